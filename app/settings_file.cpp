@@ -1,0 +1,151 @@
+#include "app/settings_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "check/fatal_error.h"
+#include "text/number_read.h"
+#include "text/number_text.h"
+
+namespace qvn {
+namespace {
+
+constexpr int kReadStep = 31;
+constexpr int kEndOfData = 54;
+constexpr int kBadField = 58;
+constexpr char kEndOfFile = '\x1A';
+
+struct Field {
+  std::string bytes;
+  bool quoted = false;
+};
+
+// Reads fields the way the record was written, and the way a person may have edited it.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string_view bytes) : data_(bytes) {
+    data_.erase(std::remove(data_.begin(), data_.end(), '\0'), data_.end());
+  }
+
+  float number() {
+    const Field f = field(true);
+    if (f.quoted || f.bytes.empty()) throw FatalError(kReadStep, kBadField);
+    const NumberRead r = read_number(f.bytes);
+    const auto value = static_cast<float>(r.value);
+    if (!r.is_number || r.end != f.bytes.size() || r.out_of_range || std::isinf(value)) {
+      throw FatalError(kReadStep, kBadField);
+    }
+    return value;
+  }
+
+  std::string text() { return field(false).bytes; }
+
+ private:
+  bool at_end() const { return pos_ >= data_.size(); }
+  bool at_final_mark() const { return pos_ + 1 == data_.size() && data_[pos_] == kEndOfFile; }
+  void skip_blanks() {
+    while (!at_end() && data_[pos_] == ' ') ++pos_;
+  }
+
+  // Consumes a separator: "," or ":", or a carriage return with the line feed after it.
+  bool take_separator() {
+    if (at_end()) return false;
+    const char c = data_[pos_];
+    if (c == ',' || c == ':') {
+      ++pos_;
+      return true;
+    }
+    if (c != '\r') return false;
+    ++pos_;
+    if (!at_end() && data_[pos_] == '\n') ++pos_;
+    return true;
+  }
+
+  Field field(bool numeric) {
+    if (at_end()) throw FatalError(kReadStep, kEndOfData);
+    skip_blanks();
+    if (at_final_mark()) throw FatalError(kReadStep, kEndOfData);
+    if (!at_end() && data_[pos_] == '"') return quoted();
+    return unquoted(numeric);
+  }
+
+  Field quoted() {
+    const std::size_t close = data_.find('"', ++pos_);
+    Field f{data_.substr(pos_, close - pos_), true};
+    if (close == std::string::npos) {
+      pos_ = data_.size();
+      return f;
+    }
+    pos_ = close + 1;
+    skip_blanks();
+    // Any other byte after the closing quote also ends the field, and goes with it.
+    if (!take_separator() && !at_end() && !at_final_mark()) ++pos_;
+    return f;
+  }
+
+  Field unquoted(bool numeric) {
+    const std::size_t start = pos_;
+    while (!at_end() && !at_final_mark()) {
+      const char c = data_[pos_];
+      if (c == ',' || c == ':' || c == '\r') break;
+      if (numeric && c == ' ') break;
+      ++pos_;
+    }
+    Field f{data_.substr(start, pos_ - start), false};
+    skip_blanks();
+    take_separator();
+    while (!f.bytes.empty() && f.bytes.back() == ' ') f.bytes.pop_back();
+    return f;
+  }
+
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+void write_piece(FileWriter& writer, std::string_view piece, int step) {
+  const FsStatus s = writer.write(piece);
+  if (!s.ok()) throw FatalError(step, static_cast<int>(s.code), s.reason);
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view bytes) {
+  RecordReader reader(bytes);
+  Settings s;
+  s.rule = reader.number();
+  s.report_dir = reader.text();
+  s.pos_from = reader.number();
+  s.pos_to = reader.number();
+  return s;
+}
+
+Settings read_settings(FileSystem& fs, const Path& file) {
+  std::string bytes;
+  if (const FsStatus s = fs.read_file(file, bytes); !s.ok()) {
+    throw FatalError(30, static_cast<int>(s.code), s.reason);
+  }
+  return parse_settings(bytes);
+}
+
+void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record) {
+  std::unique_ptr<FileWriter> writer;
+  if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) {
+    throw FatalError(57, static_cast<int>(s.code), s.reason);
+  }
+  // Each piece goes to the file as soon as it is formed.
+  write_piece(*writer, number_text(record.rule), 58);
+  write_piece(*writer, ",", 58);
+  write_piece(*writer, "\"" + record.report_dir + "\"", 58);
+  write_piece(*writer, ",", 58);
+  write_piece(*writer, number_text(record.pos_from), 58);
+  write_piece(*writer, ",", 58);
+  write_piece(*writer, number_text(record.pos_to), 58);
+  write_piece(*writer, ",", 58);
+  write_piece(*writer, std::string_view(&kEndOfFile, 1), 59);
+  if (const FsStatus s = writer->commit(); !s.ok()) {
+    throw FatalError(59, static_cast<int>(s.code), s.reason);
+  }
+}
+
+}  // namespace qvn

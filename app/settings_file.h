@@ -1,0 +1,39 @@
+// qvn.ini: one record of rule, report folder and the two positions, read at start-up and
+// written at quit. Failures are FatalError with the step and code the fatal error report names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace qvn {
+
+inline constexpr std::string_view kSettingsFileName = "qvn.ini";
+
+struct Settings {
+  float rule = 0;
+  std::string report_dir;  // cp932, ends in the separator, or empty
+  float pos_from = 0;
+  float pos_to = 0;
+};
+
+// Reads the four fields in order; what follows the fourth is never read.
+// Throws FatalError(31, 54) when the bytes end too early, FatalError(31, 58) for a bad number.
+Settings parse_settings(std::string_view bytes);
+
+// Throws FatalError at step 30 (63 missing, 75 no access) or 31.
+Settings read_settings(FileSystem& fs, const Path& file);
+
+// The record's pieces, in the order they are written, the end-of-file byte last.
+struct SettingsRecord {
+  float rule = 0;
+  std::string report_dir;
+  double pos_from = 0;
+  double pos_to = 0;
+};
+
+// Throws FatalError at step 57 (cannot open), 58 (cannot write) or 59 (cannot close).
+void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record);
+
+}  // namespace qvn

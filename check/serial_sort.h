@@ -1,0 +1,13 @@
+// Sorting serial numbers in ascending order, serving the window system as it goes.
+#pragma once
+
+#include <vector>
+
+#include "check/pacer.h"
+
+namespace qvn {
+
+// A radix sort on the numbers' bit patterns: linear in the count, with a tick per element.
+void sort_serials(std::vector<double>& serials, Pacer& pacer);
+
+}  // namespace qvn

@@ -1,0 +1,70 @@
+// The file system as the program sees it: names and paths as code page 932 text, with each path's
+// native form kept for the calls themselves. No platform header may leak through here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qvn {
+
+// The program's error codes for file-system failures.
+enum class FsCode : int {
+  ok = 0,
+  out_of_memory = 7,
+  other = 27,
+  not_found = 63,
+  disk_full = 67,
+  not_ready = 72,
+  access_denied = 75,
+};
+
+struct FsStatus {
+  FsCode code = FsCode::ok;
+  std::string reason;  // the platform's own words, for messages outside the window program
+  bool ok() const { return code == FsCode::ok; }
+};
+
+struct Path {
+  std::string native;  // what the platform's calls take (UTF-8 bytes here, UTF-16 on Windows)
+  std::string cp932;   // what the program shows and stores
+};
+
+// A file being written in full: nothing reaches the target until commit() succeeds, and a
+// writer dropped before that leaves the target as it was and nothing else behind.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual FsStatus write(std::string_view bytes) = 0;
+  virtual FsStatus commit() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The byte that separates folders in the cp932 form of a path ("\" on Windows).
+  virtual char separator() const = 0;
+  virtual FsStatus current_directory(Path& out) = 0;
+  virtual FsStatus change_directory(const Path& folder) = 0;
+  // Resolves a native path against the current directory, removing "." and "..".
+  virtual FsStatus full_path(std::string_view native, Path& out) = 0;
+  // A path that the program stored as text, turned back into the native form.
+  virtual Path from_cp932(std::string_view text) = 0;
+  // Hands every entry of the folder ("." and ".." too) to `visit`, as a cp932 name.
+  virtual FsStatus list_folder(const Path& folder,
+                               const std::function<void(std::string_view name)>& visit) = 0;
+  virtual FsStatus read_file(const Path& file, std::string& bytes) = 0;
+  // Fails with access_denied for a target that exists and may not be written.
+  virtual FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) = 0;
+};
+
+// `base` followed by an ASCII piece, in both forms.
+inline Path append_ascii(Path base, std::string_view piece) {
+  base.native.append(piece);
+  base.cp932.append(piece);
+  return base;
+}
+
+}  // namespace qvn

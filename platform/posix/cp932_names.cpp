@@ -1,0 +1,102 @@
+#include "platform/posix/cp932_names.h"
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace qvn {
+namespace {
+
+iconv_t open_iconv(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  }
+  return cd;
+}
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Converts as much as it can; stops at the first byte sequence that it cannot convert and
+// returns true there, with `in` pointing at it.
+bool convert(iconv_t cd, std::string_view& in, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  while (src_left > 0) {
+    char buf[256];
+    char* dst = buf;
+    std::size_t dst_left = sizeof buf;
+    const std::size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
+    out.append(buf, static_cast<std::size_t>(dst - buf));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      in = std::string_view(src, src_left);
+      return true;
+    }
+  }
+  in = {};
+  return false;
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t n = utf8_length(lead);
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || i + n > text.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (!is_continuation(static_cast<unsigned char>(text[i + k]))) return false;
+    }
+    const auto second = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0x80;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+Cp932Names::Cp932Names()
+    : to_cp932_(open_iconv("CP932", "UTF-8")), to_utf8_(open_iconv("UTF-8", "CP932")) {}
+
+Cp932Names::~Cp932Names() {
+  iconv_close(to_cp932_);
+  iconv_close(to_utf8_);
+}
+
+std::string Cp932Names::to_cp932(std::string_view native) {
+  if (is_ascii(native) || !is_valid_utf8(native)) return std::string(native);
+  std::string out;
+  out.reserve(native.size());
+  std::string_view rest = native;
+  while (convert(to_cp932_, rest, out)) {
+    out.push_back('?');
+    rest.remove_prefix(utf8_length(static_cast<unsigned char>(rest[0])));
+  }
+  return out;
+}
+
+std::string Cp932Names::to_native(std::string_view cp932) {
+  if (is_ascii(cp932)) return std::string(cp932);
+  std::string out;
+  std::string_view rest = cp932;
+  if (convert(to_utf8_, rest, out)) return std::string(cp932);
+  return out;
+}
+
+}  // namespace qvn

@@ -1,0 +1,161 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix/posix_file_writer.h"
+
+namespace qvn {
+namespace {
+
+FsCode code_for(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return FsCode::not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EISDIR:
+      return FsCode::access_denied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FsCode::disk_full;
+    case ENOMEM:
+      return FsCode::out_of_memory;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return FsCode::not_ready;
+    default:
+      return FsCode::other;
+  }
+}
+
+// Closes a descriptor or a folder listing on every road out, a visitor's exception included.
+struct FdGuard {
+  int fd;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct DirGuard {
+  DIR* dir;
+  ~DirGuard() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+}  // namespace
+
+FsStatus status_from_errno(int error) { return FsStatus{code_for(error), std::strerror(error)}; }
+
+std::string normalize_path(std::string_view absolute) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < absolute.size()) {
+    const std::size_t slash = std::min(absolute.find('/', i), absolute.size());
+    const std::string_view part = absolute.substr(i, slash - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = slash + 1;
+  }
+  std::string out;
+  for (const std::string_view part : parts) out.append("/").append(part);
+  return out.empty() ? "/" : out;
+}
+
+Path PosixFileSystem::from_native(std::string native) {
+  Path path;
+  path.cp932 = names_.to_cp932(native);
+  path.native = std::move(native);
+  return path;
+}
+
+FsStatus PosixFileSystem::current_directory(Path& out) {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (cwd == nullptr) return status_from_errno(errno);
+  out = from_native(cwd);
+  std::free(cwd);  // NOLINT(cppcoreguidelines-no-malloc): getcwd allocates with malloc
+  return {};
+}
+
+FsStatus PosixFileSystem::change_directory(const Path& folder) {
+  if (::chdir(folder.native.c_str()) != 0) return status_from_errno(errno);
+  return {};
+}
+
+FsStatus PosixFileSystem::full_path(std::string_view native, Path& out) {
+  if (native.empty()) return FsStatus{FsCode::not_found, "empty path"};
+  if (native.front() == '/') {
+    out = from_native(normalize_path(native));
+    return {};
+  }
+  Path cwd;
+  if (FsStatus s = current_directory(cwd); !s.ok()) return s;
+  out = from_native(normalize_path(cwd.native + "/" + std::string(native)));
+  return {};
+}
+
+Path PosixFileSystem::from_cp932(std::string_view text) {
+  Path path;
+  path.native = names_.to_native(text);
+  path.cp932 = std::string(text);
+  return path;
+}
+
+FsStatus PosixFileSystem::list_folder(const Path& folder,
+                                      const std::function<void(std::string_view name)>& visit) {
+  const DirGuard guard{::opendir(folder.native.c_str())};
+  if (guard.dir == nullptr) return status_from_errno(errno);
+  std::string converted;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(guard.dir);
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (is_ascii(name)) {
+      visit(name);
+    } else {
+      converted = names_.to_cp932(name);
+      visit(converted);
+    }
+  }
+  if (errno != 0) return status_from_errno(errno);
+  return {};
+}
+
+FsStatus PosixFileSystem::read_file(const Path& file, std::string& bytes) {
+  const FdGuard guard{::open(file.native.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (guard.fd < 0) return status_from_errno(errno);
+  bytes.clear();
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(guard.fd, buf, sizeof buf);
+    if (n == 0) return {};
+    if (n < 0 && errno != EINTR) return status_from_errno(errno);
+    if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+FsStatus PosixFileSystem::open_writer(const Path& target, std::unique_ptr<FileWriter>& out) {
+  return open_posix_writer(target.native, out);
+}
+
+}  // namespace qvn
