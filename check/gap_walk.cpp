@@ -19,10 +19,11 @@ GapWalk walk_gaps(const std::vector<double>& sorted_serials, Pacer& pacer) {
   GapWalk walk;
   if (sorted_serials.empty()) return walk;
   double expected = sorted_serials.front();
+  bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
   for (const double serial : sorted_serials) {
     pacer.tick();
     if (serial > expected) {
-      if (serial > kLargestExact || expected < -kLargestExact ||
+      if (stepped_inexactly || serial > kLargestExact || expected < -kLargestExact ||
           serial - expected > static_cast<double>(kMaxMissing)) {
         return GapWalk{GapWalk::Outcome::too_many, {}, 0};
       }
@@ -32,7 +33,11 @@ GapWalk walk_gaps(const std::vector<double>& sorted_serials, Pacer& pacer) {
       walk.gaps.push_back(Gap{expected, n});
       expected += static_cast<double>(n);
     }
-    if (serial == expected) expected += 1;
+    if (serial == expected) {
+      const double next = expected + 1;
+      stepped_inexactly = stepped_inexactly || next - expected != 1;
+      expected = next;
+    }
   }
   walk.outcome = walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
   return walk;

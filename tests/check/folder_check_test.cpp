@@ -1,0 +1,74 @@
+#include "check/folder_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/posix/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+using Outcome = FolderCheck::Outcome;
+
+class FolderCheckTest : public ::testing::Test {
+ protected:
+  FolderCheck check(const std::string& folder, Rule rule, Positions positions = {5, 5}) {
+    Path path;
+    EXPECT_TRUE(fs_.full_path(folder, path).ok());
+    return check_folder(fs_, path, rule, positions, pacer_);
+  }
+  PosixFileSystem fs_;
+  Pacer pacer_;
+};
+
+TEST_F(FolderCheckTest, WorkedFolder) {
+  const test::TempFolder folder;
+  for (const char* name : {"a03.txt", "a01.txt", "a05.txt", "a01.bak", "a08.txt"}) folder.touch(name);
+  const FolderCheck c = check(folder.str(), Rule::leading);
+  EXPECT_EQ(c.outcome, Outcome::missing);
+  EXPECT_EQ(c.serial_count, 5U);
+  EXPECT_EQ(c.gaps, (std::vector<Gap>{{2, 1}, {4, 1}, {6, 2}}));
+}
+
+TEST_F(FolderCheckTest, SubfoldersAndHiddenFilesTakePartButDotNamesDoNot) {
+  const test::TempFolder folder;
+  folder.touch("f1");
+  folder.touch(".f2");
+  std::filesystem::create_directory(folder.path() / "box03.old");
+  const FolderCheck c = check(folder.str(), Rule::leading);
+  EXPECT_EQ(c.serial_count, 2U);
+  EXPECT_EQ(c.gaps, (std::vector<Gap>{{2, 1}}));
+}
+
+TEST_F(FolderCheckTest, NoNumbersAndUnlistableFolders) {
+  const test::TempFolder folder;
+  folder.touch("readme.txt");
+  folder.touch(".hidden7");
+  EXPECT_EQ(check(folder.str(), Rule::leading).outcome, Outcome::no_numbers);
+  // Under the position rule every name without a leading dot yields a number.
+  EXPECT_EQ(check(folder.str(), Rule::position).outcome, Outcome::none_missing);
+
+  const FolderCheck gone = check(folder.str() + "/gone", Rule::leading);
+  EXPECT_EQ(gone.outcome, Outcome::no_numbers);
+  EXPECT_EQ(gone.listing.code, FsCode::not_found);
+  const FolderCheck file = check(folder.str() + "/readme.txt", Rule::leading);
+  EXPECT_EQ(file.outcome, Outcome::no_numbers);
+  EXPECT_FALSE(file.listing.ok());
+}
+
+TEST_F(FolderCheckTest, ServesTheWindowSystemWhileItWorks) {
+  const test::TempFolder folder;
+  for (int i = 0; i < 3000; i += 2) folder.touch("n" + std::to_string(i));
+  int served = 0;
+  Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
+  Path path;
+  ASSERT_TRUE(fs_.full_path(folder.str(), path).ok());
+  const FolderCheck c = check_folder(fs_, path, Rule::leading, {}, pacer);
+  EXPECT_EQ(c.missing_count, 1499U);
+  EXPECT_GE(served, 3000 / 256);
+}
+
+}  // namespace
+}  // namespace qvn

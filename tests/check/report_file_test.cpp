@@ -1,0 +1,128 @@
+#include "check/report_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "check/fatal_error.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+using test::read_bytes;
+using test::SmallDisk;
+using test::TempFolder;
+
+TEST(ReportBytes, WorkedFiles) {
+  EXPECT_EQ(report_bytes("C:\\Data\\scan", {{2, 1}, {4, 1}, {6, 2}}),
+            std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
+  EXPECT_EQ(report_bytes("C:\\a", {{3, 1}}), std::string("C:\\a\r\n 3 \r\n\x1A", 12));
+  EXPECT_EQ(report_bytes("/s", {{-1, 2}, {1234567, 2}}),
+            std::string("/s\r\n-1 \r\n 0 \r\n 1234567 \r\n 1234568 \r\n\x1A"));
+  EXPECT_EQ(report_bytes("/s", {{1.5, 1}}), std::string("/s\r\n 1.5 \r\n\x1A"));
+}
+
+class ReportFile : public ::testing::Test {
+ protected:
+  Path path_in(const TempFolder& folder, const std::string& name) {
+    Path p;
+    EXPECT_TRUE(fs_.full_path(folder.str() + "/" + name, p).ok());
+    return p;
+  }
+  FatalError failure(const Path& target, const std::vector<Gap>& gaps) {
+    try {
+      write_report(fs_, target, "/scan", gaps, pacer_);
+    } catch (const FatalError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "no failure";
+    return FatalError(0, 0);
+  }
+
+  PosixFileSystem fs_;
+  Pacer pacer_;
+};
+
+TEST_F(ReportFile, WritesAndReplacesTheWholeFile) {
+  const TempFolder folder;
+  folder.touch("LIST.TXT", std::string(100000, 'x'));
+  write_report(fs_, path_in(folder, "LIST.TXT"), "/scan", {{2, 1}}, pacer_);
+  EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), std::string("/scan\r\n 2 \r\n\x1A"));
+  EXPECT_EQ(test::listing(folder.path()), "LIST.TXT\n");
+}
+
+TEST_F(ReportFile, LargeReportsArriveWhole) {
+  const TempFolder folder;
+  const std::vector<Gap> gaps = {{1, 1000000}};
+  write_report(fs_, path_in(folder, "result"), "/scan", gaps, pacer_);
+  EXPECT_EQ(read_bytes(folder.path() / "result"), report_bytes("/scan", gaps));
+}
+
+TEST_F(ReportFile, ReadOnlyTargetIsRefusedAndKept) {
+  const TempFolder folder;
+  folder.touch("LIST.TXT", "old");
+  std::filesystem::permissions(folder.path() / "LIST.TXT", std::filesystem::perms::owner_read);
+  const FatalError e = failure(path_in(folder, "LIST.TXT"), {{2, 1}});
+  EXPECT_EQ(e.step(), 122);
+  EXPECT_EQ(e.code(), 75);
+  EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), "old");
+}
+
+TEST_F(ReportFile, VanishedFolderIsNotFound) {
+  const TempFolder folder;
+  const FatalError e = failure(path_in(folder, "gone/LIST.TXT"), {{2, 1}});
+  EXPECT_EQ(e.step(), 122);
+  EXPECT_EQ(e.code(), 63);
+}
+
+TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
+  const SmallDisk disk("size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ASSERT_TRUE(disk.remount_read_only());
+  Path target;
+  ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
+  const FatalError e = failure(target, {{2, 1}});
+  EXPECT_EQ(e.step(), 122);
+  EXPECT_EQ(e.code(), 75);
+}
+
+TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
+  const SmallDisk disk("size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  test::TempFolder unused;
+  const std::string old_file = disk.str() + "/LIST.TXT";
+  {
+    std::FILE* f = std::fopen(old_file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("earlier report", f);
+    std::fclose(f);
+  }
+  Path target;
+  ASSERT_TRUE(fs_.full_path(old_file, target).ok());
+  const FatalError e = failure(target, {{1, 200000}});
+  EXPECT_EQ(e.step(), 125);
+  EXPECT_EQ(e.code(), 67);
+  EXPECT_EQ(read_bytes(old_file), "earlier report");
+  EXPECT_EQ(test::listing(disk.str()), "LIST.TXT\n");
+}
+
+TEST_F(ReportFile, DiskFullOnTheFolderLine) {
+  const SmallDisk disk("size=4k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  Path target;
+  ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
+  try {
+    write_report(fs_, target, std::string(8192, 'f'), {{2, 1}}, pacer_);
+    FAIL() << "no failure";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.step(), 123);
+    EXPECT_EQ(e.code(), 67);
+  }
+  EXPECT_EQ(test::listing(disk.str()), "");
+}
+
+}  // namespace
+}  // namespace qvn
