@@ -1,0 +1,171 @@
+#include "app/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "check/fatal_error.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+using test::read_bytes;
+using test::TempFolder;
+
+const std::string kWorkedFile("\x20\x33\x20\x2C\x22\x43\x3A\x5C\x44\x61\x74\x61\x5C\x6F\x75\x74\x5C\x22"
+                              "\x2C\x20\x35\x20\x2C\x20\x35\x20\x2C\x1A");
+const std::string kFreshFile("\x20\x31\x20\x2C\x22\x22\x2C\x20\x35\x20\x2C\x20\x31\x30\x20\x2C\x1A");
+
+struct ReadCase {
+  std::string bytes;
+  float rule;
+  std::string dir;
+  float from;
+  float to;
+};
+
+TEST(SettingsParse, ReadsTheRecordHoweverItIsLaidOut) {
+  const ReadCase cases[] = {
+      {kWorkedFile, 3, "C:\\Data\\out\\", 5, 5},
+      {kFreshFile, 1, "", 5, 10},
+      {" 3 \r\n\"C:\\Data\\out\\\"\r\n 5 \r\n 5 \r\n", 3, "C:\\Data\\out\\", 5, 5},
+      {"2,\"a,b:c\",7,9", 2, "a,b:c", 7, 9},
+      {"2,plain dir  ,7,9,anything after", 2, "plain dir", 7, 9},
+      {std::string("\0 2\0,\"d\",\0 7 ,9,", 16), 2, "d", 7, 9},
+      {"1 , \"q\" , .5 , -2", 1, "q", 0.5F, -2},
+      {"&H3,\"\",&O7,1e1", 3, "", 7, 10},
+      {"4,\"\"x 5, 6", 4, "", 5, 6},  // a byte after the closing quote goes with the text field
+      {"0,\"\x83\x5C\x95\x5C\\\", 5 , 5 ,", 0, "\x83\x5C\x95\x5C\\", 5, 5},
+  };
+  for (const ReadCase& c : cases) {
+    const Settings s = parse_settings(c.bytes);
+    EXPECT_EQ(s.rule, c.rule) << c.bytes;
+    EXPECT_EQ(s.report_dir, c.dir) << c.bytes;
+    EXPECT_EQ(s.pos_from, c.from) << c.bytes;
+    EXPECT_EQ(s.pos_to, c.to) << c.bytes;
+  }
+}
+
+TEST(SettingsParse, DamagedFilesFailWithStepAndCode) {
+  struct Case {
+    std::string bytes;
+    int code;
+  };
+  const Case cases[] = {
+      {"", 54},
+      {"\x1A", 54},
+      {" 3 ,\"C:\\x\\\"", 54},
+      {" 3 ,\"C:\\x\\\",", 54},
+      {" 3 ,\"C:\\x\\\", 5 ,\x1A", 54},
+      {" 3 ,\"C:\\x\\\", 5 ,   ", 58},
+      {"x,\"\",5,5", 58},
+      {",\"\",5,5", 58},
+      {"\"3\",\"\",5,5", 58},
+      {"3,\"\",,5", 58},
+      {"3,\"\",5,1e39", 58},
+      {"3,\"\",5," + std::string(400, '9'), 58},
+      {"3x,\"\",5,5", 58},
+      {"2,C:\\x,7,9", 58},  // unquoted text stops at ":", so "\x" is read as a number
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_settings(c.bytes);
+      ADD_FAILURE() << "read without failure: " << c.bytes;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.step(), 31) << c.bytes;
+      EXPECT_EQ(e.code(), c.code) << c.bytes;
+    }
+  }
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  Path ini_in(const std::string& folder) {
+    Path p;
+    EXPECT_TRUE(fs_.full_path(folder + "/qvn.ini", p).ok());
+    return p;
+  }
+  template <class F>
+  static std::pair<int, int> failure(F&& f) {
+    try {
+      f();
+    } catch (const FatalError& e) {
+      return {e.step(), e.code()};
+    }
+    return {0, 0};
+  }
+  PosixFileSystem fs_;
+};
+
+TEST_F(SettingsFile, WritesTheWorkedRecordsByteForByte) {
+  const TempFolder folder;
+  write_settings(fs_, ini_in(folder.str()), {3, "C:\\Data\\out\\", 5, 5});
+  EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kWorkedFile);
+  write_settings(fs_, ini_in(folder.str()), {1, "", 5, 10});
+  EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
+  write_settings(fs_, ini_in(folder.str()), {2, "", 0, 12});
+  EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), std::string(" 2 ,\"\", 0 , 12 ,\x1A"));
+}
+
+TEST_F(SettingsFile, ReadsBackWhatItWrote) {
+  const TempFolder folder;
+  const std::string dir = "/\x8F\x6F\x97\xCD/\x83\x5C\x95\x5C/";
+  write_settings(fs_, ini_in(folder.str()), {2, dir, 0.5, -2});
+  const Settings s = read_settings(fs_, ini_in(folder.str()));
+  EXPECT_EQ(s.rule, 2);
+  EXPECT_EQ(s.report_dir, dir);
+  EXPECT_EQ(s.pos_from, 0.5F);
+  EXPECT_EQ(s.pos_to, -2);
+}
+
+TEST_F(SettingsFile, OpeningFailures) {
+  const TempFolder folder;
+  EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder.str())); }), std::make_pair(30, 63));
+  EXPECT_EQ(test::listing(folder.path()), "");  // nothing is created at start-up
+  std::filesystem::create_directory(folder.path() / "qvn.ini");
+  EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder.str())); }), std::make_pair(30, 75));
+}
+
+TEST_F(SettingsFile, UnreadableFileIsAccessDenied) {
+  const TempFolder folder;
+  folder.touch("qvn.ini", kWorkedFile);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::none);
+  const Path ini = ini_in(folder.str());
+  const int status = test::run_as_nobody([&] {
+    const auto f = failure([&] { read_settings(fs_, ini); });
+    return f == std::make_pair(30, 75) ? 0 : 1;
+  });
+  if (status == -1) {
+    EXPECT_EQ(failure([&] { read_settings(fs_, ini); }), std::make_pair(30, 75));
+  } else {
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
+  const TempFolder folder;
+  folder.touch("qvn.ini", kFreshFile);
+  std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::owner_read);
+  EXPECT_EQ(failure([&] { write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5}); }),
+            std::make_pair(57, 75));
+  EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
+}
+
+TEST_F(SettingsFile, DiskFullKeepsTheEarlierFile) {
+  const test::SmallDisk disk("size=4k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const Path ini = ini_in(disk.str());
+  write_settings(fs_, ini, {1, "", 5, 10});
+  // A folder text larger than the disk cannot be written.
+  EXPECT_EQ(failure([&] { write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5}); }),
+            std::make_pair(58, 67));
+  EXPECT_EQ(read_bytes(std::filesystem::path(disk.str()) / "qvn.ini"), kFreshFile);
+  EXPECT_EQ(test::listing(disk.str()), "qvn.ini\n");
+}
+
+}  // namespace
+}  // namespace qvn

@@ -1,0 +1,136 @@
+// qvn-check end to end: the built command on folders made here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+using test::CommandResult;
+using test::TempFolder;
+
+CommandResult qvn_check(const std::vector<std::string>& args, const std::string& cwd = ".") {
+  return test::run_command(QVN_CHECK_PATH, args, cwd);
+}
+
+void fill(const TempFolder& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) folder.touch(name);
+}
+
+TEST(QvnCheck, PrintsMissingNumbersOrGaps) {
+  const TempFolder folder;
+  fill(folder, {"a03.txt", "a01.txt", "a05.txt", "a01.bak", "a08.txt", ".a04", "notes.txt"});
+  const CommandResult numbers = qvn_check({folder.str()});
+  EXPECT_EQ(numbers.status, 1);
+  EXPECT_EQ(numbers.out, "2\n4\n6\n7\n");
+  EXPECT_EQ(numbers.err, "");
+  const CommandResult ranges = qvn_check({"--ranges", folder.str()});
+  EXPECT_EQ(ranges.status, 1);
+  EXPECT_EQ(ranges.out, "2\n4\n6-7\n");
+}
+
+TEST(QvnCheck, RulesAndPositions) {
+  const TempFolder names;
+  fill(names, {"t05no32.dat", "t05no34.dat", "t05no36.dat"});
+  EXPECT_EQ(qvn_check({"--rule", "trailing", names.str()}).out, "33\n35\n");
+  const CommandResult leading = qvn_check({"--rule=leading", names.str()});  // 5 three times
+  EXPECT_EQ(leading.status, 0);
+  EXPECT_EQ(leading.out, "");
+
+  const TempFolder spans;
+  fill(spans, {"abcd00100.txt", "abcd00103.txt"});
+  // The positions are read as the window's boxes read them: " 5x" is 5.
+  const CommandResult r =
+      qvn_check({"--rule", "position", "--from", "5", "--to", " 5x", spans.str()});
+  EXPECT_EQ(r.out, "101\n102\n");
+  EXPECT_EQ(qvn_check({"--rule", "position", "--from", "8", spans.str()}).out, "1\n2\n");
+}
+
+TEST(QvnCheck, BadPositionsNeverEndTheCheck) {
+  const TempFolder folder;
+  fill(folder, {"abcd1.txt", "abcd3.txt"});
+  for (const char* typed : {"1e10", "1e39", "1e400", "-1e400", "0", "-3", "2.5"}) {
+    const CommandResult r = qvn_check({"--rule", "position", "--from", typed, folder.str()});
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << typed << ": " << r.err;
+  }
+  const std::string digits(400, '7');
+  EXPECT_EQ(qvn_check({"--rule", "position", "--to", digits, folder.str()}).status, 0);
+}
+
+TEST(QvnCheck, LargeSerialNumbersStayExact) {
+  const TempFolder folder;
+  fill(folder, {"file12345678901.dat", "file12345678904.dat", "shot20240101.exr"});
+  EXPECT_EQ(qvn_check({"--ranges", folder.str()}).status, 2);  // about 12 billion missing
+  std::filesystem::remove(folder.path() / "shot20240101.exr");
+  EXPECT_EQ(qvn_check({folder.str()}).out, "12345678902\n12345678903\n");
+}
+
+TEST(QvnCheck, WritesTheReportFile) {
+  const TempFolder folder;
+  const TempFolder out;
+  const std::filesystem::path scanned = folder.path() / "\xE3\x82\xBD\xE8\xA1\xA8";  // ソ表
+  std::filesystem::create_directory(scanned);
+  for (const char* name : {"p1234562.jpg", "p1234563.jpg", "p1234566.jpg", "p1234569.jpg"}) {
+    std::FILE* f = std::fopen((scanned / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  out.touch("LIST.TXT", "an earlier report, longer than the new one will be ............");
+  const CommandResult r = qvn_check({"--output", "LIST.TXT", scanned.string()}, out.str());
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string want = folder.str() + "/\x83\x5C\x95\x5C\r\n 1234564 \r\n 1234565 \r\n" +
+                           " 1234567 \r\n 1234568 \r\n\x1A";
+  EXPECT_EQ(test::read_bytes(out.path() / "LIST.TXT"), want);
+  EXPECT_EQ(test::listing(out.path()), "LIST.TXT\n");
+}
+
+TEST(QvnCheck, ExitStatusTellsWhatHappened) {
+  const TempFolder folder;
+  EXPECT_EQ(qvn_check({folder.str()}).status, 3);  // only "." and ".."
+  fill(folder, {"readme.txt", "s5.txt", "s6.txt"});
+  EXPECT_EQ(qvn_check({folder.str()}).status, 0);
+
+  const CommandResult gone = qvn_check({folder.str() + "/gone"});
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_NE(gone.err.find("cannot list"), std::string::npos) << gone.err;
+  EXPECT_EQ(gone.err.find('\n'), gone.err.size() - 1) << gone.err;
+
+  EXPECT_EQ(qvn_check({folder.str() + "/s5.txt"}).status, 2);
+  EXPECT_EQ(qvn_check({}).status, 2);
+  EXPECT_EQ(qvn_check({"--rule", "middle", folder.str()}).status, 2);
+  EXPECT_EQ(qvn_check({"--bogus", folder.str()}).status, 2);
+  EXPECT_EQ(qvn_check({"--from"}).status, 2);
+  EXPECT_EQ(qvn_check({folder.str(), folder.str()}).status, 2);
+
+  const CommandResult help = qvn_check({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: qvn-check"), std::string::npos);
+  EXPECT_EQ(qvn_check({"--version"}).out, "qvn-check (Quorvane) 2.00\n");
+}
+
+TEST(QvnCheck, UnwritableReportIsAnErrorAndLeavesNothing) {
+  const TempFolder folder;
+  fill(folder, {"s1", "s3"});
+  const std::string target = folder.touch("LIST.TXT", "kept");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+  const CommandResult r = qvn_check({"--output", target, folder.str()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+  EXPECT_EQ(test::read_bytes(target), "kept");
+
+  const test::SmallDisk disk("size=8k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  fill(folder, {"s100000"});
+  const CommandResult full = qvn_check({"--output", disk.str() + "/LIST.TXT", folder.str()});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(test::listing(disk.str()), "");
+}
+
+}  // namespace
+}  // namespace qvn

@@ -1,0 +1,140 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+TEST(Cp932Names, ConvertsWhatItCanAndKeepsWhatItCannot) {
+  struct Case {
+    std::string native;
+    std::string cp932;
+  };
+  const Case cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"\xE3\x82\xBD\xE8\xA1\xA8", "\x83\x5C\x95\x5C"},                    // ソ表
+      {"\xE5\x86\x99\xE7\x9C\x9F" "012.jpg", "\x8E\xCA\x90\x5E" "012.jpg"},  // 写真012.jpg
+      {"a\xF0\x9F\x98\x80" "7.png", "a?7.png"},                             // an emoji
+      {"\xC3\xA9t\xC3\xA9", "\x3F" "t?"},                                   // été
+      {"bad\xFF\xFE" "1.txt", "bad\xFF\xFE" "1.txt"},                       // not UTF-8
+      {"\xED\xA0\x80", "\xED\xA0\x80"},                                     // a lone surrogate
+  };
+  Cp932Names names;
+  for (const Case& c : cases) EXPECT_EQ(names.to_cp932(c.native), c.cp932) << c.native;
+  EXPECT_EQ(names.to_native("\x83\x5C\x95\x5C"), "\xE3\x82\xBD\xE8\xA1\xA8");
+  EXPECT_EQ(names.to_native("\x83"), "\x83");  // half a character comes through as it is
+}
+
+TEST(PosixFileSystem, FullPathIsResolvedLexically) {
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"/a/b/../c/./d/", "/a/c/d"}, {"/", "/"}, {"//x//y", "/x/y"}, {"/..", "/"}, {"/a/..", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_path(c.in), c.want) << c.in;
+
+  PosixFileSystem fs;
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  Path p;
+  ASSERT_TRUE(fs.full_path("sub/../photos", p).ok());
+  EXPECT_EQ(p.native, std::filesystem::canonical(folder.path()).string() + "/photos");
+  ASSERT_TRUE(fs.full_path("\xE3\x82\xBD", p).ok());
+  EXPECT_EQ(p.cp932.substr(p.cp932.size() - 3), "/\x83\x5C");
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
+  const test::TempFolder folder;
+  folder.touch("\xE3\x82\xBD" "1.txt");
+  folder.touch("x\xF0\x9F\x98\x80" "2.txt");
+  folder.touch("raw\xFF" "3.txt");
+  folder.touch(".hidden4");
+  folder.touch(std::string(251, 'n') + ".txt");
+  std::filesystem::create_directory(folder.path() / "sub5");
+  PosixFileSystem fs;
+  Path path;
+  ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs.list_folder(path, [&](std::string_view n) { names.emplace_back(n); }).ok());
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> want = {
+      ".", "..", ".hidden4", std::string(251, 'n') + ".txt", "raw\xFF" "3.txt", "sub5",
+      "x?2.txt", "\x83\x5C" "1.txt"};
+  EXPECT_EQ(names, want);
+}
+
+TEST(PosixFileSystem, ListingFailuresAreReported) {
+  const test::TempFolder folder;
+  const std::string file = folder.touch("f.txt");
+  PosixFileSystem fs;
+  auto list = [&](const std::string& native) {
+    return fs.list_folder(fs.from_cp932(native), [](std::string_view) {}).code;
+  };
+  EXPECT_EQ(list(folder.str() + "/gone"), FsCode::not_found);
+  EXPECT_EQ(list(file), FsCode::not_found);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  std::filesystem::create_directory(folder.path() / "locked");
+  std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::none);
+  const std::string locked = folder.str() + "/locked";
+  const int status =
+      test::run_as_nobody([&] { return list(locked) == FsCode::access_denied ? 0 : 1; });
+  if (status == -1) {
+    EXPECT_EQ(list(locked), FsCode::access_denied);
+  } else {
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST(PosixFileWriter, NothingReachesTheTargetBeforeCommit) {
+  const test::TempFolder folder;
+  const std::string target = folder.touch("out.txt", "before");
+  PosixFileSystem fs;
+  {
+    std::unique_ptr<FileWriter> writer;
+    ASSERT_TRUE(fs.open_writer(fs.from_cp932(target), writer).ok());
+    ASSERT_TRUE(writer->write("half").ok());
+  }
+  EXPECT_EQ(test::read_bytes(target), "before");
+  EXPECT_EQ(test::listing(folder.path()), "out.txt\n");
+
+  std::unique_ptr<FileWriter> writer;
+  ASSERT_TRUE(fs.open_writer(fs.from_cp932(target), writer).ok());
+  ASSERT_TRUE(writer->write("after").ok());
+  ASSERT_TRUE(writer->commit().ok());
+  EXPECT_EQ(test::read_bytes(target), "after");
+  EXPECT_EQ(test::listing(folder.path()), "out.txt\n");
+}
+
+TEST(PosixFileWriter, ALinkStaysALinkAndTheModeIsKept) {
+  const test::TempFolder folder;
+  const std::string real = folder.touch("real.ini", "old");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  std::filesystem::create_symlink(real, folder.path() / "link.ini");
+  PosixFileSystem fs;
+  std::unique_ptr<FileWriter> writer;
+  ASSERT_TRUE(fs.open_writer(fs.from_cp932(folder.str() + "/link.ini"), writer).ok());
+  ASSERT_TRUE(writer->write("new").ok());
+  ASSERT_TRUE(writer->commit().ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.ini"));
+  EXPECT_EQ(test::read_bytes(real), "new");
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+}  // namespace
+}  // namespace qvn
