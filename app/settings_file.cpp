@@ -128,21 +128,22 @@ Settings read_settings(FileSystem& fs, const Path& file) {
   return parse_settings(bytes);
 }
 
+std::vector<std::string> settings_pieces(const SettingsRecord& record) {
+  return {number_text(record.rule),       ",", "\"" + record.report_dir + "\"", ",",
+          number_text(record.pos_from),   ",", number_text(record.pos_to),        ",",
+          std::string(1, kEndOfFile)};
+}
+
 void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record) {
   std::unique_ptr<FileWriter> writer;
   if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) {
     throw FatalError(57, static_cast<int>(s.code), s.reason);
   }
-  // Each piece goes to the file as soon as it is formed.
-  write_piece(*writer, number_text(record.rule), 58);
-  write_piece(*writer, ",", 58);
-  write_piece(*writer, "\"" + record.report_dir + "\"", 58);
-  write_piece(*writer, ",", 58);
-  write_piece(*writer, number_text(record.pos_from), 58);
-  write_piece(*writer, ",", 58);
-  write_piece(*writer, number_text(record.pos_to), 58);
-  write_piece(*writer, ",", 58);
-  write_piece(*writer, std::string_view(&kEndOfFile, 1), 59);
+  // Each piece goes to the file as soon as it is formed; the end-of-file byte belongs to closing.
+  const std::vector<std::string> pieces = settings_pieces(record);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    write_piece(*writer, pieces[i], i + 1 == pieces.size() ? 59 : 58);
+  }
   if (const FsStatus s = writer->commit(); !s.ok()) {
     throw FatalError(59, static_cast<int>(s.code), s.reason);
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -25,13 +26,16 @@ Settings parse_settings(std::string_view bytes);
 // Throws FatalError at step 30 (63 missing, 75 no access) or 31.
 Settings read_settings(FileSystem& fs, const Path& file);
 
-// The record's pieces, in the order they are written, the end-of-file byte last.
 struct SettingsRecord {
   float rule = 0;
   std::string report_dir;
   double pos_from = 0;
   double pos_to = 0;
 };
+
+// The record's bytes in the pieces that are handed to the file one by one, the end-of-file byte
+// last.
+std::vector<std::string> settings_pieces(const SettingsRecord& record);
 
 // Throws FatalError at step 57 (cannot open), 58 (cannot write) or 59 (cannot close).
 void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record);

@@ -1,0 +1,32 @@
+// The settings reader on any bytes: it fails only as the fatal error report knows, and what it
+// reads is written and read back unchanged.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/settings_file.h"
+#include "check/fatal_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  qvn::Settings s;
+  try {
+    s = qvn::parse_settings(bytes);
+  } catch (const qvn::FatalError& e) {
+    if (e.step() != 31 || (e.code() != 54 && e.code() != 58)) std::abort();
+    return 0;
+  }
+  if (s.report_dir.find('"') != std::string::npos) return 0;  // the writer never meets one
+  std::string again;
+  for (const std::string& piece : qvn::settings_pieces({s.rule, s.report_dir, s.pos_from, s.pos_to})) {
+    again += piece;
+  }
+  const qvn::Settings t = qvn::parse_settings(again);
+  // Positions are written with 15 digits, which hold any binary32 value exactly; the rule with 6.
+  if (t.report_dir != s.report_dir || t.pos_from != s.pos_from || t.pos_to != s.pos_to) {
+    std::abort();
+  }
+  if (std::fabs(t.rule - s.rule) > 5e-6F * std::fabs(s.rule)) std::abort();
+  return 0;
+}
