@@ -129,8 +129,8 @@ Settings read_settings(FileSystem& fs, const Path& file) {
 }
 
 std::vector<std::string> settings_pieces(const SettingsRecord& record) {
-  return {number_text(record.rule),       ",", "\"" + record.report_dir + "\"", ",",
-          number_text(record.pos_from),   ",", number_text(record.pos_to),        ",",
+  return {number_text(record.rule),     ",", "\"" + record.report_dir + "\"", ",",
+          number_text(record.pos_from), ",", number_text(record.pos_to),      ",",
           std::string(1, kEndOfFile)};
 }
 

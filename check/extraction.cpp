@@ -18,16 +18,18 @@ struct Span {
   std::size_t end;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view cut(std::string_view name, Span span) {
   return name.substr(span.begin, span.end - span.begin);
 }
 
 std::optional<Span> leading_span(std::string_view name) {
-  const auto first = std::find_if(name.begin(), name.end(), is_digit);
+  const auto* const first = std::find_if(name.begin(), name.end(), is_digit);
   if (first == name.end()) return std::nullopt;
-  const auto last = std::find_if_not(first, name.end(), is_digit);
+  const auto* const last = std::find_if_not(first, name.end(), is_digit);
   return Span{static_cast<std::size_t>(first - name.begin()),
               static_cast<std::size_t>(last - name.begin())};
 }

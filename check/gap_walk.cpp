@@ -39,7 +39,8 @@ GapWalk walk_gaps(const std::vector<double>& sorted_serials, Pacer& pacer) {
       expected = next;
     }
   }
-  walk.outcome = walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
+  walk.outcome =
+      walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
   return walk;
 }
 

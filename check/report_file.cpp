@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kEndOfFile = "\x1A";
 // Number lines are handed over in pieces of about this size.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 void write_or_throw(FileWriter& writer, std::string_view bytes, int step) {
   const FsStatus s = writer.write(bytes);

@@ -61,7 +61,8 @@ class Parser {
       }
     }
     if (o.help || o.version) return ParsedOptions{o, {}};
-    if (folders.size() != 1) return fail(folders.empty() ? "no FOLDER given" : "more than one FOLDER given");
+    if (folders.size() != 1)
+      return fail(folders.empty() ? "no FOLDER given" : "more than one FOLDER given");
     o.folder = folders.front();
     return ParsedOptions{o, {}};
   }
@@ -103,6 +104,8 @@ class Parser {
 
 }  // namespace
 
-ParsedOptions parse_options(const std::vector<std::string>& args) { return Parser(args).run(); }
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  return Parser(args).run();
+}
 
 }  // namespace qvn

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (s.report_dir.find('"') != std::string::npos) return 0;  // the writer never meets one
   std::string again;
-  for (const std::string& piece : qvn::settings_pieces({s.rule, s.report_dir, s.pos_from, s.pos_to})) {
+  for (const std::string& piece :
+       qvn::settings_pieces({s.rule, s.report_dir, s.pos_from, s.pos_to})) {
     again += piece;
   }
   const qvn::Settings t = qvn::parse_settings(again);

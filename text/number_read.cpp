@@ -14,9 +14,13 @@ constexpr std::size_t kKeptDigits = 28;
 // Far past any binary64 exponent, small enough that the sum with the digit count cannot overflow.
 constexpr int kExponentCap = 100000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool at(std::string_view t, std::size_t i, auto pred) { return i < t.size() && pred(t[i]); }
+bool at(std::string_view t, std::size_t i, auto pred) {
+  return i < t.size() && pred(t[i]);
+}
 
 bool begins_decimal(std::string_view t, std::size_t i) {
   auto point = [](char c) { return c == '.'; };

@@ -26,8 +26,8 @@ Decimal exact_decimal(double magnitude, int exact_digits) {
   Decimal d;
   if (magnitude < kExactWhole && magnitude == std::floor(magnitude)) {
     std::array<char, 24> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(),
-                                 static_cast<std::uint64_t>(magnitude));
+    const auto r =
+        std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(magnitude));
     d.digits.assign(buf.data(), r.ptr);
     d.exponent = static_cast<int>(d.digits.size()) - 1;
     return d;
@@ -83,7 +83,7 @@ void append_digits(std::string& out, const Decimal& d, const Style& style) {
   const int count = static_cast<int>(d.digits.size());
   const int limit = static_cast<int>(style.significant);
   if (d.exponent >= 0 && d.exponent < limit) {
-    const auto whole = static_cast<std::size_t>(d.exponent + 1);
+    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
     out.append(d.digits.substr(0, whole));
     if (d.digits.size() < whole) out.append(whole - d.digits.size(), '0');
     if (d.digits.size() > whole) out.append(".").append(d.digits.substr(whole));
@@ -100,7 +100,8 @@ void append_digits(std::string& out, const Decimal& d, const Style& style) {
 
 void append_text(std::string& out, double value, const Style& style) {
   out.push_back(value < 0 ? '-' : ' ');
-  const Decimal d = round_decimal(exact_decimal(std::fabs(value), style.exact_digits), style.significant);
+  const Decimal d =
+      round_decimal(exact_decimal(std::fabs(value), style.exact_digits), style.significant);
   if (d.digits.empty()) {
     out.push_back('0');
   } else {
@@ -137,7 +138,9 @@ std::string number_text(double value) {
   return out;
 }
 
-std::string plain_number_text(float value) { return strip_blanks(number_text(value)); }
+std::string plain_number_text(float value) {
+  return strip_blanks(number_text(value));
+}
 
 void append_serial_text(std::string& out, double value) {
   const double magnitude = std::fabs(value);

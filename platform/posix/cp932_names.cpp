@@ -1,5 +1,7 @@
 #include "platform/posix/cp932_names.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 
@@ -8,7 +10,8 @@ namespace {
 
 iconv_t open_iconv(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  // iconv_open's failure value is (iconv_t)-1.
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
   }
   return cd;
@@ -21,7 +24,9 @@ std::size_t utf8_length(unsigned char lead) {
   return 1;
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // Converts as much as it can; stops at the first byte sequence that it cannot convert and
 // returns true there, with `in` pointing at it.
@@ -30,11 +35,11 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
   char* src = const_cast<char*>(in.data());
   std::size_t src_left = in.size();
   while (src_left > 0) {
-    char buf[256];
-    char* dst = buf;
-    std::size_t dst_left = sizeof buf;
+    std::array<char, 256> buf{};
+    char* dst = buf.data();
+    std::size_t dst_left = buf.size();
     const std::size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
-    out.append(buf, static_cast<std::size_t>(dst - buf));
+    out.append(buf.data(), static_cast<std::size_t>(dst - buf.data()));
     if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
       in = std::string_view(src, src_left);
       return true;
@@ -47,10 +52,8 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
 }  // namespace
 
 bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool is_valid_utf8(std::string_view text) {

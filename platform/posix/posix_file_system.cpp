@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,9 @@ struct DirGuard {
 
 }  // namespace
 
-FsStatus status_from_errno(int error) { return FsStatus{code_for(error), std::strerror(error)}; }
+FsStatus status_from_errno(int error) {
+  return FsStatus{code_for(error), std::strerror(error)};
+}
 
 std::string normalize_path(std::string_view absolute) {
   std::vector<std::string_view> parts;
@@ -145,12 +148,12 @@ FsStatus PosixFileSystem::read_file(const Path& file, std::string& bytes) {
   const FdGuard guard{::open(file.native.c_str(), O_RDONLY | O_CLOEXEC)};
   if (guard.fd < 0) return status_from_errno(errno);
   bytes.clear();
-  char buf[4096];
+  std::array<char, 4096> buf{};
   for (;;) {
-    const ssize_t n = ::read(guard.fd, buf, sizeof buf);
+    const ssize_t n = ::read(guard.fd, buf.data(), buf.size());
     if (n == 0) return {};
     if (n < 0 && errno != EINTR) return status_from_errno(errno);
-    if (n > 0) bytes.append(buf, static_cast<std::size_t>(n));
+    if (n > 0) bytes.append(buf.data(), static_cast<std::size_t>(n));
   }
 }
 

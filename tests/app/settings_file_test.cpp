@@ -15,9 +15,11 @@ namespace {
 using test::read_bytes;
 using test::TempFolder;
 
-const std::string kWorkedFile("\x20\x33\x20\x2C\x22\x43\x3A\x5C\x44\x61\x74\x61\x5C\x6F\x75\x74\x5C\x22"
-                              "\x2C\x20\x35\x20\x2C\x20\x35\x20\x2C\x1A");
-const std::string kFreshFile("\x20\x31\x20\x2C\x22\x22\x2C\x20\x35\x20\x2C\x20\x31\x30\x20\x2C\x1A");
+const std::string kWorkedFile(
+    "\x20\x33\x20\x2C\x22\x43\x3A\x5C\x44\x61\x74\x61\x5C\x6F\x75\x74\x5C\x22"
+    "\x2C\x20\x35\x20\x2C\x20\x35\x20\x2C\x1A");
+const std::string kFreshFile(
+    "\x20\x31\x20\x2C\x22\x22\x2C\x20\x35\x20\x2C\x20\x31\x30\x20\x2C\x1A");
 
 struct ReadCase {
   std::string bytes;
@@ -150,7 +152,9 @@ TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
   const TempFolder folder;
   folder.touch("qvn.ini", kFreshFile);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::owner_read);
-  EXPECT_EQ(failure([&] { write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5}); }),
+  EXPECT_EQ(failure([&] {
+              write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5});
+            }),
             std::make_pair(57, 75));
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
 }
@@ -161,7 +165,9 @@ TEST_F(SettingsFile, DiskFullKeepsTheEarlierFile) {
   const Path ini = ini_in(disk.str());
   write_settings(fs_, ini, {1, "", 5, 10});
   // A folder text larger than the disk cannot be written.
-  EXPECT_EQ(failure([&] { write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5}); }),
+  EXPECT_EQ(failure([&] {
+              write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5});
+            }),
             std::make_pair(58, 67));
   EXPECT_EQ(read_bytes(std::filesystem::path(disk.str()) / "qvn.ini"), kFreshFile);
   EXPECT_EQ(test::listing(disk.str()), "qvn.ini\n");

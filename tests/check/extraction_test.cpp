@@ -38,7 +38,9 @@ const RuleCase kRuleCases[] = {
     {"1.txt", 1, 1, 0},
     {"12", 12, kNone, 0},
     {"box07.old", 7, 7, 7},
-    {"\x8E\xCA\x90\x5E" "012.jpg", 12, 12, 12},
+    {"\x8E\xCA\x90\x5E"
+     "012.jpg",
+     12, 12, 12},
     {"\x8E\xCA\x90\x5E\x82\x4F\x82\x50\x82\x51.jpg", kNone, kNone, 0},
     {".hidden123", kNone, kNone, kNone},
     {".", kNone, kNone, kNone},
@@ -69,7 +71,7 @@ TEST(Extraction, PositionRuleTakesAnyTypedPositions) {
       {"file003.dat", {2.5F, 5}, 0},  // from byte 3, length 5.5 taken to 6: "le003."
       {"file003.dat", {5, 0}, 3},     // to the end: "003.dat"
       {"file003.dat", {5, -3}, 3},
-      {"file003.dat", {0, 5}, 0},     // from before the first byte: "file003"
+      {"file003.dat", {0, 5}, 0},  // from before the first byte: "file003"
       {"12345.txt", {-7, 5}, 12345},
       {"12345.txt", {1, 5}, 12345},
       {"12345", {1, 1}, 12345},
@@ -79,8 +81,8 @@ TEST(Extraction, PositionRuleTakesAnyTypedPositions) {
       {"file003.dat", {kInf, -kInf}, 0},
       {"file003.dat", {-kInf, kInf}, 0},
       {"file003.dat", {5, -kInf}, 3},
-      {"a.txt", {5, 5}, 0},           // the name is shorter than the two positions
-      {"n1e300.x", {2, 3}, 1e300},    // fits binary64
+      {"a.txt", {5, 5}, 0},         // the name is shorter than the two positions
+      {"n1e300.x", {2, 3}, 1e300},  // fits binary64
   };
   for (const Case& c : cases) {
     EXPECT_EQ(extract_serial(c.name, Rule::position, c.positions), c.want)

@@ -25,7 +25,8 @@ class FolderCheckTest : public ::testing::Test {
 
 TEST_F(FolderCheckTest, WorkedFolder) {
   const test::TempFolder folder;
-  for (const char* name : {"a03.txt", "a01.txt", "a05.txt", "a01.bak", "a08.txt"}) folder.touch(name);
+  for (const char* name : {"a03.txt", "a01.txt", "a05.txt", "a01.bak", "a08.txt"})
+    folder.touch(name);
   const FolderCheck c = check(folder.str(), Rule::leading);
   EXPECT_EQ(c.outcome, Outcome::missing);
   EXPECT_EQ(c.serial_count, 5U);

@@ -106,7 +106,8 @@ TEST(SerialSort, AgreesWithComparisonSort) {
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> wide(-1e12, 1e12);
   std::vector<double> serials = {0.0, -0.0, 1e300, -1e300, 5e-324, -5e-324, 3, 3, 3};
-  for (int i = 0; i < 20000; ++i) serials.push_back(i % 3 == 0 ? std::round(wide(random)) : wide(random));
+  for (int i = 0; i < 20000; ++i)
+    serials.push_back(i % 3 == 0 ? std::round(wide(random)) : wide(random));
   std::vector<double> want = serials;
   std::sort(want.begin(), want.end());
   Pacer pacer;
@@ -118,7 +119,8 @@ TEST(SerialSort, ServesWhileItWorks) {
   int served = 0;
   Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
   std::vector<double> serials(100000);
-  for (std::size_t i = 0; i < serials.size(); ++i) serials[i] = static_cast<double>(serials.size() - i);
+  for (std::size_t i = 0; i < serials.size(); ++i)
+    serials[i] = static_cast<double>(serials.size() - i);
   sort_serials(serials, pacer);
   EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
   EXPECT_GE(served, 100000 / 256);

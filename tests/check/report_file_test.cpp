@@ -39,7 +39,7 @@ class ReportFile : public ::testing::Test {
       return e;
     }
     ADD_FAILURE() << "no failure";
-    return FatalError(0, 0);
+    return {0, 0};
   }
 
   PosixFileSystem fs_;

@@ -21,12 +21,22 @@ TEST(Cp932Names, ConvertsWhatItCanAndKeepsWhatItCannot) {
   };
   const Case cases[] = {
       {"plain.txt", "plain.txt"},
-      {"\xE3\x82\xBD\xE8\xA1\xA8", "\x83\x5C\x95\x5C"},                    // ソ表
-      {"\xE5\x86\x99\xE7\x9C\x9F" "012.jpg", "\x8E\xCA\x90\x5E" "012.jpg"},  // 写真012.jpg
-      {"a\xF0\x9F\x98\x80" "7.png", "a?7.png"},                             // an emoji
-      {"\xC3\xA9t\xC3\xA9", "\x3F" "t?"},                                   // été
-      {"bad\xFF\xFE" "1.txt", "bad\xFF\xFE" "1.txt"},                       // not UTF-8
-      {"\xED\xA0\x80", "\xED\xA0\x80"},                                     // a lone surrogate
+      {"\xE3\x82\xBD\xE8\xA1\xA8", "\x83\x5C\x95\x5C"},  // ソ表
+      {"\xE5\x86\x99\xE7\x9C\x9F"
+       "012.jpg",
+       "\x8E\xCA\x90\x5E"
+       "012.jpg"},  // 写真012.jpg
+      {"a\xF0\x9F\x98\x80"
+       "7.png",
+       "a?7.png"},  // an emoji
+      {"\xC3\xA9t\xC3\xA9",
+       "\x3F"
+       "t?"},  // été
+      {"bad\xFF\xFE"
+       "1.txt",
+       "bad\xFF\xFE"
+       "1.txt"},                         // not UTF-8
+      {"\xED\xA0\x80", "\xED\xA0\x80"},  // a lone surrogate
   };
   Cp932Names names;
   for (const Case& c : cases) EXPECT_EQ(names.to_cp932(c.native), c.cp932) << c.native;
@@ -57,9 +67,15 @@ TEST(PosixFileSystem, FullPathIsResolvedLexically) {
 
 TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
   const test::TempFolder folder;
-  folder.touch("\xE3\x82\xBD" "1.txt");
-  folder.touch("x\xF0\x9F\x98\x80" "2.txt");
-  folder.touch("raw\xFF" "3.txt");
+  folder.touch(
+      "\xE3\x82\xBD"
+      "1.txt");
+  folder.touch(
+      "x\xF0\x9F\x98\x80"
+      "2.txt");
+  folder.touch(
+      "raw\xFF"
+      "3.txt");
   folder.touch(".hidden4");
   folder.touch(std::string(251, 'n') + ".txt");
   std::filesystem::create_directory(folder.path() / "sub5");
@@ -69,9 +85,10 @@ TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
   std::vector<std::string> names;
   ASSERT_TRUE(fs.list_folder(path, [&](std::string_view n) { names.emplace_back(n); }).ok());
   std::sort(names.begin(), names.end());
-  const std::vector<std::string> want = {
-      ".", "..", ".hidden4", std::string(251, 'n') + ".txt", "raw\xFF" "3.txt", "sub5",
-      "x?2.txt", "\x83\x5C" "1.txt"};
+  const std::string raw = std::string("raw\xFF") + "3.txt";
+  const std::string katakana = std::string("\x83\x5C") + "1.txt";
+  const std::vector<std::string> want = {".", "..",   ".hidden4", std::string(251, 'n') + ".txt",
+                                         raw, "sub5", "x?2.txt",  katakana};
   EXPECT_EQ(names, want);
 }
 

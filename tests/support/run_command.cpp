@@ -12,7 +12,7 @@ namespace {
 
 void drain(int out_fd, int err_fd, CommandResult& r) {
   std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
-  std::string* sinks[] = {&r.out, &r.err};
+  const std::array<std::string*, 2> sinks = {&r.out, &r.err};
   int open = 2;
   while (open > 0) {
     if (::poll(fds.data(), fds.size(), -1) < 0) break;
