@@ -90,6 +90,16 @@ TEST(QvnCheck, WritesTheReportFile) {
   EXPECT_EQ(test::listing(out.path()), "LIST.TXT\n");
 }
 
+TEST(QvnCheck, LongFolderPathsAreListedLikeAnyOther) {
+  const TempFolder folder;
+  std::filesystem::path deep = folder.path();
+  for (int i = 0; i < 6; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  for (const char* name : {"f1", "f4"}) std::fclose(std::fopen((deep / name).c_str(), "wb"));
+  ASSERT_GT(deep.string().size(), 256U);
+  EXPECT_EQ(qvn_check({"--ranges", deep.string()}).out, "2-3\n");
+}
+
 TEST(QvnCheck, ExitStatusTellsWhatHappened) {
   const TempFolder folder;
   EXPECT_EQ(qvn_check({folder.str()}).status, 3);  // only "." and ".."
