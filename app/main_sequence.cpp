@@ -1,0 +1,189 @@
+#include "app/main_sequence.h"
+
+#include <string>
+
+#include "app/event_queue.h"
+#include "app/fatal_report.h"
+#include "app/program.h"
+#include "app/settings_file.h"
+#include "check/fatal_error.h"
+#include "text/number_read.h"
+#include "text/number_text.h"
+#include "ui/forms.h"
+#include "ui/procedures.h"
+
+namespace qvn {
+namespace {
+
+std::string_view no_window_text(CreateFailure failure) {
+  switch (failure) {
+    case CreateFailure::definition_missing:
+      return texts::kNoFormData;
+    case CreateFailure::cannot_load:
+      return texts::kSystemFault;
+    case CreateFailure::no_memory:
+      return texts::kNoMemory;
+    case CreateFailure::cannot_open:
+    case CreateFailure::none:
+      break;
+  }
+  return texts::kCannotOpenWindow;
+}
+
+Path settings_file(const Program& p) {
+  return append_ascii(p.settings_dir, kSettingsFileName);
+}
+
+void fill_combo(Program& p, ControlRef combo, int first, int last) {
+  p.toolkit.clear_items(combo);
+  for (int n = first; n <= last; ++n) p.toolkit.add_item(combo, std::to_string(n));
+}
+
+// Setting a button raises no event, so the procedure its click would run is run here.
+void restore_rule(Program& p) {
+  if (p.rule_number == 1) {
+    p.toolkit.set_checked(p.controls.radio1, true);
+    radio1_on(p);
+  }
+  if (p.rule_number == 2) {
+    p.toolkit.set_checked(p.controls.radio2, true);
+    radio1_on(p);
+  }
+  if (p.rule_number == 3) {
+    p.toolkit.set_checked(p.controls.radio3, true);
+    radio3_on(p);
+  }
+}
+
+void start_up(Program& p) {
+  Toolkit& tk = p.toolkit;
+  p.controls = Controls{tk.control(p.main, "edit1"),  tk.control(p.main, "combo1"),
+                        tk.control(p.main, "combo2"), tk.control(p.main, "radio1"),
+                        tk.control(p.main, "radio2"), tk.control(p.main, "radio3")};
+  Path cwd;
+  if (const FsStatus s = p.fs.current_directory(cwd); !s.ok()) {
+    throw FatalError(27, static_cast<int>(s.code), s.reason);
+  }
+  // The separator is added even after a root that already ends in one.
+  p.settings_dir = append_ascii(cwd, std::string(1, p.fs.separator()));
+  const Settings s = read_settings(p.fs, settings_file(p));
+  p.rule_number = s.rule;
+  p.report_dir = s.report_dir;
+  p.saved_pos_from = s.pos_from;
+  p.saved_pos_to = s.pos_to;
+  fill_combo(p, p.controls.combo1, 1, 15);
+  fill_combo(p, p.controls.combo2, 5, 10);
+  restore_rule(p);
+  tk.set_text(p.controls.combo1, plain_number_text(p.saved_pos_from));
+  tk.set_text(p.controls.combo2, plain_number_text(p.saved_pos_to));
+  p.quit_requested = false;
+  p.folder_chosen = false;
+}
+
+// A combo text read as a number for qvn.ini; one beyond binary64 is kept as 0.
+double combo_number(Program& p, ControlRef combo) {
+  const NumberRead r = read_number(p.toolkit.text(combo));
+  return r.out_of_range ? 0.0 : r.value;
+}
+
+void shut_down(Program& p) {
+  float rule = 3;
+  if (p.toolkit.checked(p.controls.radio1)) rule = 1;
+  if (p.toolkit.checked(p.controls.radio2)) rule = 2;
+  write_settings(
+      p.fs, settings_file(p),
+      {rule, p.report_dir, combo_number(p, p.controls.combo1), combo_number(p, p.controls.combo2)});
+}
+
+void copy_image(Program& p, const std::string& title) {
+  std::string_view text;
+  switch (p.toolkit.copy_window_image(p.main)) {
+    case ClipboardFailure::none:
+      return;
+    case ClipboardFailure::no_image:
+      text = texts::kSystemFault;
+      break;
+    case ClipboardFailure::no_memory:
+      text = texts::kNoMemory;
+      break;
+    case ClipboardFailure::cannot_open:
+      text = texts::kCannotOpenClipboard;
+      break;
+  }
+  p.toolkit.message_box(p.main, text, title, Icon::error);
+  if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
+}
+
+void run(Program& p, const QueuedEvent& event, const std::string& title) {
+  switch (event.procedure) {
+    case Procedure::start_on:
+      start_on(p);
+      break;
+    case Procedure::end_on:
+      p.quit_requested = true;
+      break;
+    case Procedure::edit1_dropfiles:
+      edit1_dropfiles(p, event.drop.get());
+      break;
+    case Procedure::radio1_on:
+      radio1_on(p);
+      break;
+    case Procedure::radio3_on:
+      radio3_on(p);
+      break;
+    case Procedure::copy_image:
+      copy_image(p, title);
+      break;
+  }
+}
+
+// One pass of the loop: at most one procedure, and a wait when there is none to run.
+void run_next(Program& p, EventQueue& queue, const std::string& title) {
+  if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
+  if (std::optional<QueuedEvent> event = queue.take()) {
+    run(p, *event, title);
+    return;
+  }
+  p.toolkit.wait();
+}
+
+int run_main_window(Toolkit& tk, FileSystem& fs, const ProgramOptions& o, WindowId main,
+                    EventQueue& queue) {
+  Program p{tk, fs, main};
+  p.serve_interval = o.serve_interval;
+  try {
+    start_up(p);
+    while (!p.quit_requested) run_next(p, queue, o.title);
+    shut_down(p);
+    return kExitOk;
+  } catch (const FatalError& e) {
+    tk.message_box(tk.main_window_closed() ? -1 : main, fatal_report_text(e.step(), e.code()),
+                   o.title, Icon::warning);
+    return kExitFatal;
+  } catch (const MainWindowClosed&) {
+    return kExitOk;
+  }
+}
+
+// Keeps the toolkit from handing actions to a queue that has gone.
+struct EventsGuard {
+  Toolkit& toolkit;
+  ~EventsGuard() { toolkit.set_events(nullptr); }
+};
+
+}  // namespace
+
+int run_program(Toolkit& toolkit, FileSystem& fs, const ProgramOptions& options) {
+  EventQueue queue;
+  const EventsGuard guard{toolkit};
+  toolkit.set_events(&queue);
+  CreateFailure failure = CreateFailure::none;
+  const WindowId main = toolkit.create_window(main_form(), failure);
+  if (failure != CreateFailure::none) {
+    toolkit.message_box(-1, no_window_text(failure), options.title, Icon::stop);
+    return kExitFatal;
+  }
+  return run_main_window(toolkit, fs, options, main, queue);
+}
+
+}  // namespace qvn

@@ -1,0 +1,64 @@
+// The program-wide state and the two seams, shared by the main sequence and the procedures.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "check/pacer.h"
+#include "platform/file_system.h"
+#include "platform/toolkit.h"
+#include "ui/texts.h"
+
+namespace qvn {
+
+// Thrown at the first look at the window system after the user has closed the main window:
+// no further step of the program runs.
+struct MainWindowClosed {};
+
+struct Controls {
+  ControlRef edit1;
+  ControlRef combo1;
+  ControlRef combo2;
+  ControlRef radio1;
+  ControlRef radio2;
+  ControlRef radio3;
+};
+
+struct Program {
+  Program(Toolkit& tk, FileSystem& file_system, WindowId main_window)
+      : toolkit(tk), fs(file_system), main(main_window) {}
+
+  Toolkit& toolkit;
+  FileSystem& fs;
+  WindowId main = -1;
+  Controls controls;
+  // How much work may pass between two looks at the window system.
+  std::chrono::nanoseconds serve_interval = std::chrono::milliseconds(10);
+
+  bool quit_requested = false;
+  bool folder_chosen = false;
+  Path folder_path;
+  Path settings_dir;
+  float rule_number = 0;
+  std::string report_dir;  // cp932, ends in the separator, or empty
+  float saved_pos_from = 0;
+  float saved_pos_to = 0;
+  std::optional<WindowId> progress;
+
+  // Lets the window system repaint and queue user actions.
+  void serve() {
+    toolkit.pump();
+    if (toolkit.main_window_closed()) throw MainWindowClosed{};
+  }
+  Pacer pacer() {
+    return Pacer([this] { serve(); }, serve_interval);
+  }
+  // A modal message box owned by the main window.
+  void tell(const texts::Message& m) {
+    toolkit.message_box(main, m.text, m.caption, m.icon);
+    if (toolkit.main_window_closed()) throw MainWindowClosed{};
+  }
+};
+
+}  // namespace qvn

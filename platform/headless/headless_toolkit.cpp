@@ -1,0 +1,364 @@
+#include "platform/headless/headless_toolkit.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+namespace qvn {
+namespace {
+
+// The primary screen the headless front end pretends to have.
+constexpr Rect kScreen{0, 0, 1024, 768};
+
+class HeadlessDrop final : public Drop {
+ public:
+  HeadlessDrop(std::vector<std::string> items, std::vector<std::string>& log)
+      : items_(std::move(items)), log_(log) {}
+  HeadlessDrop(const HeadlessDrop&) = delete;
+  HeadlessDrop& operator=(const HeadlessDrop&) = delete;
+  ~HeadlessDrop() override { log_.emplace_back("release drop"); }
+  std::size_t count() const override { return items_.size(); }
+  std::string item(std::size_t index) const override { return items_.at(index); }
+
+ private:
+  std::vector<std::string> items_;
+  std::vector<std::string>& log_;
+};
+
+std::string_view icon_name(Icon icon) {
+  switch (icon) {
+    case Icon::information:
+      return "information";
+    case Icon::exclamation:
+      return "exclamation";
+    case Icon::warning:
+      return "warning";
+    case Icon::stop:
+      return "stop";
+    case Icon::error:
+      break;
+  }
+  return "error";
+}
+
+std::string dialog_flags(const SaveDialogDef& def) {
+  std::string flags;
+  if (def.overwrite_prompt) flags += "overwrite-prompt,";
+  if (def.path_must_exist) flags += "path-must-exist,";
+  if (def.hide_read_only) flags += "hide-read-only,";
+  if (def.keep_current_directory) flags += "keep-current-directory,";
+  if (!flags.empty()) flags.pop_back();
+  return flags;
+}
+
+}  // namespace
+
+HeadlessToolkit& HeadlessToolkit::add(Step step) {
+  script_.push_back(std::move(step));
+  return *this;
+}
+
+HeadlessToolkit& HeadlessToolkit::click(std::string control) {
+  return add({StepKind::click, std::move(control), {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::drop(std::string control, std::vector<std::string> paths) {
+  return add({StepKind::drop, std::move(control), {}, std::move(paths)});
+}
+HeadlessToolkit& HeadlessToolkit::type(std::string control, std::string text_cp932) {
+  return add({StepKind::type, std::move(control), std::move(text_cp932), {}});
+}
+HeadlessToolkit& HeadlessToolkit::choose_menu_item() {
+  return add({StepKind::menu, {}, {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::close_main() {
+  return add({StepKind::close_main, {}, {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::close_progress() {
+  return add({StepKind::close_progress, {}, {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::idle() {
+  return add({StepKind::idle, {}, {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::ok() {
+  return add({StepKind::ok, {}, {}, {}});
+}
+HeadlessToolkit& HeadlessToolkit::save_as(std::string native_path) {
+  return add({StepKind::save, {}, std::move(native_path), {}});
+}
+HeadlessToolkit& HeadlessToolkit::cancel() {
+  return add({StepKind::cancel, {}, {}, {}});
+}
+
+HeadlessToolkit& HeadlessToolkit::fail_creation(std::string window, CreateFailure failure) {
+  creation_failures_[std::move(window)] = failure;
+  return *this;
+}
+HeadlessToolkit& HeadlessToolkit::fail_clipboard(ClipboardFailure failure) {
+  clipboard_failure_ = failure;
+  return *this;
+}
+
+WindowId HeadlessToolkit::create_window(const WindowDef& def, CreateFailure& failure) {
+  const auto scripted = creation_failures_.find(std::string(def.name));
+  if (scripted != creation_failures_.end()) {
+    failure = scripted->second;
+    creation_failures_.erase(scripted);
+    log_.push_back("cannot make " + std::string(def.name));
+    return -1;
+  }
+  failure = CreateFailure::none;
+  Window window{&def, {}, true, false};
+  for (const ControlDef& c : def.controls)
+    window.controls.push_back({std::string(c.text_utf8), true, false, {}});
+  windows_.push_back(std::move(window));
+  const Rect r = centred(kScreen, def.width, def.height);
+  log_.push_back("show " + std::string(def.name) + " " + std::to_string(r.left) + "," +
+                 std::to_string(r.top) + " " + std::to_string(def.width) + "x" +
+                 std::to_string(def.height));
+  return static_cast<WindowId>(windows_.size() - 1);
+}
+
+void HeadlessToolkit::close_window(WindowId window) {
+  Window& w = windows_.at(static_cast<std::size_t>(window));
+  if (!w.alive || w.closing) return;
+  w.closing = true;
+  log_.push_back("close " + std::string(w.def->name));
+}
+
+ControlRef HeadlessToolkit::control(WindowId window, std::string_view name) {
+  const int index = find_control(*windows_.at(static_cast<std::size_t>(window)).def, name);
+  if (index < 0) throw std::logic_error("no control named " + std::string(name));
+  return ControlRef{window, index};
+}
+
+HeadlessToolkit::ControlState& HeadlessToolkit::state(ControlRef c) {
+  return windows_.at(static_cast<std::size_t>(c.window))
+      .controls.at(static_cast<std::size_t>(c.index));
+}
+
+void HeadlessToolkit::set_text(ControlRef control, std::string_view text_cp932) {
+  state(control).text = std::string(text_cp932);
+}
+std::string HeadlessToolkit::text(ControlRef control) {
+  return state(control).text;
+}
+void HeadlessToolkit::set_enabled(ControlRef control, bool enabled) {
+  state(control).enabled = enabled;
+}
+void HeadlessToolkit::set_checked(ControlRef control, bool checked) {
+  state(control).checked = checked;
+}
+bool HeadlessToolkit::checked(ControlRef control) {
+  return state(control).checked;
+}
+void HeadlessToolkit::clear_items(ControlRef control) {
+  state(control).items.clear();
+}
+void HeadlessToolkit::add_item(ControlRef control, std::string_view text_cp932) {
+  state(control).items.emplace_back(text_cp932);
+}
+
+void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
+                                  std::string_view caption_utf8, Icon icon) {
+  finish_closes();
+  const std::string by = owner < 0 ? "" : " by " + std::string(windows_.at(0).def->name);
+  log_.push_back("box " + std::string(caption_utf8) + "|" + std::string(text_utf8) + "|" +
+                 std::string(icon_name(icon)) + by);
+  take_answer("a message box");
+}
+
+std::optional<std::string> HeadlessToolkit::save_dialog(WindowId /*owner*/,
+                                                        const SaveDialogDef& def) {
+  finish_closes();
+  log_.push_back("dialog " + std::filesystem::current_path().string() + "|" +
+                 std::string(def.preset_name) + "|" + std::string(def.filter_description_utf8) +
+                 "|" + std::string(def.filter_pattern) + "|" + dialog_flags(def));
+  const Step answer = take_answer("the save dialog");
+  if (answer.kind != StepKind::save) return std::nullopt;
+  return answer.text;
+}
+
+HeadlessToolkit::Step HeadlessToolkit::take_answer(const std::string& for_what) {
+  if (script_.empty() || is_input(script_.front().kind) || script_.front().kind == StepKind::idle) {
+    if (!script_.empty() && script_.front().kind == StepKind::close_main) {
+      apply(script_.front());
+      script_.pop_front();
+      return {StepKind::close_main, {}, {}, {}};
+    }
+    throw std::logic_error("the script does not answer " + for_what);
+  }
+  Step step = script_.front();
+  script_.pop_front();
+  if ((step.kind == StepKind::ok) != (for_what == "a message box")) {
+    throw std::logic_error("the script answers " + for_what + " with the wrong answer");
+  }
+  return step;
+}
+
+void HeadlessToolkit::set_busy(WindowId /*window*/, bool busy) {
+  busy_ = busy;
+  log_.emplace_back(busy ? "busy" : "arrow");
+}
+
+ClipboardFailure HeadlessToolkit::copy_window_image(WindowId window) {
+  const ClipboardFailure failure = std::exchange(clipboard_failure_, ClipboardFailure::none);
+  if (failure == ClipboardFailure::none) {
+    log_.push_back("clipboard " +
+                   std::string(windows_.at(static_cast<std::size_t>(window)).def->name));
+  }
+  return failure;
+}
+
+void HeadlessToolkit::pump() {
+  ++pumps_;
+  serve_inputs();
+}
+
+void HeadlessToolkit::wait() {
+  ++pumps_;
+  if (serve_inputs() || main_closed_) return;
+  throw std::logic_error(script_.empty()
+                             ? "the program waits for the user; the script has ended"
+                             : "the program waits for the user; the script answers a box");
+}
+
+bool HeadlessToolkit::is_input(StepKind kind) const {
+  return kind != StepKind::idle && kind != StepKind::ok && kind != StepKind::save &&
+         kind != StepKind::cancel;
+}
+
+bool HeadlessToolkit::serve_inputs() {
+  finish_closes();
+  bool served = false;
+  while (!script_.empty() && is_input(script_.front().kind) && !main_closed_) {
+    const Step step = script_.front();
+    script_.pop_front();
+    apply(step);
+    served = true;
+  }
+  if (!script_.empty() && script_.front().kind == StepKind::idle) {
+    script_.pop_front();
+    served = true;
+  }
+  return served;
+}
+
+void HeadlessToolkit::finish_closes() {
+  for (Window& w : windows_) {
+    if (!w.alive || !w.closing) continue;
+    w.alive = false;
+    log_.push_back("gone " + std::string(w.def->name));
+  }
+}
+
+void HeadlessToolkit::post(WindowId window, std::string_view control, std::string_view event,
+                           std::unique_ptr<Drop> drop) {
+  if (sink_ == nullptr) return;
+  const std::string_view window_name = windows_.at(static_cast<std::size_t>(window)).def->name;
+  sink_->post(UserAction{window, window_name, control, event, std::move(drop)});
+}
+
+ControlRef HeadlessToolkit::main_control(std::string_view name) const {
+  if (windows_.empty()) throw std::logic_error("no main window");
+  const int index = find_control(*windows_.front().def, name);
+  if (index < 0) throw std::logic_error("no control named " + std::string(name));
+  return ControlRef{0, index};
+}
+
+std::string HeadlessToolkit::name_of(ControlRef c) const {
+  return std::string(windows_.at(static_cast<std::size_t>(c.window))
+                         .def->controls[static_cast<std::size_t>(c.index)]
+                         .name);
+}
+
+void HeadlessToolkit::apply(const Step& step) {
+  switch (step.kind) {
+    case StepKind::click:
+      apply_click(step.control);
+      return;
+    case StepKind::drop: {
+      const ControlRef c = main_control(step.control);
+      if ((windows_[0].def->controls[static_cast<std::size_t>(c.index)].flags & kAcceptsDrops) ==
+          0) {
+        log_.push_back("drop refused on " + name_of(c));
+        return;
+      }
+      post(0, windows_[0].def->controls[static_cast<std::size_t>(c.index)].name, "DROPFILES",
+           std::make_unique<HeadlessDrop>(step.items, log_));
+      return;
+    }
+    case StepKind::type: {
+      const ControlRef c = main_control(step.control);
+      if (busy_ || !state(c).enabled) return;
+      state(c).text = step.text;
+      post(0, windows_[0].def->controls[static_cast<std::size_t>(c.index)].name, "CHANGE");
+      return;
+    }
+    case StepKind::menu:
+      if (!busy_) post(0, "", "MENU");
+      return;
+    case StepKind::close_main:
+      windows_.at(0).alive = false;
+      main_closed_ = true;
+      log_.emplace_back("closed MAINFORM by the user");
+      return;
+    case StepKind::close_progress:
+      for (Window& w : windows_) {
+        if (w.alive && w.def->frame == WindowFrame::popup_sizing) {
+          w.alive = false;
+          log_.push_back("closed " + std::string(w.def->name) + " by the user");
+        }
+      }
+      return;
+    case StepKind::idle:
+    case StepKind::ok:
+    case StepKind::save:
+    case StepKind::cancel:
+      return;
+  }
+}
+
+void HeadlessToolkit::apply_click(const std::string& name) {
+  const ControlRef c = main_control(name);
+  const WindowDef& def = *windows_[0].def;
+  const ControlDef& control = def.controls[static_cast<std::size_t>(c.index)];
+  if (busy_) {
+    log_.push_back("click on " + name + " reached no control");
+    return;
+  }
+  if (!state(c).enabled) return;
+  if (control.kind == ControlKind::radio_button) {
+    // An automatic radio button clears the others of its group, then selects itself.
+    std::size_t first = static_cast<std::size_t>(c.index);
+    while (first > 0 && (def.controls[first].flags & kGroupStart) == 0) --first;
+    for (std::size_t i = first; i < def.controls.size(); ++i) {
+      if (i > first && (def.controls[i].flags & kGroupStart) != 0) break;
+      if (def.controls[i].kind == ControlKind::radio_button)
+        windows_[0].controls[i].checked = false;
+    }
+    state(c).checked = true;
+  }
+  const bool button =
+      control.kind == ControlKind::push_button || control.kind == ControlKind::radio_button;
+  post(0, control.name, button ? "ON" : "CLICK");
+}
+
+const HeadlessToolkit::ControlState* HeadlessToolkit::find(std::string_view control) const {
+  const ControlRef c = main_control(control);
+  return &windows_[0].controls[static_cast<std::size_t>(c.index)];
+}
+
+std::string HeadlessToolkit::text_of(std::string_view control) const {
+  return find(control)->text;
+}
+bool HeadlessToolkit::enabled(std::string_view control) const {
+  return find(control)->enabled;
+}
+bool HeadlessToolkit::is_checked(std::string_view control) const {
+  return find(control)->checked;
+}
+std::vector<std::string> HeadlessToolkit::items(std::string_view control) const {
+  return find(control)->items;
+}
+
+}  // namespace qvn

@@ -1,0 +1,37 @@
+#include "platform/window_def.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvn {
+namespace {
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return upper(x) == upper(y); });
+}
+
+Rect centred(const Rect& screen, int width, int height) {
+  const int left = (screen.left + screen.right) / 2 - width / 2;
+  const int top = (screen.top + screen.bottom) / 2 - height / 2;
+  return Rect{left, top, left + width, top + height};
+}
+
+int find_control(const WindowDef& window, std::string_view name) {
+  const auto it = std::find_if(window.controls.begin(), window.controls.end(),
+                               [&](const ControlDef& c) { return same_name(c.name, name); });
+  return it == window.controls.end() ? -1 : static_cast<int>(it - window.controls.begin());
+}
+
+int font_height_px(int points, int pixels_high, int millimetres_high) {
+  const double millimetres = points * 254.0 / 720.0;
+  return static_cast<int>(std::lround(millimetres * pixels_high / millimetres_high));
+}
+
+}  // namespace qvn

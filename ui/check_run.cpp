@@ -1,0 +1,100 @@
+#include "check/fatal_error.h"
+#include "check/folder_check.h"
+#include "check/report_file.h"
+#include "text/number_read.h"
+#include "text/sjis.h"
+#include "ui/forms.h"
+#include "ui/procedures.h"
+
+namespace qvn {
+namespace {
+
+using Outcome = FolderCheck::Outcome;
+
+void show_progress(Program& p) {
+  CreateFailure failure = CreateFailure::none;
+  const WindowId window = p.toolkit.create_window(progress_form(), failure);
+  if (failure != CreateFailure::none)
+    throw FatalError(77, failure == CreateFailure::no_memory ? 7 : 27);
+  p.progress = window;
+}
+
+// Every end of a run keeps this order: the progress window goes, then the pointer and the
+// mouse come back, and only then may a message follow.
+void end_run(Program& p) {
+  if (p.progress) p.toolkit.close_window(*p.progress);
+  p.progress.reset();
+  p.toolkit.set_busy(p.main, false);
+}
+
+Rule rule_in_force(Program& p) {
+  if (p.toolkit.checked(p.controls.radio1)) return Rule::leading;
+  if (p.toolkit.checked(p.controls.radio2)) return Rule::trailing;
+  if (p.toolkit.checked(p.controls.radio3)) return Rule::position;
+  return Rule::none;
+}
+
+float position_in(Program& p, ControlRef combo) {
+  return static_cast<float>(read_number(p.toolkit.text(combo)).value);
+}
+
+// While the run holds the mouse no control can change, so the rule and the positions are read
+// once for all entries.
+Positions positions_in_force(Program& p, Rule rule) {
+  if (rule != Rule::position) return {};
+  return Positions{position_in(p, p.controls.combo1), position_in(p, p.controls.combo2)};
+}
+
+void report(Program& p, const FolderCheck& check, Pacer& pacer) {
+  // A report folder that has gone leaves the current directory, and REPORT_DIR, as they are.
+  if (!p.report_dir.empty()) (void)p.fs.change_directory(p.fs.from_cp932(p.report_dir));
+  const std::optional<std::string> chosen = p.toolkit.save_dialog(p.main, report_dialog());
+  if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
+  if (!chosen) {
+    end_run(p);
+    return;
+  }
+  Path target;
+  if (const FsStatus s = p.fs.full_path(*chosen, target); !s.ok()) {
+    throw FatalError(122, static_cast<int>(s.code), s.reason);
+  }
+  write_report(p.fs, target, p.folder_path.cp932, check.gaps, pacer);
+  end_run(p);
+  p.tell(texts::kDone);
+  p.report_dir = target.cp932.substr(0, through_last_separator(target.cp932, p.fs.separator()));
+}
+
+}  // namespace
+
+void start_on(Program& p) {
+  if (!p.folder_chosen) {
+    p.tell(texts::kNoFolder);
+    return;
+  }
+  show_progress(p);
+  p.toolkit.set_busy(p.main, true);
+  p.serve();
+  Pacer pacer = p.pacer();
+  const Rule rule = rule_in_force(p);
+  const FolderCheck check =
+      check_folder(p.fs, p.folder_path, rule, positions_in_force(p, rule), pacer);
+  switch (check.outcome) {
+    case Outcome::no_numbers:
+      end_run(p);
+      p.tell(texts::kNoFiles);
+      return;
+    case Outcome::too_many:
+      end_run(p);
+      p.tell(texts::kTooManyMissing);
+      return;
+    case Outcome::none_missing:
+      end_run(p);
+      p.tell(texts::kNothingMissing);
+      return;
+    case Outcome::missing:
+      report(p, check, pacer);
+      return;
+  }
+}
+
+}  // namespace qvn

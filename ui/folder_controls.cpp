@@ -1,0 +1,28 @@
+#include "check/fatal_error.h"
+#include "ui/procedures.h"
+
+namespace qvn {
+
+void edit1_dropfiles(Program& p, const Drop* drop) {
+  if (drop == nullptr || drop->count() == 0) throw FatalError(68, 5);
+  const std::string item = drop->item(0);
+  Path full;
+  if (const FsStatus s = p.fs.full_path(item, full); !s.ok()) {
+    throw FatalError(69, s.code == FsCode::out_of_memory ? 7 : 5, s.reason);
+  }
+  p.folder_path = std::move(full);
+  p.toolkit.set_text(p.controls.edit1, p.folder_path.cp932);
+  p.folder_chosen = true;
+}
+
+void radio1_on(Program& p) {
+  p.toolkit.set_enabled(p.controls.combo1, false);
+  p.toolkit.set_enabled(p.controls.combo2, false);
+}
+
+void radio3_on(Program& p) {
+  p.toolkit.set_enabled(p.controls.combo1, true);
+  p.toolkit.set_enabled(p.controls.combo2, true);
+}
+
+}  // namespace qvn
