@@ -222,7 +222,7 @@ void HeadlessToolkit::wait() {
                              : "the program waits for the user; the script answers a box");
 }
 
-bool HeadlessToolkit::is_input(StepKind kind) const {
+bool HeadlessToolkit::is_input(StepKind kind) {
   return kind != StepKind::idle && kind != StepKind::ok && kind != StepKind::save &&
          kind != StepKind::cancel;
 }
@@ -265,10 +265,9 @@ ControlRef HeadlessToolkit::main_control(std::string_view name) const {
   return ControlRef{0, index};
 }
 
-std::string HeadlessToolkit::name_of(ControlRef c) const {
-  return std::string(windows_.at(static_cast<std::size_t>(c.window))
-                         .def->controls[static_cast<std::size_t>(c.index)]
-                         .name);
+const ControlDef& HeadlessToolkit::def_of(ControlRef c) const {
+  return windows_.at(static_cast<std::size_t>(c.window))
+      .def->controls[static_cast<std::size_t>(c.index)];
 }
 
 void HeadlessToolkit::apply(const Step& step) {
@@ -277,21 +276,19 @@ void HeadlessToolkit::apply(const Step& step) {
       apply_click(step.control);
       return;
     case StepKind::drop: {
-      const ControlRef c = main_control(step.control);
-      if ((windows_[0].def->controls[static_cast<std::size_t>(c.index)].flags & kAcceptsDrops) ==
-          0) {
-        log_.push_back("drop refused on " + name_of(c));
+      const ControlDef& target = def_of(main_control(step.control));
+      if ((target.flags & kAcceptsDrops) == 0) {
+        log_.push_back("drop refused on " + std::string(target.name));
         return;
       }
-      post(0, windows_[0].def->controls[static_cast<std::size_t>(c.index)].name, "DROPFILES",
-           std::make_unique<HeadlessDrop>(step.items, log_));
+      post(0, target.name, "DROPFILES", std::make_unique<HeadlessDrop>(step.items, log_));
       return;
     }
     case StepKind::type: {
       const ControlRef c = main_control(step.control);
       if (busy_ || !state(c).enabled) return;
       state(c).text = step.text;
-      post(0, windows_[0].def->controls[static_cast<std::size_t>(c.index)].name, "CHANGE");
+      post(0, def_of(c).name, "CHANGE");
       return;
     }
     case StepKind::menu:
@@ -321,7 +318,7 @@ void HeadlessToolkit::apply(const Step& step) {
 void HeadlessToolkit::apply_click(const std::string& name) {
   const ControlRef c = main_control(name);
   const WindowDef& def = *windows_[0].def;
-  const ControlDef& control = def.controls[static_cast<std::size_t>(c.index)];
+  const ControlDef& control = def_of(c);
   if (busy_) {
     log_.push_back("click on " + name + " reached no control");
     return;
@@ -329,7 +326,7 @@ void HeadlessToolkit::apply_click(const std::string& name) {
   if (!state(c).enabled) return;
   if (control.kind == ControlKind::radio_button) {
     // An automatic radio button clears the others of its group, then selects itself.
-    std::size_t first = static_cast<std::size_t>(c.index);
+    auto first = static_cast<std::size_t>(c.index);
     while (first > 0 && (def.controls[first].flags & kGroupStart) == 0) --first;
     for (std::size_t i = first; i < def.controls.size(); ++i) {
       if (i > first && (def.controls[i].flags & kGroupStart) != 0) break;

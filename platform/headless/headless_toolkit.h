@@ -97,7 +97,7 @@ class HeadlessToolkit final : public Toolkit {
   };
 
   HeadlessToolkit& add(Step step);
-  bool is_input(StepKind kind) const;
+  static bool is_input(StepKind kind);
   // Carries out queued closes, then the inputs up to the next pause; false if none was waiting.
   bool serve_inputs();
   void apply(const Step& step);
@@ -109,7 +109,7 @@ class HeadlessToolkit final : public Toolkit {
   ControlState& state(ControlRef c);
   const ControlState* find(std::string_view control) const;
   ControlRef main_control(std::string_view name) const;
-  std::string name_of(ControlRef c) const;
+  const ControlDef& def_of(ControlRef c) const;
 
   std::vector<Window> windows_;
   std::deque<Step> script_;

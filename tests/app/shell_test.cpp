@@ -51,7 +51,7 @@ class Shell : public ::testing::Test {
   bool logged(const std::string& line) const {
     return std::find(tk_.log().begin(), tk_.log().end(), line) != tk_.log().end();
   }
-  std::string dialog_line(const std::string& folder) const {
+  static std::string dialog_line(const std::string& folder) {
     return "dialog " + folder + "|LIST.TXT|" + std::string(texts::kTextFiles) +
            "|*.txt|overwrite-prompt,path-must-exist,hide-read-only,keep-current-directory";
   }
