@@ -1,0 +1,459 @@
+#include "platform/qt/qt_toolkit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/qt/qt_icon.h"
+
+namespace qvn {
+namespace {
+
+// The classic Windows frame that the window's outer size includes: X11 draws its own, so the
+// client area is made the size this frame would leave.
+constexpr int kBorderPx = 4;
+constexpr int kCaptionPx = 19;
+// The closed height of a drop-down combo box; its definition's height includes the list.
+constexpr int kComboFieldPx = 20;
+
+QString utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor colour(Rgb c) {
+  return {c.r, c.g, c.b};
+}
+
+QFont font_for(const FontDef& def) {
+  QFont font(utf8(def.face_utf8));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int pixels = screen->geometry().height();
+  auto millimetres = static_cast<int>(screen->physicalSize().height());
+  if (millimetres <= 0) millimetres = static_cast<int>(pixels * 25.4 / 96.0);
+  font.setPixelSize(font_height_px(def.points, pixels, millimetres));
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  font.setUnderline(false);
+  return font;
+}
+
+void paint(QWidget* w, const ControlDef& def) {
+  QPalette p = w->palette();
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(role, colour(def.text_colour));
+  }
+  if (def.background) {
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+      p.setColor(role, colour(*def.background));
+    }
+    w->setAutoFillBackground(def.kind != ControlKind::edit && def.kind != ControlKind::combo_box);
+  }
+  w->setPalette(p);
+  w->setFont(font_for(def.font));
+}
+
+QMessageBox::Icon box_icon(Icon icon) {
+  switch (icon) {
+    case Icon::information:
+      return QMessageBox::Information;
+    case Icon::exclamation:
+    case Icon::warning:
+      return QMessageBox::Warning;
+    case Icon::stop:
+    case Icon::error:
+      break;
+  }
+  return QMessageBox::Critical;
+}
+
+bool is_user_input(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit() {
+  // Where the Windows font is missing, its metric-compatible stand-in.
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  qApp->installEventFilter(this);
+}
+
+QtToolkit::~QtToolkit() {
+  qApp->removeEventFilter(this);
+  for (Window& w : windows_) delete w.widget.data();
+}
+
+WindowId QtToolkit::create_window(const WindowDef& def, CreateFailure& failure) {
+  const auto id = static_cast<WindowId>(windows_.size());
+  const bool popup = def.frame == WindowFrame::popup_sizing;
+  const int inset = popup ? kBorderPx : 0;
+  auto* widget = new FormWindow(
+      def, inset,
+      [this, id](std::string_view control, std::string_view event, std::unique_ptr<Drop> drop) {
+        post(id, control, event, std::move(drop));
+      });
+  widget->setWindowFlags(popup ? Qt::Window | Qt::FramelessWindowHint
+                               : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  widget->setWindowTitle(utf8(def.title_utf8));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour(def.background));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+  if (!def.icon.empty()) widget->setWindowIcon(program_icon());
+  if (popup) {
+    widget->resize(def.width, def.height);
+  } else {
+    widget->resize(def.width - 2 * kBorderPx, def.height - 2 * kBorderPx - kCaptionPx);
+  }
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const Rect at =
+      centred(Rect{screen.left(), screen.top(), screen.right() + 1, screen.bottom() + 1}, def.width,
+              def.height);
+  widget->move(at.left, at.top);
+  windows_.push_back(Window{&def, widget, {}});
+  std::vector<QWidget*> stops;
+  for (std::size_t i = 0; i < def.controls.size(); ++i) {
+    QWidget* c = make_control(windows_.back(), def.controls[i], static_cast<int>(i), inset);
+    if ((def.controls[i].flags & kTabStop) != 0) stops.push_back(c);
+  }
+  widget->set_tab_stops(std::move(stops));
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
+  failure = CreateFailure::none;
+  return id;
+}
+
+QWidget* QtToolkit::make_control(Window& w, const ControlDef& def, int index, int inset_px) {
+  QWidget* parent = w.widget;
+  const WindowId id = static_cast<WindowId>(&w - windows_.data());
+  const std::string_view name = def.name;
+  QWidget* control = nullptr;
+  int height = def.height;
+  switch (def.kind) {
+    case ControlKind::edit: {
+      QLineEdit* edit = nullptr;
+      if ((def.flags & kAcceptsDrops) != 0) {
+        edit = new DropEdit(parent, name,
+                            [this, id](std::string_view c, std::string_view e,
+                                       std::unique_ptr<Drop> d) { post(id, c, e, std::move(d)); });
+      } else {
+        edit = new QLineEdit(parent);
+        edit->setAcceptDrops(false);
+      }
+      edit->setReadOnly((def.flags & kReadOnly) != 0);
+      if (def.text_limit > 0) edit->setMaxLength(def.text_limit);
+      edit->setText(utf8(def.text_utf8));
+      control = edit;
+      break;
+    }
+    case ControlKind::push_button: {
+      auto* button = new QPushButton(utf8(def.text_utf8), parent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      QObject::connect(button, &QPushButton::clicked, this,
+                       [this, id, name] { post(id, name, "ON", nullptr); });
+      button->installEventFilter(this);
+      control = button;
+      break;
+    }
+    case ControlKind::radio_button: {
+      auto* radio = new QRadioButton(utf8(def.text_utf8), parent);
+      radio->setAutoExclusive(false);
+      QObject::connect(radio, &QRadioButton::clicked, this, [this, id, index, name] {
+        click_radio(windows_[static_cast<std::size_t>(id)], index);
+        post(id, name, "ON", nullptr);
+      });
+      radio->installEventFilter(this);
+      control = radio;
+      break;
+    }
+    case ControlKind::group_box: {
+      auto* group = new QGroupBox(utf8(def.text_utf8), parent);
+      group->setAttribute(Qt::WA_TransparentForMouseEvents);
+      control = group;
+      break;
+    }
+    case ControlKind::label: {
+      auto* label = new QLabel(utf8(def.text_utf8), parent);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      control = label;
+      break;
+    }
+    case ControlKind::combo_box: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      combo->lineEdit()->setAcceptDrops(false);
+      combo->setEditText(utf8(def.text_utf8));
+      QObject::connect(combo, &QComboBox::editTextChanged, this,
+                       [this, id, name] { post(id, name, "CHANGE", nullptr); });
+      height = kComboFieldPx;
+      control = combo;
+      break;
+    }
+  }
+  paint(control, def);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    const int item_px = std::max(1, combo->fontMetrics().height() + 2);
+    combo->setMaxVisibleItems(std::max(1, (def.height - kComboFieldPx) / item_px));
+  }
+  control->setFocusPolicy((def.flags & kTabStop) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+  int width = def.width;
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    // A stand-in font may run a few pixels wider than the box; the text is shown whole.
+    const int room = parent->width() - def.x - inset_px;
+    width = std::clamp(label->fontMetrics().horizontalAdvance(label->text()) + 1, def.width,
+                       std::max(def.width, room));
+  }
+  control->setGeometry(def.x + inset_px, def.y + inset_px, width, height);
+  if (def.kind == ControlKind::group_box) control->lower();
+  w.controls.push_back(control);
+  return control;
+}
+
+// An automatic radio button: the click clears the others of its group and selects the button.
+void QtToolkit::click_radio(Window& w, int index) {
+  const auto& controls = w.def->controls;
+  auto first = static_cast<std::size_t>(index);
+  while (first > 0 && (controls[first].flags & kGroupStart) == 0) --first;
+  for (std::size_t i = first; i < controls.size(); ++i) {
+    if (i > first && (controls[i].flags & kGroupStart) != 0) break;
+    if (auto* radio = qobject_cast<QRadioButton*>(w.controls[i])) radio->setChecked(false);
+  }
+  qobject_cast<QRadioButton*>(w.controls[static_cast<std::size_t>(index)])->setChecked(true);
+}
+
+void QtToolkit::post(WindowId window, std::string_view control, std::string_view event,
+                     std::unique_ptr<Drop> drop) {
+  ++posted_;
+  if (sink_ == nullptr) return;
+  const WindowDef& def = *windows_.at(static_cast<std::size_t>(window)).def;
+  sink_->post(UserAction{window, def.name, control, event, std::move(drop)});
+}
+
+void QtToolkit::close_window(WindowId window) {
+  if (std::find(closing_.begin(), closing_.end(), window) == closing_.end())
+    closing_.push_back(window);
+}
+
+void QtToolkit::finish_closes() {
+  for (const WindowId id : closing_) {
+    Window& w = windows_.at(static_cast<std::size_t>(id));
+    delete w.widget.data();
+    w.controls.clear();
+  }
+  closing_.clear();
+}
+
+ControlRef QtToolkit::control(WindowId window, std::string_view name) {
+  const int index = find_control(*windows_.at(static_cast<std::size_t>(window)).def, name);
+  if (index < 0) throw std::logic_error("no control named " + std::string(name));
+  return ControlRef{window, index};
+}
+
+QWidget* QtToolkit::control_widget(ControlRef c) const {
+  const Window& w = windows_.at(static_cast<std::size_t>(c.window));
+  return w.controls.at(static_cast<std::size_t>(c.index));
+}
+
+FormWindow* QtToolkit::window_widget(WindowId window) const {
+  return windows_.at(static_cast<std::size_t>(window)).widget;
+}
+
+QString QtToolkit::from_cp932(std::string_view text) {
+  return utf8(names_.to_native(text));
+}
+
+void QtToolkit::set_text(ControlRef control, std::string_view text_cp932) {
+  QWidget* w = control_widget(control);
+  const QString text = from_cp932(text_cp932);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->setEditText(text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setText(text);
+  }
+}
+
+std::string QtToolkit::text(ControlRef control) {
+  QWidget* w = control_widget(control);
+  QString text;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    text = combo->currentText();
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    text = edit->text();
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    text = button->text();
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
+    text = label->text();
+  }
+  return names_.to_cp932(text.toStdString());
+}
+
+void QtToolkit::set_enabled(ControlRef control, bool enabled) {
+  control_widget(control)->setEnabled(enabled);
+}
+
+void QtToolkit::set_checked(ControlRef control, bool checked) {
+  if (auto* b = qobject_cast<QAbstractButton*>(control_widget(control))) b->setChecked(checked);
+}
+
+bool QtToolkit::checked(ControlRef control) {
+  const auto* b = qobject_cast<QAbstractButton*>(control_widget(control));
+  return b != nullptr && b->isChecked();
+}
+
+void QtToolkit::clear_items(ControlRef control) {
+  if (auto* combo = qobject_cast<QComboBox*>(control_widget(control))) combo->clear();
+}
+
+void QtToolkit::add_item(ControlRef control, std::string_view text_cp932) {
+  auto* combo = qobject_cast<QComboBox*>(control_widget(control));
+  if (combo == nullptr) return;
+  // Adding the first item would put it into the text field; the field keeps what it had.
+  const QString kept = combo->currentText();
+  combo->addItem(from_cp932(text_cp932));
+  combo->setEditText(kept);
+}
+
+QWidget* QtToolkit::parent_for(WindowId owner) const {
+  if (owner < 0 || static_cast<std::size_t>(owner) >= windows_.size()) return nullptr;
+  FormWindow* w = windows_[static_cast<std::size_t>(owner)].widget;
+  return w != nullptr && !w->closed() ? w : nullptr;
+}
+
+void QtToolkit::message_box(WindowId owner, std::string_view text_utf8,
+                            std::string_view caption_utf8, Icon icon) {
+  finish_closes();
+  QWidget* parent = parent_for(owner);
+  // A box must have the mouse, even one that reports a failure in the middle of a run.
+  if (busy_ && parent != nullptr) parent->releaseMouse();
+  QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
+}
+
+std::optional<std::string> QtToolkit::save_dialog(WindowId owner, const SaveDialogDef& def) {
+  finish_closes();
+  QWidget* parent = parent_for(owner);
+  QFileDialog dialog(parent, utf8(def.title_utf8), QDir::currentPath(),
+                     utf8(def.filter_description_utf8));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !def.overwrite_prompt);
+  dialog.setDefaultSuffix(utf8(def.default_extension));
+  dialog.selectFile(utf8(def.preset_name));
+  dialog.setWindowModality(Qt::ApplicationModal);
+  // The main window keeps the wait pointer, but the dialog needs the mouse.
+  if (busy_ && parent != nullptr) parent->releaseMouse();
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
+  if (!chosen) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+void QtToolkit::set_busy(WindowId window, bool busy) {
+  FormWindow* w = window_widget(window);
+  busy_ = busy;
+  if (w == nullptr) return;
+  w->set_keyboard_rules(!busy);
+  if (busy) {
+    w->setCursor(Qt::WaitCursor);
+    w->grabMouse(Qt::WaitCursor);
+  } else {
+    w->releaseMouse();
+    w->unsetCursor();
+  }
+}
+
+ClipboardFailure QtToolkit::copy_window_image(WindowId window) {
+  const FormWindow* w = window_widget(window);
+  if (w == nullptr) return ClipboardFailure::no_image;
+  // The window's own surface: its background, without the controls.
+  QPixmap image(w->size());
+  if (image.isNull()) return ClipboardFailure::no_memory;
+  image.fill(w->palette().color(QPalette::Window));
+  QGuiApplication::clipboard()->setPixmap(image);
+  return ClipboardFailure::none;
+}
+
+void QtToolkit::pump() {
+  finish_closes();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtToolkit::wait() {
+  finish_closes();
+  const int before = posted_;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  while (posted_ == before && !main_window_closed()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+bool QtToolkit::main_window_closed() {
+  if (windows_.empty()) return false;
+  const FormWindow* main = windows_.front().widget;
+  return main == nullptr || main->closed();
+}
+
+bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  const FormWindow* main = windows_.empty() ? nullptr : windows_.front().widget.data();
+  // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
+  if (busy_ && widget != nullptr && main != nullptr && widget->window() == main &&
+      is_user_input(event)) {
+    return true;
+  }
+  auto* button = qobject_cast<QAbstractButton*>(watched);
+  if (button == nullptr ||
+      (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
+    return QObject::eventFilter(watched, event);
+  }
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  // Enter, like Space, shows the button pressed and clicks it when released.
+  if (key->isAutoRepeat()) return true;
+  if (event->type() == QEvent::KeyPress) {
+    button->setDown(true);
+  } else if (button->isDown()) {
+    button->setDown(false);
+    button->click();
+  }
+  return true;
+}
+
+}  // namespace qvn

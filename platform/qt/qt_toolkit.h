@@ -1,0 +1,77 @@
+// The toolkit seam on Qt 6 Widgets, for Linux. It realises the window definitions at their pixel
+// positions with no layout manager; Qt signals only queue events. Where it differs from Windows:
+// X11 draws the frame, so the client area is given the size the classic frame would leave; the
+// window menu's extra item is a context menu on the window's background; the pop-up draws its
+// own border; a label whose text runs wider than its box in the stand-in font is widened into the
+// free space beside it rather than cut. Needs a QApplication.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "platform/posix/cp932_names.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/toolkit.h"
+
+namespace qvn {
+
+class QtToolkit final : public QObject, public Toolkit {
+ public:
+  QtToolkit();
+  ~QtToolkit() override;
+  QtToolkit(const QtToolkit&) = delete;
+  QtToolkit& operator=(const QtToolkit&) = delete;
+
+  void set_events(ToolkitEvents* sink) override { sink_ = sink; }
+  WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
+  void close_window(WindowId window) override;
+  ControlRef control(WindowId window, std::string_view name) override;
+  void set_text(ControlRef control, std::string_view text_cp932) override;
+  std::string text(ControlRef control) override;
+  void set_enabled(ControlRef control, bool enabled) override;
+  void set_checked(ControlRef control, bool checked) override;
+  bool checked(ControlRef control) override;
+  void clear_items(ControlRef control) override;
+  void add_item(ControlRef control, std::string_view text_cp932) override;
+  void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
+                   Icon icon) override;
+  std::optional<std::string> save_dialog(WindowId owner, const SaveDialogDef& def) override;
+  void set_busy(WindowId window, bool busy) override;
+  ClipboardFailure copy_window_image(WindowId window) override;
+  void pump() override;
+  void wait() override;
+  bool main_window_closed() override;
+
+  // For the front end's own tests: the realised widgets.
+  FormWindow* window_widget(WindowId window) const;
+  QWidget* control_widget(ControlRef control) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Window {
+    const WindowDef* def = nullptr;
+    QPointer<FormWindow> widget;
+    std::vector<QWidget*> controls;
+  };
+
+  QWidget* make_control(Window& w, const ControlDef& def, int index, int inset_px);
+  void post(WindowId window, std::string_view control, std::string_view event,
+            std::unique_ptr<Drop> drop);
+  void click_radio(Window& w, int index);
+  void finish_closes();
+  QString from_cp932(std::string_view text);
+  QWidget* parent_for(WindowId owner) const;
+
+  std::vector<Window> windows_;
+  std::vector<WindowId> closing_;
+  ToolkitEvents* sink_ = nullptr;
+  int posted_ = 0;
+  bool busy_ = false;
+  Cp932Names names_;
+};
+
+}  // namespace qvn

@@ -1,0 +1,143 @@
+#include "platform/qt/qt_widgets.h"
+
+#include <qdrawutil.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace qvn {
+namespace {
+
+class UrlDrop final : public Drop {
+ public:
+  explicit UrlDrop(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  std::size_t count() const override { return paths_.size(); }
+  std::string item(std::size_t index) const override { return paths_.at(index); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+std::vector<std::string> local_paths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(const WindowDef& def, int inset_px, PostEvent post)
+    : def_(def), inset_px_(inset_px), post_(std::move(post)) {
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+bool FormWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    // An activated window holds the focus itself, not one of its controls.
+    const bool handled = QWidget::event(e);
+    setFocus(Qt::ActiveWindowFocusReason);
+    return handled;
+  }
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab &&
+      static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+// Tab walks the enabled, visible tab stops in creation order and then rests on the window
+// itself before it starts again; Shift+Tab walks the same cycle backwards.
+bool FormWindow::focusNextPrevChild(bool next) {
+  if (!keyboard_rules_) return true;
+  std::vector<QWidget*> stops;
+  for (QWidget* w : tab_stops_) {
+    if (w->isEnabled() && w->isVisible()) stops.push_back(w);
+  }
+  QWidget* focused = QApplication::focusWidget();
+  int at = -1;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i] == focused || stops[i]->isAncestorOf(focused)) at = static_cast<int>(i);
+  }
+  const int count = static_cast<int>(stops.size());
+  int to = -1;  // the window itself
+  if (at < 0) {
+    to = next ? 0 : count - 1;
+  } else if (next) {
+    to = at + 1 < count ? at + 1 : -1;
+  } else {
+    to = at - 1;
+  }
+  if (to < 0 || count == 0) {
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  } else {
+    stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason
+                                                       : Qt::BacktabFocusReason);
+  }
+  return true;
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  // Nothing may refuse the close: the window goes at once.
+  closed_ = true;
+  e->accept();
+}
+
+void FormWindow::contextMenuEvent(QContextMenuEvent* e) {
+  if (def_.menu_item_utf8.empty() || !keyboard_rules_) return;
+  QMenu menu(this);
+  QAction* copy = menu.addAction(QString::fromUtf8(
+      def_.menu_item_utf8.data(), static_cast<qsizetype>(def_.menu_item_utf8.size())));
+  if (menu.exec(e->globalPos()) == copy) post_("", "MENU", nullptr);
+}
+
+void FormWindow::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (inset_px_ == 0) return;
+  // A pop-up draws its own sizing border, as the window manager gives it none.
+  QPainter painter(this);
+  qDrawWinPanel(&painter, rect(), palette(), false);
+  qDrawWinPanel(&painter, rect().adjusted(2, 2, -2, -2), palette(), false);
+}
+
+DropEdit::DropEdit(QWidget* parent, std::string_view name, PostEvent post)
+    : QLineEdit(parent), name_(name), post_(std::move(post)) {
+  setAcceptDrops(true);
+}
+
+void DropEdit::dragEnterEvent(QDragEnterEvent* e) {
+  if (local_paths(e->mimeData()).empty()) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+}
+
+void DropEdit::dragMoveEvent(QDragMoveEvent* e) {
+  if (local_paths(e->mimeData()).empty()) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+}
+
+void DropEdit::dropEvent(QDropEvent* e) {
+  std::vector<std::string> paths = local_paths(e->mimeData());
+  if (paths.empty()) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  post_(name_, "DROPFILES", std::make_unique<UrlDrop>(std::move(paths)));
+}
+
+}  // namespace qvn

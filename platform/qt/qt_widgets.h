@@ -1,0 +1,61 @@
+// The Qt widgets behind the program's windows: a window that reports its own events, and the
+// folder box that takes drops. Only the Qt front end includes this.
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/toolkit.h"
+
+namespace qvn {
+
+// Hands a window's events to the toolkit: a control's name ("" for the window), the event's
+// name, and the drop for "DROPFILES".
+using PostEvent = std::function<void(std::string_view control, std::string_view event,
+                                     std::unique_ptr<Drop> drop)>;
+
+class FormWindow final : public QWidget {
+ public:
+  FormWindow(const WindowDef& def, int inset_px, PostEvent post);
+
+  // The tab stops in creation order, each with the widget that takes the focus for it.
+  void set_tab_stops(std::vector<QWidget*> stops) { tab_stops_ = std::move(stops); }
+  void set_keyboard_rules(bool on) { keyboard_rules_ = on; }
+  bool closed() const { return closed_; }
+
+ protected:
+  bool event(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+  void closeEvent(QCloseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  const WindowDef& def_;
+  int inset_px_;
+  PostEvent post_;
+  std::vector<QWidget*> tab_stops_;
+  bool keyboard_rules_ = true;
+  bool closed_ = false;
+};
+
+// The folder box: read-only, and the one control that takes items dropped from a file manager.
+class DropEdit final : public QLineEdit {
+ public:
+  DropEdit(QWidget* parent, std::string_view name, PostEvent post);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  std::string_view name_;
+  PostEvent post_;
+};
+
+}  // namespace qvn
