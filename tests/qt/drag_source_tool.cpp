@@ -39,7 +39,8 @@ class DragSource final : public QWidget {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QList<QUrl> urls;
-  for (int i = 1; i < argc; ++i) urls.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
+  for (int i = 1; i < argc; ++i)
+    urls.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
   DragSource source(urls);
   source.show();
   return QApplication::exec();

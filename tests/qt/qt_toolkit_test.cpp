@@ -1,0 +1,321 @@
+// The Qt front end in-process: the widgets as realised from the definitions, the events they
+// raise, modal boxes and the save dialog found and answered as a user would, and a whole run.
+#include "platform/qt/qt_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_sequence.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/support/temp_folder.h"
+#include "ui/forms.h"
+
+namespace qvn {
+namespace {
+
+// Keeps what the toolkit hands on, as "CONTROL EVENT" lines, with the first drop item.
+class Recorder final : public ToolkitEvents {
+ public:
+  void post(UserAction a) override {
+    std::string line = std::string(a.control_name) + " " + std::string(a.event);
+    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0);
+    lines.push_back(line);
+  }
+  std::vector<std::string> lines;
+};
+
+class QtFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tk_.set_events(&events_);
+    CreateFailure failure = CreateFailure::none;
+    main_ = tk_.create_window(main_form(), failure);
+    ASSERT_EQ(failure, CreateFailure::none);
+    QApplication::processEvents();
+  }
+  template <class W>
+  W* widget(const char* name) {
+    return qobject_cast<W*>(tk_.control_widget(tk_.control(main_, name)));
+  }
+  // Runs `answer` on the first modal widget of type W once one is up.
+  template <class W>
+  static void answer_when_shown(std::function<void(W*)> answer) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+      if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+        timer->stop();
+        timer->deleteLater();
+        answer(w);
+      }
+    });
+    timer->start(10);
+  }
+  static void drop_on(QWidget* target, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+
+  Recorder events_;
+  QtToolkit tk_;
+  WindowId main_ = -1;
+};
+
+TEST_F(QtFrontEnd, WidgetsStandWhereTheDefinitionPutsThem) {
+  const WindowDef& def = main_form();
+  FormWindow* window = tk_.window_widget(main_);
+  EXPECT_EQ(window->size(), QSize(399, 247));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvane Ver2.00"));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(192, 192, 192));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  auto millimetres = static_cast<int>(screen->physicalSize().height());
+  if (millimetres <= 0) millimetres = static_cast<int>(screen->geometry().height() * 25.4 / 96.0);
+  for (std::size_t i = 0; i < def.controls.size(); ++i) {
+    const ControlDef& c = def.controls[i];
+    const QWidget* w = tk_.control_widget(ControlRef{main_, static_cast<int>(i)});
+    const QRect g = w->geometry();
+    EXPECT_EQ(g.topLeft(), QPoint(c.x, c.y)) << c.name;
+    if (c.kind == ControlKind::label) {
+      EXPECT_GE(g.width(), c.width) << c.name;
+    } else {
+      EXPECT_EQ(g.width(), c.width) << c.name;
+    }
+    if (c.kind != ControlKind::combo_box) {
+      EXPECT_EQ(g.height(), c.height) << c.name;
+    }
+    EXPECT_EQ(w->font().pixelSize(),
+              font_height_px(c.font.points, screen->geometry().height(), millimetres))
+        << c.name;
+    EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 0, 0)) << c.name;
+    if (c.background) {
+      const QPalette::ColorRole role =
+          c.kind == ControlKind::edit || c.kind == ControlKind::combo_box ? QPalette::Base
+                                                                          : QPalette::Window;
+      EXPECT_EQ(w->palette().color(role), QColor(c.background->r, c.background->g, c.background->b))
+          << c.name;
+    }
+    EXPECT_EQ(w->focusPolicy() != Qt::NoFocus, (c.flags & kTabStop) != 0) << c.name;
+  }
+  auto* edit = widget<QLineEdit>("EDIT1");
+  EXPECT_TRUE(edit->isReadOnly());
+  EXPECT_TRUE(edit->acceptDrops());
+  EXPECT_EQ(edit->text(), QStringLiteral("ここへフォルダをドロップしてください"));
+  EXPECT_FALSE(widget<QComboBox>("COMBO1")->lineEdit()->acceptDrops());
+  EXPECT_FALSE(widget<QAbstractButton>("BUTTON1")->acceptDrops());
+  EXPECT_TRUE(widget<QComboBox>("COMBO1")->isEditable());
+}
+
+TEST_F(QtFrontEnd, ClicksAndDropsBecomeEventsAndNothingElse) {
+  QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
+  QTest::mouseClick(widget<QAbstractButton>("RADIO2"), Qt::LeftButton);
+  QTest::mouseClick(widget<QAbstractButton>("RADIO2"), Qt::LeftButton);
+  drop_on(widget<QLineEdit>("EDIT1"), "/some/folder");
+  EXPECT_EQ(events_.lines, (std::vector<std::string>{"BUTTON1 ON", "RADIO2 ON", "RADIO2 ON",
+                                                     "EDIT1 DROPFILES /some/folder"}));
+  EXPECT_TRUE(widget<QRadioButton>("RADIO2")->isChecked());  // a second click keeps it selected
+
+  // Set by the program, a button changes alone and raises nothing.
+  events_.lines.clear();
+  tk_.set_checked(tk_.control(main_, "RADIO1"), true);
+  EXPECT_TRUE(widget<QRadioButton>("RADIO1")->isChecked());
+  EXPECT_TRUE(widget<QRadioButton>("RADIO2")->isChecked());
+  QTest::mouseClick(widget<QAbstractButton>("RADIO3"), Qt::LeftButton);
+  EXPECT_FALSE(widget<QRadioButton>("RADIO1")->isChecked());
+  EXPECT_FALSE(widget<QRadioButton>("RADIO2")->isChecked());
+  EXPECT_EQ(events_.lines, (std::vector<std::string>{"RADIO3 ON"}));
+}
+
+TEST_F(QtFrontEnd, EnterClicksTheFocusedButton) {
+  auto* quit = widget<QAbstractButton>("BUTTON2");
+  quit->setFocus();
+  QTest::keyClick(quit, Qt::Key_Return);
+  QTest::keyClick(quit, Qt::Key_Space);
+  EXPECT_EQ(events_.lines, (std::vector<std::string>{"BUTTON2 ON", "BUTTON2 ON"}));
+}
+
+TEST_F(QtFrontEnd, TabCycleRestsOnTheWindowItself) {
+  FormWindow* window = tk_.window_widget(main_);
+  window->activateWindow();
+  window->setFocus();
+  auto next = [&] {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                    Qt::Key_Tab);
+    QWidget* f = QApplication::focusWidget();
+    for (const char* name :
+         {"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2", "RADIO3", "COMBO1", "COMBO2"}) {
+      QWidget* w = tk_.control_widget(tk_.control(main_, name));
+      if (w == f || w->isAncestorOf(f)) return std::string(name);
+    }
+    return std::string(f == window ? "window" : "elsewhere");
+  };
+  std::vector<std::string> cycle;
+  for (int i = 0; i < 10; ++i) cycle.push_back(next());
+  EXPECT_EQ(cycle, (std::vector<std::string>{"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2",
+                                             "RADIO3", "COMBO1", "COMBO2", "window", "EDIT1"}));
+  tk_.set_enabled(tk_.control(main_, "COMBO1"), false);
+  tk_.set_enabled(tk_.control(main_, "COMBO2"), false);
+  widget<QWidget>("RADIO3")->setFocus();
+  EXPECT_EQ(next(), "window");
+}
+
+TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
+  QString seen_text;
+  QString seen_title;
+  QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+  answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+    seen_text = box->text();
+    seen_title = box->windowTitle();
+    seen_icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+  });
+  tk_.message_box(main_, "フォルダが指定されていません", "エラー", Icon::exclamation);
+  EXPECT_EQ(seen_text, QStringLiteral("フォルダが指定されていません"));
+  EXPECT_EQ(seen_title, QStringLiteral("エラー"));
+  EXPECT_EQ(seen_icon, QMessageBox::Warning);
+
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  QString start;
+  QStringList filters;
+  answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+    start = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    dialog->selectFile(QStringLiteral("result"));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  });
+  const std::optional<std::string> chosen = tk_.save_dialog(main_, report_dialog());
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, folder.str() + "/result");  // no extension is added
+  EXPECT_EQ(start.toStdString(), folder.str());
+  EXPECT_EQ(filters, QStringList{QStringLiteral("テキストファイル(*.txt)")});
+  answer_when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
+  FormWindow* window = tk_.window_widget(main_);
+  tk_.set_busy(main_, true);
+  EXPECT_EQ(QWidget::mouseGrabber(), window);
+  EXPECT_EQ(window->cursor().shape(), Qt::WaitCursor);
+  QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
+  QTest::keyClick(widget<QAbstractButton>("BUTTON1"), Qt::Key_Space);
+  EXPECT_TRUE(events_.lines.empty());
+  tk_.set_busy(main_, false);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(QtFrontEnd, ProgressWindowIsClosedAtTheNextPump) {
+  CreateFailure failure = CreateFailure::none;
+  const WindowId progress = tk_.create_window(progress_form(), failure);
+  FormWindow* w = tk_.window_widget(progress);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->size(), QSize(158, 85));
+  // Its window text is FORM2, which no title bar ever shows.
+  EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("FORM2"));
+  tk_.close_window(progress);
+  EXPECT_NE(tk_.window_widget(progress), nullptr);
+  tk_.pump();
+  EXPECT_EQ(tk_.window_widget(progress), nullptr);
+  tk_.close_window(progress);  // a window that has gone: nothing happens
+  tk_.pump();
+}
+
+}  // namespace
+
+// A whole check run on the real widgets: drop, 開始, the save dialog, the message, 終了.
+TEST(QtProgram, FromDropToReport) {
+  const test::TempFolder home;
+  home.touch("qvn.ini", std::string(" 1 ,\"\", 5 , 5 ,\x1A"));
+  const std::filesystem::path scans = home.path() / "scans";
+  std::filesystem::create_directory(scans);
+  for (const char* name : {"p1.jpg", "p2.jpg", "p5.jpg"})
+    std::fclose(std::fopen((scans / name).c_str(), "wb"));
+  ASSERT_EQ(::chdir(home.str().c_str()), 0);
+
+  QtToolkit tk;
+  PosixFileSystem fs;
+  std::vector<std::function<bool()>> steps;  // each returns true once done
+  auto button = [&](const char* name) {
+    return qobject_cast<QAbstractButton*>(tk.control_widget(tk.control(0, name)));
+  };
+  steps.emplace_back([&] {
+    if (tk.window_widget(0) == nullptr) return false;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(scans.string()))});
+    QWidget* edit = tk.control_widget(tk.control(0, "EDIT1"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    return true;
+  });
+  steps.emplace_back([&] {
+    if (qobject_cast<QLineEdit*>(tk.control_widget(tk.control(0, "EDIT1")))->text() !=
+        QString::fromStdString(scans.string())) {
+      return false;
+    }
+    button("BUTTON1")->click();
+    return true;
+  });
+  steps.emplace_back([&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    dialog->selectFile(QString::fromStdString(home.str() + "/LIST.TXT"));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    return true;
+  });
+  steps.emplace_back([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return false;
+    EXPECT_EQ(box->text(), QStringLiteral("処理が完了しました"));
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+  steps.emplace_back([&] {
+    if (QApplication::activeModalWidget() != nullptr) return false;
+    button("BUTTON2")->click();
+    return true;
+  });
+  std::size_t next = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (next < steps.size() && steps[next]()) ++next;
+  });
+  driver.start(20);
+  EXPECT_EQ(run_program(tk, fs, {"quorvane.EXE"}), kExitOk);
+  EXPECT_EQ(next, steps.size());
+  EXPECT_EQ(test::read_bytes(home.path() / "LIST.TXT"), scans.string() + "\r\n 3 \r\n 4 \r\n\x1A");
+  EXPECT_EQ(test::read_bytes(home.path() / "qvn.ini"), " 1 ,\"" + home.str() + "/\", 5 , 5 ,\x1A");
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+}  // namespace qvn
