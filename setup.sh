@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Quorvane, builds it, and runs it or its tests.
-#   ./setup.sh run    installs what is missing, builds, and checks the sample folder
+#   ./setup.sh run    installs what is missing, builds, and starts the window program in
+#                     build/home (with the delivered qvn.ini), examples/scans ready to drop
 #   ./setup.sh test   installs what is missing, builds, and runs every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
+  xvfb xdotool)
 
 install_missing() {
   local missing=() p
@@ -26,14 +28,18 @@ build() {
 
 run() {
   build linux
-  echo "qvn-check on examples/scans (one line per gap):"
-  local status=0
-  ./build/linux/qvn-check --ranges examples/scans || status=$?
-  case $status in
-    0) echo "nothing is missing" ;;
-    1) echo "(exit status 1: missing numbers found)" ;;
-    *) return "$status" ;;
-  esac
+  local home=build/home
+  mkdir -p "$home"
+  [ -f "$home/qvn.ini" ] || cp resources/qvn.ini "$home/qvn.ini"
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display to open the window on; the same check from the command line:"
+    local status=0
+    ./build/linux/qvn-check --ranges examples/scans || status=$?
+    [ "$status" -le 1 ] || return "$status"
+    return 0
+  fi
+  echo "Starting quorvane in $home: drop $(pwd)/examples/scans onto the folder box, then 開始."
+  cd "$home" && exec ../linux/quorvane
 }
 
 run_tests() {
