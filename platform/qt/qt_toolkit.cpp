@@ -105,7 +105,10 @@ QtToolkit::QtToolkit() {
 
 QtToolkit::~QtToolkit() {
   qApp->removeEventFilter(this);
-  for (Window& w : windows_) delete w.widget.data();
+  // The buttons' filters still see events while their window goes; by then it is no longer ours.
+  std::vector<Window> gone;
+  gone.swap(windows_);
+  for (Window& w : gone) delete w.widget.data();
 }
 
 WindowId QtToolkit::create_window(const WindowDef& def, CreateFailure& failure) {

@@ -10,6 +10,8 @@ for tool in Xvfb xdotool iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (./setup.sh installs it)"; exit 77; }
 done
 
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # A failure leaves a picture of the whole screen beside the other files.
 fail() {
   [ -n "${DISPLAY:-}" ] && "$screenshot" "$out/failure.png" 2>/dev/null || true
