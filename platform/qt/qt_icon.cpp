@@ -7,7 +7,7 @@
 namespace qvn {
 
 QIcon program_icon() {
-  return QIcon(QPixmap(qvn_icon_xpm));
+  return {QPixmap(qvn_icon_xpm)};
 }
 
 }  // namespace qvn

@@ -155,7 +155,7 @@ WindowId QtToolkit::create_window(const WindowDef& def, CreateFailure& failure) 
 
 QWidget* QtToolkit::make_control(Window& w, const ControlDef& def, int index, int inset_px) {
   QWidget* parent = w.widget;
-  const WindowId id = static_cast<WindowId>(&w - windows_.data());
+  const auto id = static_cast<WindowId>(&w - windows_.data());
   const std::string_view name = def.name;
   QWidget* control = nullptr;
   int height = def.height;

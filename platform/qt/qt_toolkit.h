@@ -61,7 +61,7 @@ class QtToolkit final : public QObject, public Toolkit {
   QWidget* make_control(Window& w, const ControlDef& def, int index, int inset_px);
   void post(WindowId window, std::string_view control, std::string_view event,
             std::unique_ptr<Drop> drop);
-  void click_radio(Window& w, int index);
+  static void click_radio(Window& w, int index);
   void finish_closes();
   QString from_cp932(std::string_view text);
   QWidget* parent_for(WindowId owner) const;

@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,7 +61,7 @@ class QtFrontEnd : public ::testing::Test {
   // Runs `answer` on the first modal widget of type W once one is up.
   template <class W>
   static void answer_when_shown(std::function<void(W*)> answer) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
       if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
         timer->stop();
@@ -175,6 +177,7 @@ TEST_F(QtFrontEnd, TabCycleRestsOnTheWindowItself) {
     return std::string(f == window ? "window" : "elsewhere");
   };
   std::vector<std::string> cycle;
+  cycle.reserve(10);
   for (int i = 0; i < 10; ++i) cycle.push_back(next());
   EXPECT_EQ(cycle, (std::vector<std::string>{"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2",
                                              "RADIO3", "COMBO1", "COMBO2", "window", "EDIT1"}));
@@ -230,6 +233,13 @@ TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
   tk_.set_busy(main_, false);
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(QtFrontEnd, CopyPutsTheWindowsBackgroundOnTheClipboard) {
+  ASSERT_EQ(tk_.copy_window_image(main_), ClipboardFailure::none);
+  const QImage image = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(image.size(), QSize(399, 247));
+  EXPECT_EQ(image.pixelColor(200, 36), QColor(192, 192, 192)) << "no control is in the image";
 }
 
 TEST_F(QtFrontEnd, ProgressWindowIsClosedAtTheNextPump) {
