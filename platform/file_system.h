@@ -27,7 +27,7 @@ struct FsStatus {
 };
 
 struct Path {
-  std::string native;  // what the platform's calls take (UTF-8 bytes here, UTF-16 on Windows)
+  std::string native;  // what the platform's calls take, as UTF-8 (of the wide path on Windows)
   std::string cp932;   // what the program shows and stores
 };
 

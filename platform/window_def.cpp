@@ -29,6 +29,18 @@ int find_control(const WindowDef& window, std::string_view name) {
   return it == window.controls.end() ? -1 : static_cast<int>(it - window.controls.begin());
 }
 
+int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward) {
+  std::vector<int> stops;
+  for (std::size_t i = 0; i < can_focus.size(); ++i) {
+    if (can_focus[i]) stops.push_back(static_cast<int>(i));
+  }
+  const auto at = std::find(stops.begin(), stops.end(), current);
+  if (stops.empty()) return -1;
+  if (at == stops.end()) return forward ? stops.front() : stops.back();
+  if (forward) return at + 1 == stops.end() ? -1 : *(at + 1);
+  return at == stops.begin() ? -1 : *(at - 1);
+}
+
 int font_height_px(int points, int pixels_high, int millimetres_high) {
   const double millimetres = points * 254.0 / 720.0;
   return static_cast<int>(std::lround(millimetres * pixels_high / millimetres_high));

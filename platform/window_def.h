@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace qvn {
 
@@ -100,6 +101,11 @@ bool same_name(std::string_view a, std::string_view b);
 
 // The index of the named control, the name compared without regard to case; -1 when none.
 int find_control(const WindowDef& window, std::string_view name);
+
+// The tab cycle over a window's controls in creation order: from control `current` (-1 for the
+// window itself) to the next one that can take the focus, or back to the window itself (-1) after
+// the last; `forward` false walks the cycle backwards.
+int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward);
 
 // A font's character height for a display of the given vertical resolution and height:
 // points * 254 / 720 millimetres at pixels_high / millimetres_high, to the nearest pixel.

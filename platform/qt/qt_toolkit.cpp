@@ -140,12 +140,10 @@ WindowId QtToolkit::create_window(const WindowDef& def, CreateFailure& failure) 
               def.height);
   widget->move(at.left, at.top);
   windows_.push_back(Window{&def, widget, {}});
-  std::vector<QWidget*> stops;
   for (std::size_t i = 0; i < def.controls.size(); ++i) {
-    QWidget* c = make_control(windows_.back(), def.controls[i], static_cast<int>(i), inset);
-    if ((def.controls[i].flags & kTabStop) != 0) stops.push_back(c);
+    make_control(windows_.back(), def.controls[i], static_cast<int>(i), inset);
   }
-  widget->set_tab_stops(std::move(stops));
+  widget->set_controls(windows_.back().controls);
   widget->show();
   widget->raise();
   widget->activateWindow();
@@ -153,7 +151,7 @@ WindowId QtToolkit::create_window(const WindowDef& def, CreateFailure& failure) 
   return id;
 }
 
-QWidget* QtToolkit::make_control(Window& w, const ControlDef& def, int index, int inset_px) {
+void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int inset_px) {
   QWidget* parent = w.widget;
   const auto id = static_cast<WindowId>(&w - windows_.data());
   const std::string_view name = def.name;
@@ -238,7 +236,6 @@ QWidget* QtToolkit::make_control(Window& w, const ControlDef& def, int index, in
   control->setGeometry(def.x + inset_px, def.y + inset_px, width, height);
   if (def.kind == ControlKind::group_box) control->lower();
   w.controls.push_back(control);
-  return control;
 }
 
 // An automatic radio button: the click clears the others of its group and selects the button.

@@ -58,7 +58,7 @@ class QtToolkit final : public QObject, public Toolkit {
     std::vector<QWidget*> controls;
   };
 
-  QWidget* make_control(Window& w, const ControlDef& def, int index, int inset_px);
+  void make_control(Window& w, const ControlDef& def, int index, int inset_px);
   void post(WindowId window, std::string_view control, std::string_view event,
             std::unique_ptr<Drop> drop);
   static void click_radio(Window& w, int index);

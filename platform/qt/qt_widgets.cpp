@@ -59,29 +59,21 @@ bool FormWindow::event(QEvent* e) {
 // itself before it starts again; Shift+Tab walks the same cycle backwards.
 bool FormWindow::focusNextPrevChild(bool next) {
   if (!keyboard_rules_) return true;
-  std::vector<QWidget*> stops;
-  for (QWidget* w : tab_stops_) {
-    if (w->isEnabled() && w->isVisible()) stops.push_back(w);
-  }
   QWidget* focused = QApplication::focusWidget();
-  int at = -1;
-  for (std::size_t i = 0; i < stops.size(); ++i) {
-    if (stops[i] == focused || stops[i]->isAncestorOf(focused)) at = static_cast<int>(i);
+  std::vector<bool> can_focus;
+  int current = -1;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    QWidget* w = controls_[i];
+    can_focus.push_back((def_.controls[i].flags & kTabStop) != 0 && w->isEnabled() &&
+                        w->isVisible());
+    if (w == focused || w->isAncestorOf(focused)) current = static_cast<int>(i);
   }
-  const int count = static_cast<int>(stops.size());
-  int to = -1;  // the window itself
-  if (at < 0) {
-    to = next ? 0 : count - 1;
-  } else if (next) {
-    to = at + 1 < count ? at + 1 : -1;
+  const int to = next_in_tab_cycle(can_focus, current, next);
+  const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+  if (to < 0) {
+    setFocus(reason);
   } else {
-    to = at - 1;
-  }
-  if (to < 0 || count == 0) {
-    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  } else {
-    stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason
-                                                       : Qt::BacktabFocusReason);
+    controls_[static_cast<std::size_t>(to)]->setFocus(reason);
   }
   return true;
 }

@@ -22,8 +22,8 @@ class FormWindow final : public QWidget {
  public:
   FormWindow(const WindowDef& def, int inset_px, PostEvent post);
 
-  // The tab stops in creation order, each with the widget that takes the focus for it.
-  void set_tab_stops(std::vector<QWidget*> stops) { tab_stops_ = std::move(stops); }
+  // The realised controls, in the definition's order.
+  void set_controls(std::vector<QWidget*> controls) { controls_ = std::move(controls); }
   void set_keyboard_rules(bool on) { keyboard_rules_ = on; }
   bool closed() const { return closed_; }
 
@@ -38,7 +38,7 @@ class FormWindow final : public QWidget {
   const WindowDef& def_;
   int inset_px_;
   PostEvent post_;
-  std::vector<QWidget*> tab_stops_;
+  std::vector<QWidget*> controls_;
   bool keyboard_rules_ = true;
   bool closed_ = false;
 };

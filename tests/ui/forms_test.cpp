@@ -52,6 +52,19 @@ TEST(Forms, PlacementAndFontHeight) {
   EXPECT_EQ(font_height_px(12, 1080, 286), 16);
 }
 
+TEST(Forms, TabCycleRestsOnTheWindowItself) {
+  // EDIT1, BUTTON1, BUTTON2, a label, RADIO1, and COMBO1 disabled.
+  const std::vector<bool> can_focus = {true, true, true, false, true, false};
+  std::vector<int> forward;
+  int at = -1;
+  for (int i = 0; i < 6; ++i) forward.push_back(at = next_in_tab_cycle(can_focus, at, true));
+  EXPECT_EQ(forward, (std::vector<int>{0, 1, 2, 4, -1, 0}));
+  EXPECT_EQ(next_in_tab_cycle(can_focus, -1, false), 4);
+  EXPECT_EQ(next_in_tab_cycle(can_focus, 0, false), -1);
+  EXPECT_EQ(next_in_tab_cycle(can_focus, 5, true), 0);  // from a control that lost its stop
+  EXPECT_EQ(next_in_tab_cycle({false, false}, -1, true), -1);
+}
+
 TEST(Bindings, DefinitionFirstThenByName) {
   struct Case {
     std::string window;

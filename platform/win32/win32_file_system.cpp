@@ -1,0 +1,218 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <array>
+#include <random>
+
+#include "platform/win32/win32_text.h"
+
+namespace qvn {
+namespace {
+
+// Paths from here on need the \\?\ form.
+constexpr std::size_t kShortPathLimit = MAX_PATH - 12;
+
+FsCode code_for(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DIRECTORY:
+      return FsCode::not_found;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return FsCode::access_denied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FsCode::disk_full;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return FsCode::out_of_memory;
+    case ERROR_NOT_READY:
+      return FsCode::not_ready;
+    default:
+      return FsCode::other;
+  }
+}
+
+std::string message_for(DWORD error) {
+  std::array<wchar_t, 512> buf{};
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, buf.data(), static_cast<DWORD>(buf.size()),
+                                 nullptr);
+  std::wstring text(buf.data(), n);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  return text.empty() ? "error " + std::to_string(error) : utf8_from_wide(text);
+}
+
+FsStatus last_error() { return status_from_win32(GetLastError()); }
+
+Path from_wide(const std::wstring& wide) { return Path{utf8_from_wide(wide), cp932_from_wide(wide)}; }
+
+std::wstring wide(const Path& p) { return long_path(wide_from_utf8(p.native)); }
+
+struct Handle {
+  HANDLE h;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+struct FindHandle {
+  HANDLE h;
+  ~FindHandle() {
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  }
+};
+
+class Win32FileWriter final : public FileWriter {
+ public:
+  Win32FileWriter(HANDLE file, std::wstring temp, std::wstring target)
+      : file_(file), temp_(std::move(temp)), target_(std::move(target)) {}
+  Win32FileWriter(const Win32FileWriter&) = delete;
+  Win32FileWriter& operator=(const Win32FileWriter&) = delete;
+  ~Win32FileWriter() override { discard(); }
+
+  FsStatus write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD done = 0;
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+      if (!WriteFile(file_, bytes.data(), chunk, &done, nullptr)) return last_error();
+      bytes.remove_prefix(done);
+    }
+    return {};
+  }
+
+  FsStatus commit() override {
+    if (!FlushFileBuffers(file_)) return last_error();
+    CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+    if (!MoveFileExW(temp_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const FsStatus s = last_error();
+      discard();
+      return s;
+    }
+    temp_.clear();
+    return {};
+  }
+
+ private:
+  void discard() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+    if (!temp_.empty()) DeleteFileW(temp_.c_str());
+    temp_.clear();
+  }
+
+  HANDLE file_;
+  std::wstring temp_;
+  std::wstring target_;
+};
+
+}  // namespace
+
+FsStatus status_from_win32(unsigned long error) {
+  return FsStatus{code_for(error), message_for(error)};
+}
+
+std::wstring long_path(const std::wstring& full) {
+  if (full.size() < kShortPathLimit || full.rfind(L"\\\\?\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+FsStatus Win32FileSystem::current_directory(Path& out) {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring buf(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, buf.data());
+  if (got == 0) return last_error();
+  buf.resize(got);
+  out = from_wide(buf);
+  return {};
+}
+
+FsStatus Win32FileSystem::change_directory(const Path& folder) {
+  if (!SetCurrentDirectoryW(wide(folder).c_str())) return last_error();
+  return {};
+}
+
+FsStatus Win32FileSystem::full_path(std::string_view native, Path& out) {
+  const std::wstring in = wide_from_utf8(native);
+  if (in.empty()) return status_from_win32(ERROR_INVALID_NAME);
+  const DWORD n = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return last_error();
+  std::wstring buf(n, L'\0');
+  const DWORD got = GetFullPathNameW(in.c_str(), n, buf.data(), nullptr);
+  if (got == 0) return last_error();
+  buf.resize(got);
+  out = from_wide(buf);
+  return {};
+}
+
+Path Win32FileSystem::from_cp932(std::string_view text) {
+  return Path{utf8_from_wide(wide_from_cp932(text)), std::string(text)};
+}
+
+FsStatus Win32FileSystem::list_folder(const Path& folder,
+                                      const std::function<void(std::string_view name)>& visit) {
+  std::wstring pattern = wide_from_utf8(folder.native);
+  // The \\?\ form takes the path as it stands, so a doubled separator would not do there.
+  if (pattern.size() + 4 >= kShortPathLimit && !pattern.empty() && pattern.back() == L'\\') {
+    pattern.pop_back();
+  }
+  pattern = long_path(pattern + L"\\*.*");
+  WIN32_FIND_DATAW data{};
+  const FindHandle find{FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH)};
+  if (find.h == INVALID_HANDLE_VALUE) return last_error();
+  do {
+    visit(cp932_from_wide(data.cFileName));
+  } while (FindNextFileW(find.h, &data));
+  const DWORD error = GetLastError();
+  if (error != ERROR_NO_MORE_FILES) return status_from_win32(error);
+  return {};
+}
+
+FsStatus Win32FileSystem::read_file(const Path& file, std::string& bytes) {
+  const Handle h{CreateFileW(wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (h.h == INVALID_HANDLE_VALUE) return last_error();
+  bytes.clear();
+  std::array<char, 4096> buf{};
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h.h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
+      return last_error();
+    }
+    if (got == 0) return {};
+    bytes.append(buf.data(), got);
+  }
+}
+
+FsStatus Win32FileSystem::open_writer(const Path& target, std::unique_ptr<FileWriter>& out) {
+  const std::wstring to = wide(target);
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return status_from_win32(ERROR_ACCESS_DENIED);
+  }
+  const std::wstring folder = to.substr(0, to.find_last_of(L'\\') + 1);
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring temp = folder + L".qvn-" + std::to_wstring(random()) + L".tmp";
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      out = std::make_unique<Win32FileWriter>(file, temp, to);
+      return {};
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return last_error();
+  }
+  return last_error();
+}
+
+}  // namespace qvn

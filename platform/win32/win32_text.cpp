@@ -1,0 +1,41 @@
+#include "platform/win32/win32_text.h"
+
+#include <windows.h>
+
+namespace qvn {
+namespace {
+
+constexpr UINT kShiftJis = 932;
+
+std::wstring to_wide(UINT code_page, std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), size, out.data(), n);
+  return out;
+}
+
+std::string from_wide(UINT code_page, DWORD flags, std::wstring_view wide, const char* fallback) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n =
+      WideCharToMultiByte(code_page, flags, wide.data(), size, nullptr, 0, fallback, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), n, fallback, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::wstring wide_from_utf8(std::string_view utf8) { return to_wide(CP_UTF8, utf8); }
+
+std::string utf8_from_wide(std::wstring_view wide) { return from_wide(CP_UTF8, 0, wide, nullptr); }
+
+std::string cp932_from_wide(std::wstring_view wide) {
+  return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, "?");
+}
+
+std::wstring wide_from_cp932(std::string_view cp932) { return to_wide(kShiftJis, cp932); }
+
+}  // namespace qvn
