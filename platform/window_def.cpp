@@ -41,6 +41,11 @@ int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forw
   return at == stops.begin() ? -1 : *(at - 1);
 }
 
+int label_width(const ControlDef& label, int text_px, int client_width) {
+  const int room = std::max(label.width, client_width - label.x);
+  return std::clamp(text_px + 1, label.width, room);
+}
+
 int font_height_px(int points, int pixels_high, int millimetres_high) {
   const double millimetres = points * 254.0 / 720.0;
   return static_cast<int>(std::lround(millimetres * pixels_high / millimetres_high));

@@ -107,6 +107,10 @@ int find_control(const WindowDef& window, std::string_view name);
 // the last; `forward` false walks the cycle backwards.
 int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward);
 
+// A label's width on the screen: its defined width, or, where its text runs wider in the font at
+// hand, as wide as the text, into the free space up to the client area's right edge.
+int label_width(const ControlDef& label, int text_px, int client_width);
+
 // A font's character height for a display of the given vertical resolution and height:
 // points * 254 / 720 millimetres at pixels_high / millimetres_high, to the nearest pixel.
 int font_height_px(int points, int pixels_high, int millimetres_high);

@@ -229,9 +229,8 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
   int width = def.width;
   if (auto* label = qobject_cast<QLabel*>(control)) {
     // A stand-in font may run a few pixels wider than the box; the text is shown whole.
-    const int room = parent->width() - def.x - inset_px;
-    width = std::clamp(label->fontMetrics().horizontalAdvance(label->text()) + 1, def.width,
-                       std::max(def.width, room));
+    width = label_width(def, label->fontMetrics().horizontalAdvance(label->text()),
+                        parent->width() - inset_px);
   }
   control->setGeometry(def.x + inset_px, def.y + inset_px, width, height);
   if (def.kind == ControlKind::group_box) control->lower();
