@@ -2,12 +2,13 @@
 # Sets up a Debian 12 machine for Quorvane, builds it, and runs it or its tests.
 #   ./setup.sh run    installs what is missing, builds, and starts the window program in
 #                     build/home (with the delivered qvn.ini), examples/scans ready to drop
-#   ./setup.sh test   installs what is missing, builds, and runs every test
+#   ./setup.sh test   installs what is missing, builds, and runs every test: Linux, the same
+#                     under ASan/UBSan, and the Windows build under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
-  xvfb xdotool)
+  xvfb xdotool python3 mingw-w64 googletest wine wine64)
 
 install_missing() {
   local missing=() p
@@ -48,6 +49,9 @@ run_tests() {
   # The same tests again with the address and undefined-behaviour sanitizers.
   build linux-debug
   ctest --preset linux-debug -j "$(nproc)"
+  # The Windows program and its tests, cross-built, run under Wine one at a time.
+  build windows
+  ctest --preset windows
 }
 
 case "${1:-}" in

@@ -33,7 +33,17 @@ std::wstring wide_from_utf8(std::string_view utf8) { return to_wide(CP_UTF8, utf
 std::string utf8_from_wide(std::wstring_view wide) { return from_wide(CP_UTF8, 0, wide, nullptr); }
 
 std::string cp932_from_wide(std::wstring_view wide) {
-  return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, "?");
+  // A character beyond the 16-bit range is two UTF-16 units, and becomes one "?", not two.
+  std::wstring units;
+  units.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t c = wide[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    const bool pair = high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+    if (pair) ++i;
+    units.push_back(c >= 0xD800 && c <= 0xDFFF ? L'?' : c);
+  }
+  return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, units, "?");
 }
 
 std::wstring wide_from_cp932(std::string_view cp932) { return to_wide(kShiftJis, cp932); }

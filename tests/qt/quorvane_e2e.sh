@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# quorvane under Xvfb, driven from outside as a user would: a folder dragged from another
-# program onto the folder box (a real XDND drop), "開始", the save dialog, the report, "終了".
-# Checks the report and qvn.ini byte for byte and leaves a screenshot of the main window.
-#   quorvane_e2e.sh QUORVANE DRAG_SOURCE SCREENSHOT OUT_DIR DELIVERED_INI
+# The window program under Xvfb, driven from outside as a user would: a folder dragged from
+# another program onto the folder box (a real XDND drop; Wine turns it into WM_DROPFILES),
+# "開始", the save dialog, the report, "終了". Checks the report and qvn.ini byte for byte and
+# leaves a screenshot of the main window.
+#   quorvane_e2e.sh qt|wine PROGRAM DRAG_SOURCE SCREENSHOT OUT_DIR DELIVERED_INI
 set -euo pipefail
-quorvane=$1 drag_source=$2 screenshot=$3 out=$4 delivered_ini=$5
+mode=$1 program=$2 drag_source=$3 screenshot=$4 out=$5 delivered_ini=$6
 
-for tool in Xvfb xdotool iconv; do
+tools=(Xvfb xdotool iconv)
+[ "$mode" = wine ] && tools+=(wine)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (./setup.sh installs it)"; exit 77; }
 done
+for helper in "$drag_source" "$screenshot"; do
+  [ -x "$helper" ] || { echo "SKIP: $helper is not built (build the linux preset first)"; exit 77; }
+done
+
+# The path as the program sees it: Wine shows the Linux root as drive Z:.
+native() {
+  if [ "$mode" = wine ]; then printf 'Z:%s' "${1//\//\\}"; else printf '%s' "$1"; fi
+}
+separator=/
+[ "$mode" = wine ] && separator='\'
 
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -26,18 +39,11 @@ mkdir -p "$scans"
 for n in 1 2 3 5 6 9 10 12; do : > "$scans/scan$(printf %04d "$n").tif"; done
 cp "$delivered_ini" "$out/home/qvn.ini"
 
-display=
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || fail "no free X display number"
+. "$(dirname "$0")/../win32/wine_env.sh"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb "$out/xvfb.log"
 
 # The first visible window whose title is exactly $1, waiting up to ten seconds.
 window_named() {
@@ -50,7 +56,12 @@ window_named() {
   return 1
 }
 
-(cd "$out/home" && exec "$quorvane") >"$out/quorvane.log" 2>&1 &
+if [ "$mode" = wine ]; then
+  use_wine_prefix "$out/../wineprefix"
+  (cd "$out/home" && exec wine "$program") >"$out/quorvane.log" 2>&1 &
+else
+  (cd "$out/home" && exec "$program") >"$out/quorvane.log" 2>&1 &
+fi
 app=$!
 pids+=("$app")
 main=$(window_named "Quorvane Ver2.00") || fail "the main window did not appear"
@@ -72,7 +83,7 @@ xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
 dialog=$(window_named "Save As") || dialog=$(window_named "") || fail "no save dialog"
 xdotool windowfocus --sync "$dialog"
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$out/reports/LIST.TXT"
+xdotool type --delay 5 "$(native "$out/reports/LIST.TXT")"
 xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
 xdotool windowfocus --sync "$done_box"
@@ -82,14 +93,14 @@ sleep 0.5
 "$screenshot" "$out/main-window.png" "$mx" "$my" 399 247 || fail "no screenshot"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "quorvane did not end after 終了"
-wait "$app" || fail "quorvane ended with status $?"
+kill -0 "$app" 2>/dev/null && fail "the program did not end after 終了"
+wait "$app" || fail "the program ended with status $?"
 
 want="$out/want-report"
-{ printf '%s\r\n' "$(printf '%s' "$scans" | iconv -f UTF-8 -t CP932)"
+{ printf '%s\r\n' "$(native "$scans" | iconv -f UTF-8 -t CP932)"
   for n in 4 7 8 11; do printf ' %s \r\n' "$n"; done
   printf '\032'; } >"$want"
 cmp "$want" "$out/reports/LIST.TXT" || fail "the report differs from $want"
-printf ' 1 ,"%s/reports/", 5 , 5 ,\032' "$out" >"$out/want-ini"
+printf ' 1 ,"%s%s", 5 , 5 ,\032' "$(native "$out/reports")" "$separator" >"$out/want-ini"
 cmp "$out/want-ini" "$out/home/qvn.ini" || fail "qvn.ini differs from $out/want-ini"
-echo "quorvane under Xvfb: drop, check run, report and qvn.ini as expected; screenshot $out/main-window.png"
+echo "$mode program under Xvfb: drop, check run, report and qvn.ini as expected; screenshot $out/main-window.png"

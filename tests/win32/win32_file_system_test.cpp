@@ -1,0 +1,130 @@
+// The Windows file system layer on real files: names in code page 932 whatever the locale, long
+// paths, whole-file writes, and the settings and report files byte for byte.
+#include "platform/win32/win32_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/settings_file.h"
+#include "check/fatal_error.h"
+#include "check/report_file.h"
+#include "platform/win32/win32_text.h"
+
+namespace qvn {
+namespace {
+
+class Win32Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::wstring temp(MAX_PATH, L'\0');
+    temp.resize(GetTempPathW(MAX_PATH, temp.data()));
+    folder_ = temp + L"qvn-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetTickCount64());
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  }
+  void TearDown() override {
+    // Only files and folders that the test made are here.
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+      SetFileAttributesW(it->c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(it->c_str())) RemoveDirectoryW(it->c_str());
+    }
+    RemoveDirectoryW(folder_.c_str());
+  }
+  std::wstring touch(const std::wstring& name, std::string_view bytes = {}) {
+    const std::wstring path = long_path(folder_ + L"\\" + name);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << utf8_from_wide(name);
+    DWORD done = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    CloseHandle(h);
+    made_.push_back(path);
+    return path;
+  }
+  std::string bytes_of(const std::wstring& path) {
+    std::string out;
+    EXPECT_TRUE(fs_.read_file(Path{utf8_from_wide(path), {}}, out).ok());
+    return out;
+  }
+  Path path_of(const std::wstring& name) {
+    Path p;
+    EXPECT_TRUE(fs_.full_path(utf8_from_wide(folder_ + L"\\" + name), p).ok());
+    return p;
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    EXPECT_TRUE(fs_.list_folder(path_of(L""), [&](std::string_view n) { out.emplace_back(n); }).ok());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  Win32FileSystem fs_;
+  std::wstring folder_;
+  std::vector<std::wstring> made_;
+};
+
+TEST_F(Win32Files, ListsEveryEntryAsCp932) {
+  touch(L"\u30BD\u8868" L"1.txt");  // ソ表: both second bytes are 0x5C
+  touch(L"a\U0001F600" L"2.txt");   // no code page 932 character for it
+  const std::wstring hidden = touch(L"h3.txt");
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  const std::wstring sub = folder_ + L"\\box04.old";
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  made_.push_back(sub);
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "a?2.txt", "box04.old", "h3.txt",
+                                               std::string("\x83\x5C\x95\x5C") + "1.txt"}));
+}
+
+TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
+  std::wstring deep;
+  for (int i = 0; i < 6; ++i) {
+    deep += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+    const std::wstring path = long_path(folder_ + deep);
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    made_.push_back(path);
+  }
+  touch(deep.substr(1) + L"\\f7.txt");
+  Path p;
+  ASSERT_TRUE(fs_.full_path(utf8_from_wide(folder_ + deep), p).ok());
+  ASSERT_GT(p.native.size(), 300U);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(fs_.list_folder(p, [&](std::string_view n) { seen.emplace_back(n); }).ok());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
+  EXPECT_EQ(fs_.list_folder(path_of(L"gone"), [](std::string_view) {}).code, FsCode::not_found);
+}
+
+TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
+  const std::wstring target = touch(L"LIST.TXT", "before");
+  {
+    std::unique_ptr<FileWriter> w;
+    ASSERT_TRUE(fs_.open_writer(path_of(L"LIST.TXT"), w).ok());
+    ASSERT_TRUE(w->write("half").ok());
+  }
+  EXPECT_EQ(bytes_of(target), "before");
+  EXPECT_EQ(names().size(), 3U) << "no temporary file is left behind";
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::unique_ptr<FileWriter> w;
+  EXPECT_EQ(fs_.open_writer(path_of(L"LIST.TXT"), w).code, FsCode::access_denied);
+  EXPECT_EQ(bytes_of(target), "before");
+}
+
+TEST_F(Win32Files, SettingsAndReportInCodePage932) {
+  made_.push_back(folder_ + L"\\qvn.ini");
+  made_.push_back(folder_ + L"\\\u30BD\u8868.txt");
+  const std::string dir = "C:\\\x8F\x6F\x97\xCD\\\x83\x5C\x95\x5C\\";  // C:\出力\ソ表\ .
+  write_settings(fs_, path_of(L"qvn.ini"), {3, dir, 5, 5});
+  EXPECT_EQ(bytes_of(folder_ + L"\\qvn.ini"), " 3 ,\"" + dir + "\", 5 , 5 ,\x1A");
+  EXPECT_EQ(read_settings(fs_, path_of(L"qvn.ini")).report_dir, dir);
+  Pacer pacer;
+  const Path report = path_of(L"\u30BD\u8868.txt");
+  write_report(fs_, report, "C:\\Data\\scan", {{2, 1}, {4, 1}, {6, 2}}, pacer);
+  EXPECT_EQ(bytes_of(folder_ + L"\\\u30BD\u8868.txt"),
+            std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
+  EXPECT_EQ(report.cp932.substr(report.cp932.size() - 9), "\\\x83\x5C\x95\x5C.txt");
+}
+
+}  // namespace
+}  // namespace qvn

@@ -1,0 +1,189 @@
+// The Win32 front end with real windows: classes, styles, geometry, texts and fonts as the
+// definitions give them; clicks and a real WM_DROPFILES becoming events; boxes answered.
+#include "platform/win32/win32_toolkit.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/win32_text.h"
+#include "ui/forms.h"
+
+namespace qvn {
+namespace {
+
+class Recorder final : public ToolkitEvents {
+ public:
+  void post(UserAction a) override {
+    std::string line = std::string(a.control_name) + " " + std::string(a.event);
+    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0);
+    lines.push_back(line);
+  }
+  std::vector<std::string> lines;
+};
+
+std::wstring class_of(HWND h) {
+  std::wstring name(64, L'\0');
+  name.resize(static_cast<std::size_t>(GetClassNameW(h, name.data(), 64)));
+  return name;
+}
+
+std::wstring text_of(HWND h) {
+  std::wstring text(512, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), 512)));
+  return text;
+}
+
+class Win32FrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tk_.set_events(&events_);
+    CreateFailure failure = CreateFailure::none;
+    main_ = tk_.create_window(main_form(), failure);
+    ASSERT_EQ(failure, CreateFailure::none);
+    tk_.pump();
+  }
+  HWND control(const char* name) { return tk_.control_handle(tk_.control(main_, name)); }
+
+  Recorder events_;
+  Win32Toolkit tk_{GetModuleHandleW(nullptr)};
+  WindowId main_ = -1;
+};
+
+TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
+  HWND w = tk_.window_handle(main_);
+  EXPECT_EQ(class_of(w), L"QvnMAINFORM");
+  EXPECT_EQ(text_of(w), L"Quorvane Ver2.00");
+  const auto style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME),
+            static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0U);
+  RECT r{};
+  GetWindowRect(w, &r);
+  const Rect want = centred(Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                            407, 274);
+  EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), want);
+  HDC screen = GetDC(nullptr);
+  const int px = GetDeviceCaps(screen, VERTRES);
+  const int mm = GetDeviceCaps(screen, VERTSIZE);
+  ReleaseDC(nullptr, screen);
+  const WindowDef& def = main_form();
+  for (std::size_t i = 0; i < def.controls.size(); ++i) {
+    const ControlDef& c = def.controls[i];
+    HWND h = tk_.control_handle(ControlRef{main_, static_cast<int>(i)});
+    RECT cr{};
+    GetWindowRect(h, &cr);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&cr), 2);
+    EXPECT_EQ(cr.left, c.x) << c.name;
+    EXPECT_EQ(cr.top, c.y) << c.name;
+    if (c.kind != ControlKind::label) {
+      EXPECT_EQ(cr.right - cr.left, c.width) << c.name;
+    }
+    if (c.kind != ControlKind::combo_box) {
+      EXPECT_EQ(cr.bottom - cr.top, c.height) << c.name;
+      EXPECT_EQ(text_of(h), wide_from_utf8(c.text_utf8)) << c.name;
+    }
+    const LONG cs = GetWindowLongW(h, GWL_STYLE);
+    EXPECT_EQ((cs & WS_TABSTOP) != 0, (c.flags & kTabStop) != 0) << c.name;
+    EXPECT_EQ((cs & WS_GROUP) != 0, (c.flags & kGroupStart) != 0) << c.name;
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -font_height_px(c.font.points, px, mm)) << c.name;
+    EXPECT_EQ(std::wstring(font.lfFaceName), wide_from_utf8(c.font.face_utf8)) << c.name;
+  }
+  EXPECT_EQ(class_of(control("EDIT1")), L"Edit");
+  EXPECT_NE(GetWindowLongW(control("EDIT1"), GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_NE(GetWindowLongW(control("EDIT1"), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  EXPECT_EQ(GetWindowLongW(control("BUTTON1"), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+  EXPECT_EQ(GetWindowLongW(control("RADIO1"), GWL_STYLE) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+  EXPECT_EQ(class_of(control("COMBO1")), L"ComboBox");
+  EXPECT_EQ(GetWindowLongW(control("COMBO1"), GWL_STYLE) & 3, CBS_DROPDOWN);
+  // The window menu ends with a separator and the copy item.
+  HMENU menu = GetSystemMenu(w, FALSE);
+  const int items = GetMenuItemCount(menu);
+  std::wstring last(64, L'\0');
+  last.resize(static_cast<std::size_t>(GetMenuStringW(menu, static_cast<UINT>(items - 1), last.data(), 64, MF_BYPOSITION)));
+  EXPECT_EQ(last, L"コピー(&Y)");
+  EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+}
+
+TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
+  SendMessageW(control("BUTTON1"), BM_CLICK, 0, 0);
+  SendMessageW(control("RADIO2"), BM_CLICK, 0, 0);
+  // A drop as the shell delivers it: a DROPFILES block of wide, doubly terminated paths.
+  const std::wstring path = L"C:\\\u30BD\u8868\\scans";
+  const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GHND, bytes);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+  GlobalUnlock(block);
+  PostMessageW(control("EDIT1"), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  tk_.pump();
+  EXPECT_EQ(events_.lines, (std::vector<std::string>{"BUTTON1 ON", "RADIO2 ON",
+                                                     "EDIT1 DROPFILES " + utf8_from_wide(path)}));
+  EXPECT_TRUE(tk_.checked(tk_.control(main_, "RADIO2")));
+  // Set by the program, a button changes alone and raises nothing.
+  events_.lines.clear();
+  tk_.set_checked(tk_.control(main_, "RADIO1"), true);
+  tk_.pump();
+  EXPECT_TRUE(tk_.checked(tk_.control(main_, "RADIO2")));
+  EXPECT_TRUE(events_.lines.empty());
+}
+
+TEST_F(Win32FrontEnd, TextsCrossInCodePage932) {
+  tk_.set_text(tk_.control(main_, "EDIT1"), "C:\\\x83\x5C\x95\x5C");
+  EXPECT_EQ(text_of(control("EDIT1")), L"C:\\\u30BD\u8868");
+  SetWindowTextW(control("COMBO1"), L"\uFF11\uFF12");  // full-width digits
+  EXPECT_EQ(tk_.text(tk_.control(main_, "COMBO1")), "\x82\x50\x82\x51");
+}
+
+TEST_F(Win32FrontEnd, AMessageBoxIsFoundAndAnswered) {
+  std::atomic<bool> answered{false};
+  std::wstring seen;
+  std::thread user([&] {
+    for (int i = 0; i < 500 && !answered; ++i) {
+      if (HWND box = FindWindowW(L"#32770", L"エラー")) {
+        std::wstring text(256, L'\0');
+        text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 256)));
+        seen = text;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        answered = true;
+      }
+      Sleep(10);
+    }
+  });
+  tk_.message_box(main_, "フォルダが指定されていません", "エラー", Icon::exclamation);
+  user.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(seen, L"フォルダが指定されていません");
+}
+
+TEST_F(Win32FrontEnd, ProgressWindowIsAPopUpClosedAtTheNextPump) {
+  CreateFailure failure = CreateFailure::none;
+  const WindowId progress = tk_.create_window(progress_form(), failure);
+  HWND w = tk_.window_handle(progress);
+  ASSERT_NE(w, nullptr);
+  const auto style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  EXPECT_NE(style & WS_POPUP, 0U);
+  EXPECT_NE(style & WS_THICKFRAME, 0U);
+  EXPECT_EQ(style & WS_CAPTION, 0U);
+  EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 158);
+  EXPECT_EQ(r.bottom - r.top, 85);
+  tk_.close_window(progress);
+  EXPECT_NE(tk_.window_handle(progress), nullptr);
+  tk_.pump();
+  EXPECT_EQ(tk_.window_handle(progress), nullptr);
+}
+
+}  // namespace
+}  // namespace qvn
