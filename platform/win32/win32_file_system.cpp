@@ -42,19 +42,25 @@ FsCode code_for(DWORD error) {
 
 std::string message_for(DWORD error) {
   std::array<wchar_t, 512> buf{};
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, buf.data(), static_cast<DWORD>(buf.size()),
-                                 nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     buf.data(), static_cast<DWORD>(buf.size()), nullptr);
   std::wstring text(buf.data(), n);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
   return text.empty() ? "error " + std::to_string(error) : utf8_from_wide(text);
 }
 
-FsStatus last_error() { return status_from_win32(GetLastError()); }
+FsStatus last_error() {
+  return status_from_win32(GetLastError());
+}
 
-Path from_wide(const std::wstring& wide) { return Path{utf8_from_wide(wide), cp932_from_wide(wide)}; }
+Path from_wide(const std::wstring& wide) {
+  return Path{utf8_from_wide(wide), cp932_from_wide(wide)};
+}
 
-std::wstring wide(const Path& p) { return long_path(wide_from_utf8(p.native)); }
+std::wstring wide(const Path& p) {
+  return long_path(wide_from_utf8(p.native));
+}
 
 struct Handle {
   HANDLE h;

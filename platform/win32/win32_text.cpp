@@ -28,9 +28,13 @@ std::string from_wide(UINT code_page, DWORD flags, std::wstring_view wide, const
 
 }  // namespace
 
-std::wstring wide_from_utf8(std::string_view utf8) { return to_wide(CP_UTF8, utf8); }
+std::wstring wide_from_utf8(std::string_view utf8) {
+  return to_wide(CP_UTF8, utf8);
+}
 
-std::string utf8_from_wide(std::wstring_view wide) { return from_wide(CP_UTF8, 0, wide, nullptr); }
+std::string utf8_from_wide(std::wstring_view wide) {
+  return from_wide(CP_UTF8, 0, wide, nullptr);
+}
 
 std::string cp932_from_wide(std::wstring_view wide) {
   // A character beyond the 16-bit range is two UTF-16 units, and becomes one "?", not two.
@@ -46,6 +50,8 @@ std::string cp932_from_wide(std::wstring_view wide) {
   return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, units, "?");
 }
 
-std::wstring wide_from_cp932(std::string_view cp932) { return to_wide(kShiftJis, cp932); }
+std::wstring wide_from_cp932(std::string_view cp932) {
+  return to_wide(kShiftJis, cp932);
+}
 
 }  // namespace qvn

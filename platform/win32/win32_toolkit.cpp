@@ -37,7 +37,9 @@ class Win32Drop final : public Drop {
   HDROP drop_;
 };
 
-COLORREF rgb(Rgb c) { return RGB(c.r, c.g, c.b); }
+COLORREF rgb(Rgb c) {
+  return RGB(c.r, c.g, c.b);
+}
 
 const wchar_t* class_of(ControlKind kind) {
   switch (kind) {
@@ -89,8 +91,8 @@ DWORD style_of(const ControlDef& c) {
 
 HFONT make_font(const FontDef& def) {
   HDC screen = GetDC(nullptr);
-  const int height = font_height_px(def.points, GetDeviceCaps(screen, VERTRES),
-                                    GetDeviceCaps(screen, VERTSIZE));
+  const int height =
+      font_height_px(def.points, GetDeviceCaps(screen, VERTRES), GetDeviceCaps(screen, VERTSIZE));
   ReleaseDC(nullptr, screen);
   const BYTE charset = def.charset == Charset::shift_jis ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
   // A negative height asks for the character height, not the cell height.
@@ -173,14 +175,14 @@ WindowId Win32Toolkit::create_window(const WindowDef& def, CreateFailure& failur
     }
   }
   const bool popup = def.frame == WindowFrame::popup_sizing;
-  const DWORD style = popup ? WS_POPUP | WS_THICKFRAME
-                            : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  const DWORD style =
+      popup ? WS_POPUP | WS_THICKFRAME : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
   const Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const Rect at = centred(screen, def.width, def.height);
   windows_.push_back(Window{&def, nullptr, {}, {}, {}, wc.hbrBackground, false});
-  HWND hwnd = CreateWindowExW(0, class_name.c_str(), wide_from_utf8(def.title_utf8).c_str(), style,
-                              at.left, at.top, def.width, def.height, nullptr, nullptr, instance_,
-                              this);
+  HWND hwnd =
+      CreateWindowExW(0, class_name.c_str(), wide_from_utf8(def.title_utf8).c_str(), style, at.left,
+                      at.top, def.width, def.height, nullptr, nullptr, instance_, this);
   if (hwnd == nullptr) {
     windows_.pop_back();
     failure = GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? CreateFailure::no_memory
@@ -207,11 +209,12 @@ void Win32Toolkit::make_controls(WindowId id) {
   for (std::size_t i = 0; i < w.def->controls.size(); ++i) {
     const ControlDef& c = w.def->controls[i];
     const DWORD ex = (c.flags & kSunkenEdge) != 0 ? WS_EX_CLIENTEDGE : 0;
-    HWND child = CreateWindowExW(ex, class_of(c.kind), wide_from_utf8(c.text_utf8).c_str(),
-                                 style_of(c), c.x, c.y, c.width, c.height, w.hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kFirstControlId) +
-                                                         static_cast<std::intptr_t>(i)),
-                                 instance_, nullptr);
+    HWND child =
+        CreateWindowExW(ex, class_of(c.kind), wide_from_utf8(c.text_utf8).c_str(), style_of(c), c.x,
+                        c.y, c.width, c.height, w.hwnd,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kFirstControlId) +
+                                                static_cast<std::intptr_t>(i)),
+                        instance_, nullptr);
     HFONT font = make_font(c.font);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (c.kind == ControlKind::label) widen_label(w.hwnd, child, c, font);
@@ -389,7 +392,8 @@ HWND Win32Toolkit::window_handle(WindowId window) const {
 }
 
 HWND Win32Toolkit::control_handle(ControlRef c) const {
-  return windows_.at(static_cast<std::size_t>(c.window)).controls.at(static_cast<std::size_t>(c.index));
+  return windows_.at(static_cast<std::size_t>(c.window))
+      .controls.at(static_cast<std::size_t>(c.index));
 }
 
 void Win32Toolkit::set_text(ControlRef control, std::string_view text_cp932) {
@@ -399,7 +403,8 @@ void Win32Toolkit::set_text(ControlRef control, std::string_view text_cp932) {
 std::string Win32Toolkit::text(ControlRef control) {
   HWND h = control_handle(control);
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
   return cp932_from_wide(text);
 }
 
@@ -528,6 +533,8 @@ void Win32Toolkit::wait() {
   }
 }
 
-bool Win32Toolkit::main_window_closed() { return !windows_.empty() && windows_.front().gone; }
+bool Win32Toolkit::main_window_closed() {
+  return !windows_.empty() && windows_.front().gone;
+}
 
 }  // namespace qvn

@@ -88,7 +88,12 @@ xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
 xdotool windowfocus --sync "$done_box"
 xdotool key Return
-sleep 0.5
+# The picture waits until the dialog and the box have gone and the window has repainted.
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^(Save As|報告)$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 1
 
 "$screenshot" "$out/main-window.png" "$mx" "$my" 399 247 || fail "no screenshot"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1

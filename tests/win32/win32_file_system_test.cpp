@@ -56,7 +56,8 @@ class Win32Files : public ::testing::Test {
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    EXPECT_TRUE(fs_.list_folder(path_of(L""), [&](std::string_view n) { out.emplace_back(n); }).ok());
+    EXPECT_TRUE(
+        fs_.list_folder(path_of(L""), [&](std::string_view n) { out.emplace_back(n); }).ok());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -67,8 +68,12 @@ class Win32Files : public ::testing::Test {
 };
 
 TEST_F(Win32Files, ListsEveryEntryAsCp932) {
-  touch(L"\u30BD\u8868" L"1.txt");  // ソ表: both second bytes are 0x5C
-  touch(L"a\U0001F600" L"2.txt");   // no code page 932 character for it
+  touch(
+      L"\u30BD\u8868"
+      L"1.txt");  // ソ表: both second bytes are 0x5C
+  touch(
+      L"a\U0001F600"
+      L"2.txt");  // no code page 932 character for it
   const std::wstring hidden = touch(L"h3.txt");
   SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   const std::wstring sub = folder_ + L"\\box04.old";

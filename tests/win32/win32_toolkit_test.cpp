@@ -49,6 +49,15 @@ class Win32FrontEnd : public ::testing::Test {
     tk_.pump();
   }
   HWND control(const char* name) { return tk_.control_handle(tk_.control(main_, name)); }
+  // The control that holds the focus (a combo box holds it in its text field), or "window".
+  std::string focused_name() {
+    HWND focus = GetFocus();
+    for (const ControlDef& c : main_form().controls) {
+      HWND h = control(std::string(c.name).c_str());
+      if (h == focus || IsChild(h, focus) != 0) return std::string(c.name);
+    }
+    return focus == tk_.window_handle(main_) ? "window" : "elsewhere";
+  }
 
   Recorder events_;
   Win32Toolkit tk_{GetModuleHandleW(nullptr)};
@@ -65,8 +74,8 @@ TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0U);
   RECT r{};
   GetWindowRect(w, &r);
-  const Rect want = centred(Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                            407, 274);
+  const Rect want =
+      centred(Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 407, 274);
   EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), want);
   HDC screen = GetDC(nullptr);
   const int px = GetDeviceCaps(screen, VERTRES);
@@ -107,9 +116,11 @@ TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
   HMENU menu = GetSystemMenu(w, FALSE);
   const int items = GetMenuItemCount(menu);
   std::wstring last(64, L'\0');
-  last.resize(static_cast<std::size_t>(GetMenuStringW(menu, static_cast<UINT>(items - 1), last.data(), 64, MF_BYPOSITION)));
+  last.resize(static_cast<std::size_t>(
+      GetMenuStringW(menu, static_cast<UINT>(items - 1), last.data(), 64, MF_BYPOSITION)));
   EXPECT_EQ(last, L"コピー(&Y)");
-  EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR,
+            MF_SEPARATOR);
 }
 
 TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
@@ -122,7 +133,8 @@ TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
   auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(), path.size() * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
+              path.size() * sizeof(wchar_t));
   GlobalUnlock(block);
   PostMessageW(control("EDIT1"), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
   tk_.pump();
@@ -135,6 +147,39 @@ TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
   tk_.pump();
   EXPECT_TRUE(tk_.checked(tk_.control(main_, "RADIO2")));
   EXPECT_TRUE(events_.lines.empty());
+}
+
+TEST_F(Win32FrontEnd, KeyboardRulesOfTheMainWindow) {
+  HWND w = tk_.window_handle(main_);
+  SetForegroundWindow(w);
+  SetFocus(w);
+  auto key = [&](UINT message, WPARAM vk) {
+    HWND target = GetFocus() != nullptr ? GetFocus() : w;
+    PostMessageW(target, message, vk, message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001) : 1);
+    tk_.pump();
+  };
+  std::vector<std::string> cycle;
+  for (int i = 0; i < 10; ++i) {
+    key(WM_KEYDOWN, VK_TAB);
+    key(WM_KEYUP, VK_TAB);
+    cycle.push_back(focused_name());
+  }
+  EXPECT_EQ(cycle, (std::vector<std::string>{"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2",
+                                             "RADIO3", "COMBO1", "COMBO2", "window", "EDIT1"}));
+  // Enter on a focused push button clicks it when released.
+  SetFocus(control("BUTTON2"));
+  key(WM_KEYDOWN, VK_RETURN);
+  EXPECT_TRUE(events_.lines.empty());
+  key(WM_KEYUP, VK_RETURN);
+  EXPECT_EQ(events_.lines, (std::vector<std::string>{"BUTTON2 ON"}));
+  // While a run holds the mouse, the keys do nothing.
+  tk_.set_busy(main_, true);
+  key(WM_KEYDOWN, VK_RETURN);
+  key(WM_KEYUP, VK_RETURN);
+  key(WM_KEYDOWN, VK_TAB);
+  tk_.set_busy(main_, false);
+  EXPECT_EQ(events_.lines.size(), 1U);
+  EXPECT_EQ(GetFocus(), control("BUTTON2"));
 }
 
 TEST_F(Win32FrontEnd, TextsCrossInCodePage932) {
