@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace qvn {
 namespace {
@@ -27,6 +29,15 @@ int find_control(const WindowDef& window, std::string_view name) {
   const auto it = std::find_if(window.controls.begin(), window.controls.end(),
                                [&](const ControlDef& c) { return same_name(c.name, name); });
   return it == window.controls.end() ? -1 : static_cast<int>(it - window.controls.begin());
+}
+
+int require_control(const WindowDef& window, std::string_view name) {
+  const int index = find_control(window, name);
+  if (index < 0) {
+    throw std::logic_error("no control named " + std::string(name) + " in " +
+                           std::string(window.name));
+  }
+  return index;
 }
 
 int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward) {

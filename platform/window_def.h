@@ -101,6 +101,8 @@ bool same_name(std::string_view a, std::string_view b);
 
 // The index of the named control, the name compared without regard to case; -1 when none.
 int find_control(const WindowDef& window, std::string_view name);
+// As find_control, for names the program's own definitions hold: throws std::logic_error if not.
+int require_control(const WindowDef& window, std::string_view name);
 
 // The tab cycle over a window's controls in creation order: from control `current` (-1 for the
 // window itself) to the next one that can take the focus, or back to the window itself (-1) after

@@ -126,9 +126,8 @@ void HeadlessToolkit::close_window(WindowId window) {
 }
 
 ControlRef HeadlessToolkit::control(WindowId window, std::string_view name) {
-  const int index = find_control(*windows_.at(static_cast<std::size_t>(window)).def, name);
-  if (index < 0) throw std::logic_error("no control named " + std::string(name));
-  return ControlRef{window, index};
+  return ControlRef{window,
+                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
 }
 
 HeadlessToolkit::ControlState& HeadlessToolkit::state(ControlRef c) {
@@ -260,9 +259,7 @@ void HeadlessToolkit::post(WindowId window, std::string_view control, std::strin
 
 ControlRef HeadlessToolkit::main_control(std::string_view name) const {
   if (windows_.empty()) throw std::logic_error("no main window");
-  const int index = find_control(*windows_.front().def, name);
-  if (index < 0) throw std::logic_error("no control named " + std::string(name));
-  return ControlRef{0, index};
+  return ControlRef{0, require_control(*windows_.front().def, name)};
 }
 
 const ControlDef& HeadlessToolkit::def_of(ControlRef c) const {

@@ -272,9 +272,8 @@ void QtToolkit::finish_closes() {
 }
 
 ControlRef QtToolkit::control(WindowId window, std::string_view name) {
-  const int index = find_control(*windows_.at(static_cast<std::size_t>(window)).def, name);
-  if (index < 0) throw std::logic_error("no control named " + std::string(name));
-  return ControlRef{window, index};
+  return ControlRef{window,
+                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
 }
 
 QWidget* QtToolkit::control_widget(ControlRef c) const {

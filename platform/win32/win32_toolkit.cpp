@@ -381,9 +381,8 @@ void Win32Toolkit::close_window(WindowId window) {
 }
 
 ControlRef Win32Toolkit::control(WindowId window, std::string_view name) {
-  const int index = find_control(*windows_.at(static_cast<std::size_t>(window)).def, name);
-  if (index < 0) throw std::logic_error("no control named " + std::string(name));
-  return ControlRef{window, index};
+  return ControlRef{window,
+                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
 }
 
 HWND Win32Toolkit::window_handle(WindowId window) const {

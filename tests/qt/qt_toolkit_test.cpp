@@ -28,22 +28,12 @@
 
 #include "app/main_sequence.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/support/recorder.h"
 #include "tests/support/temp_folder.h"
 #include "ui/forms.h"
 
 namespace qvn {
 namespace {
-
-// Keeps what the toolkit hands on, as "CONTROL EVENT" lines, with the first drop item.
-class Recorder final : public ToolkitEvents {
- public:
-  void post(UserAction a) override {
-    std::string line = std::string(a.control_name) + " " + std::string(a.event);
-    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0);
-    lines.push_back(line);
-  }
-  std::vector<std::string> lines;
-};
 
 class QtFrontEnd : public ::testing::Test {
  protected:
@@ -81,7 +71,7 @@ class QtFrontEnd : public ::testing::Test {
     QApplication::sendEvent(target, &drop);
   }
 
-  Recorder events_;
+  test::Recorder events_;
   QtToolkit tk_;
   WindowId main_ = -1;
 };

@@ -12,20 +12,11 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
+#include "tests/support/recorder.h"
 #include "ui/forms.h"
 
 namespace qvn {
 namespace {
-
-class Recorder final : public ToolkitEvents {
- public:
-  void post(UserAction a) override {
-    std::string line = std::string(a.control_name) + " " + std::string(a.event);
-    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0);
-    lines.push_back(line);
-  }
-  std::vector<std::string> lines;
-};
 
 std::wstring class_of(HWND h) {
   std::wstring name(64, L'\0');
@@ -59,7 +50,7 @@ class Win32FrontEnd : public ::testing::Test {
     return focus == tk_.window_handle(main_) ? "window" : "elsewhere";
   }
 
-  Recorder events_;
+  test::Recorder events_;
   Win32Toolkit tk_{GetModuleHandleW(nullptr)};
   WindowId main_ = -1;
 };
