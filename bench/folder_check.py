@@ -19,8 +19,11 @@ import time
 
 def make_folder(folder, count):
     os.makedirs(folder, exist_ok=True)
-    if len(os.listdir(folder)) == count - count // 97:
-        return
+    # Counted as a stream: a list of a million names would swell this process, and a child's
+    # peak memory as wait4 reports it starts from the parent's pages it was forked with.
+    with os.scandir(folder) as entries:
+        if sum(1 for _ in entries) == count - count // 97:
+            return
     for n in range(1, count + 1):
         if n % 97:
             os.close(os.open(os.path.join(folder, f"shot.{n:07d}.exr"), os.O_CREAT | os.O_WRONLY))
@@ -29,7 +32,8 @@ def make_folder(folder, count):
 def timed(command):
     """Wall time in seconds and peak resident memory in MiB of one run."""
     start = time.perf_counter()
-    with subprocess.Popen(command, stdout=subprocess.DEVNULL) as child:
+    # Through a small shell that execs the command, so the peak is the command's own.
+    with subprocess.Popen(["sh", "-c", 'exec "$0" "$@"', *command], stdout=subprocess.DEVNULL) as child:
         _, status, usage = os.wait4(child.pid, 0)
         child.returncode = os.waitstatus_to_exitcode(status)
     elapsed = time.perf_counter() - start
