@@ -163,7 +163,7 @@ void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
   const std::string by = owner < 0 ? "" : " by " + std::string(windows_.at(0).def->name);
   log_.push_back("box " + std::string(caption_utf8) + "|" + std::string(text_utf8) + "|" +
                  std::string(icon_name(icon)) + by);
-  take_answer("a message box");
+  take_answer(Modal::message_box);
 }
 
 std::optional<std::string> HeadlessToolkit::save_dialog(WindowId /*owner*/,
@@ -172,25 +172,24 @@ std::optional<std::string> HeadlessToolkit::save_dialog(WindowId /*owner*/,
   log_.push_back("dialog " + std::filesystem::current_path().string() + "|" +
                  std::string(def.preset_name) + "|" + std::string(def.filter_description_utf8) +
                  "|" + std::string(def.filter_pattern) + "|" + dialog_flags(def));
-  const Step answer = take_answer("the save dialog");
+  const Step answer = take_answer(Modal::save_dialog);
   if (answer.kind != StepKind::save) return std::nullopt;
   return answer.text;
 }
 
-HeadlessToolkit::Step HeadlessToolkit::take_answer(const std::string& for_what) {
-  if (script_.empty() || is_input(script_.front().kind) || script_.front().kind == StepKind::idle) {
-    if (!script_.empty() && script_.front().kind == StepKind::close_main) {
-      apply(script_.front());
-      script_.pop_front();
-      return {StepKind::close_main, {}, {}, {}};
-    }
-    throw std::logic_error("the script does not answer " + for_what);
-  }
-  Step step = script_.front();
+// A modal box takes the next step as its answer; the user may also close the main window,
+// which takes the box with it.
+HeadlessToolkit::Step HeadlessToolkit::take_answer(Modal modal) {
+  const char* what = modal == Modal::message_box ? "a message box" : "the save dialog";
+  if (script_.empty()) throw std::logic_error(std::string("the script does not answer ") + what);
+  const Step step = script_.front();
+  const bool fits =
+      step.kind == StepKind::close_main ||
+      (modal == Modal::message_box ? step.kind == StepKind::ok
+                                   : step.kind == StepKind::save || step.kind == StepKind::cancel);
+  if (!fits) throw std::logic_error(std::string("the script's next step does not answer ") + what);
   script_.pop_front();
-  if ((step.kind == StepKind::ok) != (for_what == "a message box")) {
-    throw std::logic_error("the script answers " + for_what + " with the wrong answer");
-  }
+  if (step.kind == StepKind::close_main) apply(step);
   return step;
 }
 

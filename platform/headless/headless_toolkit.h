@@ -104,7 +104,8 @@ class HeadlessToolkit final : public Toolkit {
   void apply_click(const std::string& name);
   void post(WindowId window, std::string_view control, std::string_view event,
             std::unique_ptr<Drop> drop = nullptr);
-  Step take_answer(const std::string& for_what);
+  enum class Modal { message_box, save_dialog };
+  Step take_answer(Modal modal);
   void finish_closes();
   ControlState& state(ControlRef c);
   const ControlState* find(std::string_view control) const;
