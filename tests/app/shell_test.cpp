@@ -152,9 +152,10 @@ TEST_F(Shell, StartWithoutAFolderIsRefused) {
 
   // Closing the main window while the box is up ends the program there, writing nothing.
   tk_ = HeadlessToolkit();
-  tk_.click("RADIO2").click("BUTTON1").close_main();
+  tk_.click("RADIO2").click("BUTTON1").idle().close_main();
   EXPECT_EQ(run(), kExitOk);
-  EXPECT_EQ(tk_.log().back(), "closed MAINFORM by the user");
+  EXPECT_EQ(log_from("box"),
+            (std::vector<std::string>{box(texts::kNoFolder), "closed MAINFORM by the user"}));
   EXPECT_EQ(ini(), kRule3Ini);
 }
 
