@@ -56,14 +56,30 @@ window_named() {
   return 1
 }
 
-if [ "$mode" = wine ]; then
-  use_wine_prefix "$out/../wineprefix"
-  (cd "$out/home" && exec wine "$program") >"$out/quorvane.log" 2>&1 &
-else
-  (cd "$out/home" && exec "$program") >"$out/quorvane.log" 2>&1 &
-fi
-app=$!
-pids+=("$app")
+[ "$mode" = wine ] && use_wine_prefix "$out/../wineprefix"
+# Starts the program in the folder $1, in the background; its pid is in $app.
+start_program() {
+  if [ "$mode" = wine ]; then
+    (cd "$1" && exec wine "$program") >>"$out/quorvane.log" 2>&1 &
+  else
+    (cd "$1" && exec "$program") >>"$out/quorvane.log" 2>&1 &
+  fi
+  app=$!
+  pids+=("$app")
+}
+
+# Without qvn.ini the program reports step 30, code 63 in a box titled quorvane.EXE, and ends.
+mkdir -p "$out/empty"
+start_program "$out/empty"
+fatal=$(window_named "quorvane.EXE") || fail "no fatal error report for a missing qvn.ini"
+xdotool windowfocus --sync "$fatal"
+xdotool key Return
+status=0
+wait "$app" || status=$?
+[ "$status" != 0 ] || fail "the program ended with status 0 after the fatal error report"
+[ ! -e "$out/empty/qvn.ini" ] || fail "the program created qvn.ini at start-up"
+
+start_program "$out/home"
 main=$(window_named "Quorvane Ver2.00") || fail "the main window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 mx=$X my=$Y
