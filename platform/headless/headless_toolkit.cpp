@@ -182,7 +182,7 @@ std::optional<std::string> HeadlessToolkit::save_dialog(WindowId /*owner*/,
 HeadlessToolkit::Step HeadlessToolkit::take_answer(Modal modal) {
   const char* what = modal == Modal::message_box ? "a message box" : "the save dialog";
   if (script_.empty()) throw std::logic_error(std::string("the script does not answer ") + what);
-  const Step step = script_.front();
+  Step step = script_.front();
   const bool fits =
       step.kind == StepKind::close_main ||
       (modal == Modal::message_box ? step.kind == StepKind::ok

@@ -56,6 +56,7 @@ TEST(Forms, TabCycleRestsOnTheWindowItself) {
   // EDIT1, BUTTON1, BUTTON2, a label, RADIO1, and COMBO1 disabled.
   const std::vector<bool> can_focus = {true, true, true, false, true, false};
   std::vector<int> forward;
+  forward.reserve(6);
   int at = -1;
   for (int i = 0; i < 6; ++i) forward.push_back(at = next_in_tab_cycle(can_focus, at, true));
   EXPECT_EQ(forward, (std::vector<int>{0, 1, 2, 4, -1, 0}));
