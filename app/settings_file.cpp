@@ -32,7 +32,7 @@ class RecordReader {
     const Field f = field(true);
     if (f.quoted || f.bytes.empty()) throw FatalError(kReadStep, kBadField);
     const NumberRead r = read_number(f.bytes);
-    const auto value = static_cast<float>(r.value);
+    const float value = to_single(r.value);
     if (!r.is_number || r.end != f.bytes.size() || r.out_of_range || std::isinf(value)) {
       throw FatalError(kReadStep, kBadField);
     }

@@ -39,7 +39,7 @@ std::optional<Rule> rule_named(const std::string& name) {
 // A position as typed into the window's boxes; beyond binary64 it lies beyond every name.
 float position_from(const std::string& text) {
   const NumberRead r = read_number(text);
-  return static_cast<float>(r.value);
+  return to_single(r.value);
 }
 
 class Parser {

@@ -128,6 +128,14 @@ NumberRead read_number(std::string_view text) {
   return read_decimal(text, i);
 }
 
+float to_single(double value) {
+  // Half a unit in the last place above the largest binary32 value rounds to infinity.
+  constexpr double kOverflow = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
 std::int64_t whole_number(double value, std::int64_t lo, std::int64_t hi) {
   if (std::isnan(value)) return lo;
   const double rounded = value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5);

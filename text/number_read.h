@@ -19,6 +19,10 @@ struct NumberRead {
 // Text that does not begin with a number reads as 0; the number stops at the first blank.
 NumberRead read_number(std::string_view text);
 
+// The binary32 value nearest to a binary64 one, as storing it rounds: ±infinity beyond the
+// binary32 range (a plain conversion of such a value is undefined behaviour in C++).
+float to_single(double value);
+
 // Nearest whole number with halves away from zero, held within [lo, hi].
 std::int64_t whole_number(double value, std::int64_t lo, std::int64_t hi);
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "text/number_read.h"
+
 namespace qvn {
 namespace {
 
@@ -145,7 +147,13 @@ std::string plain_number_text(float value) {
 void append_serial_text(std::string& out, double value) {
   const double magnitude = std::fabs(value);
   if (magnitude >= kExactWhole || magnitude != std::floor(magnitude)) {
-    append_number_text(out, static_cast<float>(value));
+    const float single = to_single(value);
+    // Beyond binary32 the value keeps its binary64 text rather than turning into infinity.
+    if (std::isinf(single)) {
+      append_number_text(out, value);
+    } else {
+      append_number_text(out, single);
+    }
     return;
   }
   out.push_back(value < 0 ? '-' : ' ');

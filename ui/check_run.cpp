@@ -35,7 +35,7 @@ Rule rule_in_force(Program& p) {
 }
 
 float position_in(Program& p, ControlRef combo) {
-  return static_cast<float>(read_number(p.toolkit.text(combo)).value);
+  return to_single(read_number(p.toolkit.text(combo)).value);
 }
 
 // While the run holds the mouse no control can change, so the rule and the positions are read

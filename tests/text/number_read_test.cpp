@@ -66,6 +66,17 @@ TEST(NumberRead, MarksNumbersBeyondBinary64) {
   EXPECT_FALSE(read_number("1e39").out_of_range);
 }
 
+TEST(ToSingle, RoundsAndSaturatesAsStoringDoes) {
+  const double largest = std::numeric_limits<float>::max();
+  EXPECT_EQ(to_single(0.1), 0.1F);
+  EXPECT_EQ(to_single(largest), std::numeric_limits<float>::max());
+  EXPECT_EQ(to_single(largest + 0x1p102), std::numeric_limits<float>::max());
+  EXPECT_TRUE(std::isinf(to_single(largest + 0x1p103)));
+  EXPECT_TRUE(std::isinf(to_single(-1e300)));
+  EXPECT_LT(to_single(-1e300), 0);
+  EXPECT_TRUE(std::isinf(to_single(std::numeric_limits<double>::infinity())));
+}
+
 TEST(WholeNumber, RoundsHalvesAwayFromZeroWithinBounds) {
   struct Case {
     double value;

@@ -87,6 +87,7 @@ TEST(SerialText, WholeNumbersKeepAllTheirDigits) {
       {9007199254740991.0, " 9007199254740991 "},
       {1000000.5, " 1E+06 "},
       {0.1, " .1 "},
+      {1e300, " 1D+300 "},
   };
   for (const auto& c : cases) {
     std::string out;
