@@ -24,7 +24,6 @@ class EventQueue final : public ToolkitEvents {
   // An action without a procedure, or one that arrives while the queue is full, is dropped.
   void post(UserAction action) override;
   std::optional<QueuedEvent> take();
-  std::size_t size() const { return events_.size(); }
 
  private:
   std::deque<QueuedEvent> events_;

@@ -40,7 +40,6 @@ class HeadlessToolkit final : public Toolkit {
   bool enabled(std::string_view control) const;
   bool is_checked(std::string_view control) const;
   std::vector<std::string> items(std::string_view control) const;
-  bool busy() const { return busy_; }
   int pumps() const { return pumps_; }
   bool script_done() const { return script_.empty(); }
 

@@ -49,13 +49,6 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
   return false;
 }
 
-}  // namespace
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -72,6 +65,13 @@ bool is_valid_utf8(std::string_view text) {
     i += n;
   }
   return true;
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 Cp932Names::Cp932Names()

@@ -27,6 +27,5 @@ class Cp932Names {
 };
 
 bool is_ascii(std::string_view text);
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace qvn
