@@ -27,7 +27,7 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSA
 
 # A failure leaves a picture of the whole screen beside the other files.
 fail() {
-  [ -n "${DISPLAY:-}" ] && "$screenshot" "$out/failure.png" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && "$screenshot" "$out/failure.png" 2>/dev/null || true
   echo "FAIL: $* (screen: $out/failure.png)" >&2
   exit 1
 }
@@ -41,9 +41,13 @@ cp "$delivered_ini" "$out/home/qvn.ini"
 
 . "$(dirname "$0")/../win32/wine_env.sh"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ "$mode" = wine ] && stop_wine
+  stop_xvfb
+}
 trap cleanup EXIT
-start_xvfb "$out/xvfb.log"
+start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 
 # The first visible window whose title is exactly $1, waiting up to ten seconds.
 window_named() {

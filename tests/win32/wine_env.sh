@@ -1,18 +1,35 @@
-# Shared by the tests that run the Windows program under Wine: a display and a Wine prefix.
-# Source it; it defines start_xvfb and use_wine_prefix.
+# Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
+# by the Wine tests' prefix. Source it; it defines start_xvfb, stop_xvfb and use_wine_prefix.
 
-# Starts Xvfb at 96 dpi on a free display, exports DISPLAY and adds its pid to the array pids.
+# Starts Xvfb at 96 dpi on a display the server picks itself (so parallel runs never share
+# one), waits until it accepts connections, and exports DISPLAY; xvfb_pid holds its pid.
 start_xvfb() {
-  local n log=$1
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] || { DISPLAY=":$n"; break; }
+  local log=$1 fifo number
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/qvn-displayfd.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  xvfb_pid=$!
+  # The server writes its display number once it listens; end of file means it gave up.
+  read -r -t 20 number <"$fifo" || number=
+  rm -f "$fifo"
+  [ -n "$number" ] || { echo "FAIL: Xvfb did not start (log: $log)" >&2; return 1; }
+  export DISPLAY=":$number"
+  local deadline=$((SECONDS + 20))
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || { echo "FAIL: Xvfb on $DISPLAY accepts no connection" >&2; return 1; }
+    sleep 0.05
   done
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -dpi 96 -nolisten tcp >"$log" 2>&1 &
-  pids+=($!)
-  export DISPLAY
-  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "FAIL: Xvfb did not start on $DISPLAY" >&2
-  return 1
+}
+
+# Ends the server started by start_xvfb and waits until it has gone, killing it after 10 s.
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$xvfb_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+  kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
 }
 
 # One Wine prefix for the build tree, made once. Wine is not Windows: it has no MS PGothic and
@@ -28,4 +45,10 @@ use_wine_prefix() {
       >>"$WINEPREFIX/wineboot.log" 2>&1
   done
   wineserver -w
+}
+
+# Ends every Wine process of the prefix before its display goes, waiting at most 30 s.
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
 }

@@ -8,8 +8,8 @@ for tool in wine Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (./setup.sh installs it)"; exit 77; }
 done
 . "$(dirname "$0")/wine_env.sh"
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-start_xvfb "$(mktemp)"
+log=$(mktemp)
+trap 'stop_wine; stop_xvfb; rm -f "$log"' EXIT
+start_xvfb "$log" || { cat "$log" >&2; exit 1; }
 use_wine_prefix "$prefix"
 wine "$@"
