@@ -4,7 +4,7 @@
 
 #include "app/event_queue.h"
 #include "app/fatal_report.h"
-#include "app/program.h"
+#include "ui/program.h"
 #include "app/settings_file.h"
 #include "check/fatal_error.h"
 #include "text/number_read.h"

@@ -1,7 +1,7 @@
 // The event procedures behind the main window's controls.
 #pragma once
 
-#include "app/program.h"
+#include "ui/program.h"
 
 namespace qvn {
 

@@ -1,4 +1,5 @@
-// The program-wide state and the two seams, shared by the main sequence and the procedures.
+// The program-wide state and the two seams, shared by the main sequence and the procedures;
+// depends on no toolkit and on nothing in app/.
 #pragma once
 
 #include <chrono>
