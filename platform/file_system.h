@@ -31,6 +31,23 @@ struct Path {
   std::string cp932;   // what the program shows and stores
 };
 
+// One entry of a folder as a walk through a tree sees it.
+struct FolderEntry {
+  std::string_view name;    // cp932, as list_folder hands it out
+  std::string_view native;  // as the file system holds it (UTF-8 of the wide name on Windows)
+  bool is_folder = false;   // a folder itself; a symbolic link to one is not
+};
+
+// `folder`'s entry as a path of its own.
+inline Path child_path(const Path& folder, const FolderEntry& entry, char separator) {
+  Path child = folder;
+  if (child.native.empty() || child.native.back() != separator) child.native.push_back(separator);
+  if (child.cp932.empty() || child.cp932.back() != separator) child.cp932.push_back(separator);
+  child.native.append(entry.native);
+  child.cp932.append(entry.name);
+  return child;
+}
+
 // A file being written in full: nothing reaches the target until commit() succeeds, and a
 // writer dropped before that leaves the target as it was and nothing else behind.
 class FileWriter {
@@ -55,6 +72,9 @@ class FileSystem {
   // Hands every entry of the folder ("." and ".." too) to `visit`, as a cp932 name.
   virtual FsStatus list_folder(const Path& folder,
                                const std::function<void(std::string_view name)>& visit) = 0;
+  // As list_folder, with each entry's native name and whether it is a folder.
+  virtual FsStatus list_entries(const Path& folder,
+                                const std::function<void(const FolderEntry& entry)>& visit) = 0;
   virtual FsStatus read_file(const Path& file, std::string& bytes) = 0;
   // Fails with access_denied for a target that exists and may not be written.
   virtual FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) = 0;

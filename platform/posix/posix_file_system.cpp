@@ -123,25 +123,53 @@ Path PosixFileSystem::from_cp932(std::string_view text) {
   return path;
 }
 
-FsStatus PosixFileSystem::list_folder(const Path& folder,
-                                      const std::function<void(std::string_view name)>& visit) {
+namespace {
+
+// Hands every entry of the folder to `visit(entry, folder_fd)`, then says how the listing ended.
+template <class Visit>
+FsStatus read_folder(const Path& folder, Visit&& visit) {
   const DirGuard guard{::opendir(folder.native.c_str())};
   if (guard.dir == nullptr) return status_from_errno(errno);
-  std::string converted;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(guard.dir);
     if (entry == nullptr) break;
-    const std::string_view name(entry->d_name);
-    if (is_ascii(name)) {
-      visit(name);
-    } else {
-      converted = names_.to_cp932(name);
-      visit(converted);
-    }
+    visit(*entry, ::dirfd(guard.dir));
   }
   if (errno != 0) return status_from_errno(errno);
   return {};
+}
+
+// The entry's own type, not its link target's; lstat only where the folder does not say.
+bool is_folder(const dirent& entry, int folder_fd) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat st {};
+  return ::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string_view PosixFileSystem::cp932_name(std::string_view native, std::string& converted) {
+  if (is_ascii(native)) return native;
+  converted = names_.to_cp932(native);
+  return converted;
+}
+
+FsStatus PosixFileSystem::list_folder(const Path& folder,
+                                      const std::function<void(std::string_view name)>& visit) {
+  std::string converted;
+  return read_folder(folder, [&](const dirent& entry, int) {
+    visit(cp932_name(entry.d_name, converted));
+  });
+}
+
+FsStatus PosixFileSystem::list_entries(const Path& folder,
+                                       const std::function<void(const FolderEntry& entry)>& visit) {
+  std::string converted;
+  return read_folder(folder, [&](const dirent& entry, int folder_fd) {
+    const std::string_view native(entry.d_name);
+    visit(FolderEntry{cp932_name(native, converted), native, is_folder(entry, folder_fd)});
+  });
 }
 
 FsStatus PosixFileSystem::read_file(const Path& file, std::string& bytes) {

@@ -15,11 +15,15 @@ class PosixFileSystem final : public FileSystem {
   Path from_cp932(std::string_view text) override;
   FsStatus list_folder(const Path& folder,
                        const std::function<void(std::string_view name)>& visit) override;
+  FsStatus list_entries(const Path& folder,
+                        const std::function<void(const FolderEntry& entry)>& visit) override;
   FsStatus read_file(const Path& file, std::string& bytes) override;
   FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override;
 
  private:
   Path from_native(std::string native);
+  // ASCII names as they are; others converted into `converted`, which the result then views.
+  std::string_view cp932_name(std::string_view native, std::string& converted);
   Cp932Names names_;
 };
 

@@ -163,8 +163,11 @@ Path Win32FileSystem::from_cp932(std::string_view text) {
   return Path{utf8_from_wide(wide_from_cp932(text)), std::string(text)};
 }
 
-FsStatus Win32FileSystem::list_folder(const Path& folder,
-                                      const std::function<void(std::string_view name)>& visit) {
+namespace {
+
+// Hands every entry of the folder to `visit`, then says how the listing ended.
+template <class Visit>
+FsStatus find_entries(const Path& folder, Visit&& visit) {
   std::wstring pattern = wide_from_utf8(folder.native);
   // The \\?\ form takes the path as it stands, so a doubled separator would not do there.
   if (pattern.size() + 4 >= kShortPathLimit && !pattern.empty() && pattern.back() == L'\\') {
@@ -177,11 +180,32 @@ FsStatus Win32FileSystem::list_folder(const Path& folder,
                                          FIND_FIRST_EX_LARGE_FETCH)};
   if (find.h == INVALID_HANDLE_VALUE) return last_error();
   do {
-    visit(cp932_from_wide(data.cFileName));
+    visit(data);
   } while (FindNextFileW(find.h, &data));
   const DWORD error = GetLastError();
   if (error != ERROR_NO_MORE_FILES) return status_from_win32(error);
   return {};
+}
+
+}  // namespace
+
+FsStatus Win32FileSystem::list_folder(const Path& folder,
+                                      const std::function<void(std::string_view name)>& visit) {
+  return find_entries(folder,
+                      [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+}
+
+FsStatus Win32FileSystem::list_entries(const Path& folder,
+                                       const std::function<void(const FolderEntry& entry)>& visit) {
+  return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
+    // A junction or a symbolic link to a folder is a reparse point, not a folder to go into.
+    const DWORD attributes = data.dwFileAttributes;
+    const bool folder_itself = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    const std::string name = cp932_from_wide(data.cFileName);
+    const std::string native = utf8_from_wide(data.cFileName);
+    visit(FolderEntry{name, native, folder_itself});
+  });
 }
 
 FsStatus Win32FileSystem::read_file(const Path& file, std::string& bytes) {

@@ -17,6 +17,8 @@ class Win32FileSystem final : public FileSystem {
   Path from_cp932(std::string_view text) override;
   FsStatus list_folder(const Path& folder,
                        const std::function<void(std::string_view name)>& visit) override;
+  FsStatus list_entries(const Path& folder,
+                        const std::function<void(const FolderEntry& entry)>& visit) override;
   FsStatus read_file(const Path& file, std::string& bytes) override;
   FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override;
 };

@@ -92,6 +92,46 @@ TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
   EXPECT_EQ(names, want);
 }
 
+TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
+  const test::TempFolder folder;
+  folder.touch("f1.txt");
+  folder.touch("x\xF0\x9F\x98\x80"
+               "2.txt");
+  std::filesystem::create_directory(folder.path() / "sub3");
+  std::filesystem::create_directory_symlink(folder.path() / "sub3", folder.path() / "link4");
+  std::filesystem::create_directory_symlink(folder.path() / "loop5", folder.path() / "loop5");
+  PosixFileSystem fs;
+  Path path;
+  ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
+  struct Seen {
+    std::string name;
+    std::string native;
+    bool is_folder;
+    bool operator<(const Seen& o) const { return native < o.native; }
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  ASSERT_TRUE(fs.list_entries(path, [&](const FolderEntry& e) {
+                  seen.push_back({std::string(e.name), std::string(e.native), e.is_folder});
+                }).ok());
+  std::sort(seen.begin(), seen.end());
+  const std::vector<Seen> want = {
+      {".", ".", true},
+      {"..", "..", true},
+      {"f1.txt", "f1.txt", false},
+      {"link4", "link4", false},
+      {"loop5", "loop5", false},
+      {"sub3", "sub3", true},
+      {"x?2.txt", "x\xF0\x9F\x98\x80" "2.txt", false},
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(child_path(path, FolderEntry{"sub3", "sub3", true}, '/').native,
+            path.native + "/sub3");
+  EXPECT_EQ(child_path(fs.from_cp932("/"), FolderEntry{"tmp", "tmp", true}, '/').native, "/tmp");
+  EXPECT_EQ(fs.list_entries(fs.from_cp932(folder.str() + "/gone"), [](const FolderEntry&) {}).code,
+            FsCode::not_found);
+}
+
 TEST(PosixFileSystem, ListingFailuresAreReported) {
   const test::TempFolder folder;
   const std::string file = folder.touch("f.txt");
