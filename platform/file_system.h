@@ -48,8 +48,9 @@ inline Path child_path(const Path& folder, const FolderEntry& entry, char separa
   return child;
 }
 
-// A file being written in full: nothing reaches the target until commit() succeeds, and a
-// writer dropped before that leaves the target as it was and nothing else behind.
+// A file being written in full. A regular file (or a new one) is replaced only when commit()
+// succeeds, and a writer dropped before that leaves it as it was and nothing else behind; a
+// device or FIFO takes the bytes as they are written.
 class FileWriter {
  public:
   virtual ~FileWriter() = default;

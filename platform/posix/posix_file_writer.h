@@ -1,4 +1,6 @@
-// Whole-file writes on POSIX: a temporary file beside the target, renamed over it when complete.
+// Whole-file writes on POSIX: a regular file is replaced atomically by an unnamed file (a named
+// temporary beside it where the file system has none) linked in when complete; links are
+// followed, devices and FIFOs written directly. Depends on the file-system seam only.
 #pragma once
 
 #include <memory>

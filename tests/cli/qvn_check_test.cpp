@@ -1,8 +1,16 @@
 // qvn-check end to end: the built command on folders made here.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/run_command.h"
@@ -140,6 +148,48 @@ TEST(QvnCheck, UnwritableReportIsAnErrorAndLeavesNothing) {
   const CommandResult full = qvn_check({"--output", disk.str() + "/LIST.TXT", folder.str()});
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(test::listing(disk.str()), "");
+}
+
+// qvn-check started in the background with its output thrown away.
+pid_t start_qvn_check(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(QVN_CHECK_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ::posix_spawn(&pid, QVN_CHECK_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(QvnCheck, AKilledWriteLeavesTheOldReportOrTheNewOneAndNothingElse) {
+  const TempFolder folder;
+  fill(folder, {"a1.txt", "a999999.txt"});
+  const TempFolder out;
+  const std::string target = out.touch("LIST.TXT", "old");
+  const std::vector<std::string> args = {"--output", target, folder.str()};
+  const auto begun = std::chrono::steady_clock::now();
+  ASSERT_EQ(qvn_check(args).status, 1);
+  const auto whole_run = std::chrono::steady_clock::now() - begun;
+  const std::string complete = test::read_bytes(target);
+  ASSERT_GT(complete.size(), 9'000'000U);
+
+  std::mt19937 random(9);
+  const int signals[] = {SIGKILL, SIGTERM, SIGHUP};
+  for (int i = 0; i < 45; ++i) {
+    out.touch("LIST.TXT", "old");
+    const pid_t pid = start_qvn_check(args);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(whole_run * (random() % 1000) / 1000);
+    ::kill(pid, signals[i % 3]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(test::listing(out.path()), "LIST.TXT\n") << "try " << i;
+    const std::string now = test::read_bytes(target);
+    EXPECT_TRUE(now == "old" || now == complete) << "try " << i << ": " << now.size() << " bytes";
+  }
 }
 
 }  // namespace

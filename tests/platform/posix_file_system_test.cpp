@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +192,112 @@ TEST(PosixFileWriter, ALinkStaysALinkAndTheModeIsKept) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.ini"));
   EXPECT_EQ(test::read_bytes(real), "new");
   EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+// Writes `bytes` through a writer and commits; the first failure, if any.
+FsStatus write_whole(const std::string& target, std::string_view bytes) {
+  PosixFileSystem fs;
+  std::unique_ptr<FileWriter> writer;
+  if (FsStatus s = fs.open_writer(fs.from_cp932(target), writer); !s.ok()) return s;
+  if (FsStatus s = writer->write(bytes); !s.ok()) return s;
+  return writer->commit();
+}
+
+// A copy of a /dev character device in `folder` where mknod is allowed (root), else the real one,
+// which an unprivileged process cannot damage.
+std::string device(const test::TempFolder& folder, const std::string& name, unsigned minor) {
+  std::string copy = folder.str() + "/" + name;
+  if (::mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return copy;
+  return "/dev/" + name;
+}
+
+bool is_char_device(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+TEST(PosixFileWriter, DevicesAreWrittenAsTheyStand) {
+  const test::TempFolder folder;
+  const std::string null = device(folder, "null", 3);
+  EXPECT_TRUE(write_whole(null, "report").ok());
+  EXPECT_TRUE(is_char_device(null));
+  const std::string full = device(folder, "full", 7);
+  EXPECT_EQ(write_whole(full, "report").code, FsCode::disk_full);
+  EXPECT_TRUE(is_char_device(full));
+  EXPECT_EQ(test::listing(folder.path()), null.rfind(folder.str(), 0) == 0 ? "full\nnull\n" : "");
+}
+
+TEST(PosixFileWriter, AFifoIsWrittenToItsReader) {
+  const test::TempFolder folder;
+  const std::string fifo = folder.str() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(write_whole(fifo, "nobody reads").code, FsCode::not_ready);  // never waits
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const FsStatus s = write_whole(fifo, "through the pipe");
+  EXPECT_TRUE(s.ok()) << s.reason;
+  char buf[32] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 16);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf), "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(test::listing(folder.path()), "fifo\n");
+}
+
+TEST(PosixFileWriter, StandardOutputThroughProcIsWrittenDirectly) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const test::TempFolder folder;
+  const std::filesystem::path out = folder.path() / "stdout";
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(pipe_fds[1]), out);
+  EXPECT_TRUE(write_whole(out.string(), "lines").ok());
+  ::close(pipe_fds[1]);
+  char buf[16] = {};
+  EXPECT_EQ(::read(pipe_fds[0], buf, sizeof buf), 5);
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(std::string(buf), "lines");
+  EXPECT_TRUE(std::filesystem::is_symlink(out));
+}
+
+TEST(PosixFileWriter, LinksAreFollowedToTheFileTheyName) {
+  const test::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
+  std::filesystem::create_directory(dir / "real");
+  std::filesystem::create_symlink("real/new.ini", dir / "dangling");
+  std::filesystem::create_symlink("dangling", dir / "chain");
+  ASSERT_TRUE(write_whole((dir / "chain").string(), "created").ok());
+  EXPECT_EQ(test::read_bytes(dir / "real/new.ini"), "created");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling"));
+  EXPECT_EQ(test::listing(dir), "chain\ndangling\nreal\n");
+  EXPECT_EQ(test::listing(dir / "real"), "new.ini\n");
+
+  std::filesystem::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(write_whole((dir / "loop").string(), "x").code, FsCode::not_found);
+}
+
+TEST(PosixFileWriter, TheReplacedFileKeepsItsOwner) {
+  const test::TempFolder folder;
+  const std::string target = folder.touch("owned.txt", "old");
+  if (::chown(target.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "needs root to give a file away";
+  ASSERT_TRUE(write_whole(target, "new").ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534U);
+  EXPECT_EQ(st.st_gid, 65534U);
+  EXPECT_EQ(test::read_bytes(target), "new");
+}
+
+TEST(PosixFileWriter, ANewFileTakesTheUmask) {
+  const test::TempFolder folder;
+  const mode_t old_mask = ::umask(027);
+  const FsStatus s = write_whole(folder.str() + "/new.txt", "x");
+  ::umask(old_mask);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(std::filesystem::status(folder.path() / "new.txt").permissions() &
+                std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
 }
