@@ -95,6 +95,11 @@ bool is_user_input(const QEvent* e) {
   }
 }
 
+bool is_repeated_key(const QEvent* e) {
+  return (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+         static_cast<const QKeyEvent*>(e)->isAutoRepeat();
+}
+
 }  // namespace
 
 QtToolkit::QtToolkit() {
@@ -359,6 +364,7 @@ void QtToolkit::message_box(WindowId owner, std::string_view text_utf8,
   if (busy_ && parent != nullptr) parent->releaseMouse();
   QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok, parent);
   box.setWindowModality(Qt::ApplicationModal);
+  box_ = &box;
   box.exec();
   if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
 }
@@ -431,6 +437,10 @@ bool QtToolkit::main_window_closed() {
 bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   const FormWindow* main = windows_.empty() ? nullptr : windows_.front().widget.data();
+  // A key held down since before the box opened repeats; only a key pressed in the box answers
+  // it, so a held Escape cannot close every box the moment it appears.
+  if (box_ != nullptr && widget != nullptr && widget->window() == box_ && is_repeated_key(event))
+    return true;
   // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
   if (busy_ && widget != nullptr && main != nullptr && widget->window() == main &&
       is_user_input(event)) {

@@ -68,6 +68,7 @@ class QtToolkit final : public QObject, public Toolkit {
 
   std::vector<Window> windows_;
   std::vector<WindowId> closing_;
+  QPointer<QWidget> box_;  // the message box up now
   ToolkitEvents* sink_ = nullptr;
   int posted_ = 0;
   bool busy_ = false;

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -210,6 +211,29 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
   answer_when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
   ASSERT_EQ(::chdir("/"), 0);
+}
+
+// A key held down since before the box opened (its auto-repeat) must not close the box: only a
+// key pressed while the box is up answers it, as a click on OK does.
+TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheBoxDoesNotCloseIt) {
+  bool stayed = false;
+  bool closed = false;
+  answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+    QWidget* target = box->focusWidget() != nullptr ? box->focusWidget() : box;
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(target, &release);
+    }
+    stayed = box->isVisible();
+    QTest::keyClick(target, Qt::Key_Escape);
+    closed = !box->isVisible();
+    if (!closed) box->button(QMessageBox::Ok)->click();
+  });
+  tk_.message_box(main_, "該当ファイルがありません", "報告", Icon::information);
+  EXPECT_TRUE(stayed) << "an auto-repeated key closed the box";
+  EXPECT_TRUE(closed) << "a fresh Escape did not close the box";
 }
 
 TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
