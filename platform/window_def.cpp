@@ -57,6 +57,11 @@ int label_width(const ControlDef& label, int text_px, int client_width) {
   return std::clamp(text_px + 1, label.width, room);
 }
 
+int label_stretch_percent(int text_px, int box_px) {
+  if (text_px <= box_px) return 100;
+  return std::max(1, box_px * 100 / text_px);
+}
+
 int font_height_px(int points, int pixels_high, int millimetres_high) {
   const double millimetres = points * 254.0 / 720.0;
   return static_cast<int>(std::lround(millimetres * pixels_high / millimetres_high));

@@ -113,6 +113,11 @@ int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forw
 // hand, as wide as the text, into the free space up to the client area's right edge.
 int label_width(const ControlDef& label, int text_px, int client_width);
 
+// The horizontal stretch of a label's font, in percent of its normal width, that keeps a text
+// `text_px` wide in the font at hand inside a box `box_px` wide: 100 where it fits, less where it
+// runs wider (at least 1).
+int label_stretch_percent(int text_px, int box_px);
+
 // A font's character height for a display of the given vertical resolution and height:
 // points * 254 / 720 millimetres at pixels_high / millimetres_high, to the nearest pixel.
 int font_height_px(int points, int pixels_high, int millimetres_high);

@@ -231,13 +231,14 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
     combo->setMaxVisibleItems(std::max(1, (def.height - kComboFieldPx) / item_px));
   }
   control->setFocusPolicy((def.flags & kTabStop) != 0 ? Qt::StrongFocus : Qt::NoFocus);
-  int width = def.width;
   if (auto* label = qobject_cast<QLabel*>(control)) {
-    // A stand-in font may run a few pixels wider than the box; the text is shown whole.
-    width = label_width(def, label->fontMetrics().horizontalAdvance(label->text()),
-                        parent->width() - inset_px);
+    // A stand-in font may run wider than the box; the text is drawn narrower to stay inside it.
+    QFont narrower = label->font();
+    narrower.setStretch(
+        label_stretch_percent(label->fontMetrics().horizontalAdvance(label->text()), def.width));
+    label->setFont(narrower);
   }
-  control->setGeometry(def.x + inset_px, def.y + inset_px, width, height);
+  control->setGeometry(def.x + inset_px, def.y + inset_px, def.width, height);
   if (def.kind == ControlKind::group_box) control->lower();
   w.controls.push_back(control);
 }

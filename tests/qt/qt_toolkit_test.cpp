@@ -94,10 +94,9 @@ TEST_F(QtFrontEnd, WidgetsStandWhereTheDefinitionPutsThem) {
     const QWidget* w = tk_.control_widget(ControlRef{main_, static_cast<int>(i)});
     const QRect g = w->geometry();
     EXPECT_EQ(g.topLeft(), QPoint(c.x, c.y)) << c.name;
-    if (c.kind == ControlKind::label) {
-      EXPECT_GE(g.width(), c.width) << c.name;
-    } else {
-      EXPECT_EQ(g.width(), c.width) << c.name;
+    EXPECT_EQ(g.width(), c.width) << c.name;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), c.width) << c.name;
     }
     if (c.kind != ControlKind::combo_box) {
       EXPECT_EQ(g.height(), c.height) << c.name;
@@ -122,6 +121,27 @@ TEST_F(QtFrontEnd, WidgetsStandWhereTheDefinitionPutsThem) {
   EXPECT_FALSE(widget<QComboBox>("COMBO1")->lineEdit()->acceptDrops());
   EXPECT_FALSE(widget<QAbstractButton>("BUTTON1")->acceptDrops());
   EXPECT_TRUE(widget<QComboBox>("COMBO1")->isEditable());
+}
+
+// The example line runs wider than its box in the stand-in font: it is drawn narrower, so that
+// nothing of it lands beside its box and GROUP3's right edge is drawn whole beside it.
+TEST_F(QtFrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
+  const WindowDef& def = main_form();
+  const ControlDef& text1 = def.controls[static_cast<std::size_t>(find_control(def, "TEXT1"))];
+  const ControlDef& group3 = def.controls[static_cast<std::size_t>(find_control(def, "GROUP3"))];
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QColor grey(192, 192, 192);
+  const int edge = group3.x + group3.width;  // one past the frame's right edge
+  int inked = 0;
+  for (int y = text1.y; y < text1.y + text1.height; ++y) {
+    for (int x = text1.x; x < text1.x + text1.width; ++x) inked += image.pixelColor(x, y) != grey;
+    for (int x = text1.x + text1.width; x < edge - 2; ++x)
+      EXPECT_EQ(image.pixelColor(x, y), grey) << "ink beside TEXT1's box at " << x << "," << y;
+    // The frame's two columns look as they do higher up, where no text is near.
+    for (int x = edge - 2; x < edge; ++x)
+      EXPECT_EQ(image.pixelColor(x, y), image.pixelColor(x, group3.y + 40)) << x << "," << y;
+  }
+  EXPECT_GT(inked, 200) << "TEXT1 is drawn";
 }
 
 TEST_F(QtFrontEnd, ClicksAndDropsBecomeEventsAndNothingElse) {

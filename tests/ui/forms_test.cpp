@@ -52,6 +52,25 @@ TEST(Forms, PlacementAndFontHeight) {
   EXPECT_EQ(font_height_px(12, 1080, 286), 16);
 }
 
+TEST(Forms, LabelStretchKeepsTheTextInsideItsBox) {
+  struct Case {
+    int text_px;
+    int box_px;
+    int want;
+  };
+  const Case cases[] = {
+      {344, 344, 100},  // fits exactly
+      {10, 344, 100},   // a short text is never widened
+      {352, 344, 97},   // 344 / 352 is 97.7 %: rounded down, so the text stays inside
+      {688, 344, 50},  {5000, 10, 1},  // never nothing at all
+      {0, 0, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(label_stretch_percent(c.text_px, c.box_px), c.want)
+        << c.text_px << " in " << c.box_px;
+  }
+}
+
 TEST(Forms, TabCycleRestsOnTheWindowItself) {
   // EDIT1, BUTTON1, BUTTON2, a label, RADIO1, and COMBO1 disabled.
   const std::vector<bool> can_focus = {true, true, true, false, true, false};
