@@ -1,7 +1,7 @@
 // qvn-drag-source PATH...: a small window in the top-left corner of the screen; pressing the mouse
-// on it starts an XDND drag of the paths as file URLs, as a file manager would. It exits with 0
-// when the drop was taken, 1 when it was refused, two seconds after the drop so that the target
-// can fetch the data.
+// on it starts an XDND drag of the paths as file URLs, as a file manager would. It reports on
+// stdout, one line each: "dragging" once the drag runs, "accepted" when a target takes it, then
+// "dropped" or "refused"; it stays up until killed, as the target may fetch the data late.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -9,8 +9,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
+
+void report(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
 
 class DragSource final : public QWidget {
  public:
@@ -25,9 +31,12 @@ class DragSource final : public QWidget {
     data->setUrls(urls_);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const Qt::DropAction done = drag->exec(Qt::CopyAction);
-    // The target fetches the URLs after the drop, so the source stays a moment longer.
-    QTimer::singleShot(2000, [done] { QApplication::exit(done == Qt::IgnoreAction ? 1 : 0); });
+    QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+      if (action != Qt::IgnoreAction) report("accepted");
+    });
+    // Runs inside the drag's own event loop, so the drag is under way when it is printed.
+    QTimer::singleShot(0, [] { report("dragging"); });
+    report(drag->exec(Qt::CopyAction) == Qt::IgnoreAction ? "refused" : "dropped");
   }
 
  private:

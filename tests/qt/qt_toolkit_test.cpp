@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,16 +51,21 @@ class QtFrontEnd : public ::testing::Test {
   W* widget(const char* name) {
     return qobject_cast<W*>(tk_.control_widget(tk_.control(main_, name)));
   }
-  // Runs `answer` on the first modal widget of type W once one is up.
+  // Runs `answer` on the first modal widget of type W once one is up; after ten seconds fails
+  // and closes whatever modal widget is up, so that the call waiting on it returns.
   template <class W>
   static void answer_when_shown(std::function<void(W*)> answer) {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-      if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-        timer->stop();
-        timer->deleteLater();
-        answer(w);
-      }
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* w = qobject_cast<W*>(modal);
+      if (w == nullptr && !deadline.hasExpired()) return;
+      timer->stop();
+      timer->deleteLater();
+      if (w != nullptr) return answer(w);
+      ADD_FAILURE() << "no " << W::staticMetaObject.className() << " came up";
+      if (modal != nullptr) modal->close();
     });
     timer->start(10);
   }
@@ -351,8 +358,14 @@ TEST(QtProgram, FromDropToReport) {
   });
   std::size_t next = 0;
   QTimer driver;
+  const QDeadlineTimer deadline(std::chrono::seconds(20));
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (next < steps.size() && steps[next]()) ++next;
+    if (next == steps.size() || !deadline.hasExpired()) return;
+    // Gives up: the step failed, and closing the windows lets the program end.
+    ADD_FAILURE() << "step " << next << " never came about";
+    driver.stop();
+    QApplication::closeAllWindows();
   });
   driver.start(20);
   EXPECT_EQ(run_program(tk, fs, {"quorvane.EXE"}), kExitOk);

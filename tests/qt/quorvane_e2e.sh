@@ -49,16 +49,25 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 
-# The first visible window whose title is exactly $1, waiting up to ten seconds.
-window_named() {
+# Prints the first visible window whose title is exactly $1, if there is one.
+visible_window() {
   local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] && echo "$id"
 }
+# The first visible window whose title is exactly $1, waiting up to 30 seconds.
+window_named() { wait_until 30 visible_window "$1"; }
+# Gives window $1 the keyboard, waiting up to 10 seconds.
+focus() { timeout 10 xdotool windowfocus --sync "$1"; }
+# Whether the drag source has reported the line $1.
+drag_said() { grep -qx "$1" "$out/drag.log"; }
+# Whether the box titled $1 is still shown.
+shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# Takes a picture of the main window into $1.
+picture() { "$screenshot" "$1" "$mx" "$my" 399 247; }
+# Whether two pictures taken one after the other are the same: the window has repainted.
+steady_picture() { picture "$out/before.png" && picture "$out/main-window.png" &&
+  cmp -s "$out/before.png" "$out/main-window.png"; }
 
 [ "$mode" = wine ] && use_wine_prefix "$out/../wineprefix"
 # Starts the program in the folder $1, in the background; its pid is in $app.
@@ -76,8 +85,9 @@ start_program() {
 mkdir -p "$out/empty"
 start_program "$out/empty"
 fatal=$(window_named "quorvane.EXE") || fail "no fatal error report for a missing qvn.ini"
-xdotool windowfocus --sync "$fatal"
+focus "$fatal" || fail "the fatal error report took no keyboard"
 xdotool key Return
+wait_until 20 ended "$app" || fail "the program did not end after the fatal error report"
 status=0
 wait "$app" || status=$?
 [ "$status" != 0 ] || fail "the program ended with status 0 after the fatal error report"
@@ -89,36 +99,34 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 mx=$X my=$Y
 [ "$WIDTH" = 399 ] && [ "$HEIGHT" = 247 ] || fail "client area ${WIDTH}x$HEIGHT, not 399x247"
 
-"$drag_source" "$scans" &
-drag=$!
-pids+=("$drag")
+"$drag_source" "$scans" >"$out/drag.log" &
+pids+=($!)
 window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
 xdotool mousemove 60 30 mousedown 1
-for step in 100 150 200; do sleep 0.2; xdotool mousemove $((mx + step)) $((my + 36)); done
-sleep 0.4
+wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
+# Each move over the folder box asks the box again whether it takes the drop.
+accepted=no
+for step in 100 150 200 201 202 203; do
+  xdotool mousemove $((mx + step)) $((my + 36))
+  wait_until 5 drag_said accepted && { accepted=yes; break; }
+done
 xdotool mouseup 1
-wait "$drag" || fail "the drop on the folder box was refused"
+[ "$accepted" = yes ] || fail "the folder box did not take the drag"
+wait_until 10 drag_said dropped || fail "the drop on the folder box was refused"
 
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
 dialog=$(window_named "Save As") || dialog=$(window_named "") || fail "no save dialog"
-xdotool windowfocus --sync "$dialog"
+focus "$dialog" || fail "the save dialog took no keyboard"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$(native "$out/reports/LIST.TXT")"
 xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
-xdotool windowfocus --sync "$done_box"
+focus "$done_box" || fail "the message after the report took no keyboard"
 xdotool key Return
-# The picture waits until the dialog and the box have gone and the window has repainted.
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^(Save As|報告)$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-sleep 1
-
-"$screenshot" "$out/main-window.png" "$mx" "$my" 399 247 || fail "no screenshot"
+wait_until 10 eval '! shown "Save As" && ! shown 報告' || fail "the dialog or the box stayed up"
+wait_until 20 steady_picture || fail "no steady screenshot of the main window"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after 終了"
+wait_until 20 ended "$app" || fail "the program did not end after 終了"
 wait "$app" || fail "the program ended with status $?"
 
 want="$out/want-report"

@@ -181,21 +181,34 @@ TEST_F(Win32FrontEnd, TextsCrossInCodePage932) {
 }
 
 TEST_F(Win32FrontEnd, AMessageBoxIsFoundAndAnswered) {
-  std::atomic<bool> answered{false};
+  std::atomic<bool> returned{false};
+  bool answered = false;
   std::wstring seen;
+  const DWORD main_thread = GetCurrentThreadId();
   std::thread user([&] {
-    for (int i = 0; i < 500 && !answered; ++i) {
-      if (HWND box = FindWindowW(L"#32770", L"エラー")) {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (!returned) {
+      if (HWND box = answered ? nullptr : FindWindowW(L"#32770", L"エラー")) {
         std::wstring text(256, L'\0');
         text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 256)));
         seen = text;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         answered = true;
+      } else if (GetTickCount64() > deadline) {
+        // Gives up: closes whatever box came up instead, so that message_box returns.
+        EnumThreadWindows(
+            main_thread,
+            [](HWND h, LPARAM) -> BOOL {
+              if (class_of(h) == L"#32770") PostMessageW(h, WM_CLOSE, 0, 0);
+              return TRUE;
+            },
+            0);
       }
       Sleep(10);
     }
   });
   tk_.message_box(main_, "フォルダが指定されていません", "エラー", Icon::exclamation);
+  returned = true;
   user.join();
   EXPECT_TRUE(answered);
   EXPECT_EQ(seen, L"フォルダが指定されていません");

@@ -1,5 +1,17 @@
 # Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
-# by the Wine tests' prefix. Source it; it defines start_xvfb, stop_xvfb and use_wine_prefix.
+# by the Wine tests' prefix. Source it; it defines wait_until, start_xvfb, stop_xvfb,
+# use_wine_prefix and stop_wine.
+
+# Runs COMMAND every 50 ms until it succeeds; fails once SECONDS have passed.
+#   wait_until SECONDS COMMAND [ARGS...]
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
 
 # Starts Xvfb at 96 dpi on a display the server picks itself (so parallel runs never share
 # one), waits until it accepts connections, and exports DISPLAY; xvfb_pid holds its pid.
@@ -14,20 +26,18 @@ start_xvfb() {
   rm -f "$fifo"
   [ -n "$number" ] || { echo "FAIL: Xvfb did not start (log: $log)" >&2; return 1; }
   export DISPLAY=":$number"
-  local deadline=$((SECONDS + 20))
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || { echo "FAIL: Xvfb on $DISPLAY accepts no connection" >&2; return 1; }
-    sleep 0.05
-  done
+  wait_until 20 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    { echo "FAIL: Xvfb on $DISPLAY accepts no connection" >&2; return 1; }
 }
+
+# Whether the process PID has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # Ends the server started by start_xvfb and waits until it has gone, killing it after 10 s.
 stop_xvfb() {
   [ -n "${xvfb_pid:-}" ] || return 0
   kill "$xvfb_pid" 2>/dev/null || true
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$xvfb_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
-  kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait_until 10 ended "$xvfb_pid" || kill -KILL "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 }
