@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
 # by the Wine tests' prefix. Source it; it defines wait_until, start_xvfb, stop_xvfb,
 # use_wine_prefix and stop_wine.
