@@ -37,6 +37,8 @@ const RuleCase kRuleCases[] = {
     {"0001.jpg", 1, 1, 0},
     {"1.txt", 1, 1, 0},
     {"12", 12, kNone, 0},
+    {"x12345", 12345, 1, 0},       // the trailing scan starts at the fifth byte from the end
+    {"scan1234", 1234, kNone, 0},  // and the four bytes after it are never looked at
     {"box07.old", 7, 7, 7},
     {"\x8E\xCA\x90\x5E"
      "012.jpg",
