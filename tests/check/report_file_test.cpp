@@ -92,7 +92,6 @@ TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
 TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
   const SmallDisk disk("size=64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  test::TempFolder unused;
   const std::string old_file = disk.str() + "/LIST.TXT";
   {
     std::FILE* f = std::fopen(old_file.c_str(), "wb");

@@ -62,9 +62,25 @@ TEST(QvnCheck, RulesAndPositions) {
 TEST(QvnCheck, BadPositionsNeverEndTheCheck) {
   const TempFolder folder;
   fill(folder, {"abcd1.txt", "abcd3.txt"});
-  for (const char* typed : {"1e10", "1e39", "1e400", "-1e400", "0", "-3", "2.5"}) {
-    const CommandResult r = qvn_check({"--rule", "position", "--from", typed, folder.str()});
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << typed << ": " << r.err;
+  struct Case {
+    const char* from;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"4.5", 1, "2\n"},  // taken to 5: the spans are the digits
+      {"2.5", 0, ""},     // taken to 3: cd1. and cd3. both read 0
+      {"0", 0, ""},       // from the first byte: abcd1 and abcd3 read 0
+      {"-3", 0, ""},      // the same
+      {"1e10", 0, ""},    // beyond the names: empty spans read 0
+      {"1e39", 0, ""},    // beyond single precision: the same
+      {"1e400", 0, ""},   // beyond double precision, after the names
+      {"-1e400", 0, ""},  // beyond double precision, before the names
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = qvn_check({"--rule", "position", "--from", c.from, folder.str()});
+    EXPECT_EQ(r.status, c.status) << c.from << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.from;
   }
   const std::string digits(400, '7');
   EXPECT_EQ(qvn_check({"--rule", "position", "--to", digits, folder.str()}).status, 0);
