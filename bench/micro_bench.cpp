@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/extraction.h"
+#include "check/serial_number.h"
 #include "text/number_read.h"
 #include "text/number_text.h"
 
@@ -30,6 +31,7 @@ void extraction(benchmark::State& state, qvn::Rule rule) {
 BENCHMARK_CAPTURE(extraction, leading, qvn::Rule::leading);
 BENCHMARK_CAPTURE(extraction, trailing, qvn::Rule::trailing);
 BENCHMARK_CAPTURE(extraction, position, qvn::Rule::position);
+BENCHMARK_CAPTURE(extraction, frame, qvn::Rule::frame);
 
 void read_number(benchmark::State& state, const char* text) {
   for (auto _ : state) benchmark::DoNotOptimize(qvn::read_number(text));
@@ -37,7 +39,7 @@ void read_number(benchmark::State& state, const char* text) {
 BENCHMARK_CAPTURE(read_number, whole, "12");
 BENCHMARK_CAPTURE(read_number, fraction, "-12.5e3");
 
-void serial_text(benchmark::State& state, double value) {
+void serial_text(benchmark::State& state, qvn::SerialNumber value) {
   std::string out;
   for (auto _ : state) {
     out.clear();
@@ -45,8 +47,8 @@ void serial_text(benchmark::State& state, double value) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK_CAPTURE(serial_text, whole, 1234567.0);
-BENCHMARK_CAPTURE(serial_text, fraction, 1.5);
+BENCHMARK_CAPTURE(serial_text, whole, qvn::serial_of(1234567));
+BENCHMARK_CAPTURE(serial_text, fraction, qvn::serial_of_value(1.5));
 
 void number_text_double(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qvn::number_text(0.1));

@@ -1,7 +1,9 @@
 #include "check/extraction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "text/number_read.h"
 
@@ -10,8 +12,8 @@ namespace {
 
 // Any position this far out lies beyond the ends of every name.
 constexpr std::int64_t kFarOut = std::int64_t{1} << 40;
-// A run of up to this many digits is read exactly as an integer.
-constexpr std::size_t kIntegerDigits = 19;
+// Nineteen digits always fit an unsigned 64-bit integer.
+constexpr std::size_t kUnsignedDigits = 19;
 
 struct Span {
   std::size_t begin;
@@ -34,14 +36,44 @@ std::optional<Span> leading_span(std::string_view name) {
               static_cast<std::size_t>(last - name.begin())};
 }
 
-std::optional<Span> trailing_span(std::string_view name) {
-  if (name.size() <= kTrailingSkip) return std::nullopt;
-  for (std::size_t i = name.size() - kTrailingSkip; i-- > 0;) {
+// The last run of digits that ends at or before byte `limit`.
+std::optional<Span> last_run_before(std::string_view name, std::size_t limit) {
+  for (std::size_t i = limit; i-- > 0;) {
     if (!is_digit(name[i])) continue;
     std::size_t begin = i;
     while (begin > 0 && is_digit(name[begin - 1])) --begin;
     return Span{begin, i + 1};
   }
+  return std::nullopt;
+}
+
+std::optional<Span> trailing_span(std::string_view name) {
+  if (name.size() <= kTrailingSkip) return std::nullopt;
+  return last_run_before(name, name.size() - kTrailingSkip);
+}
+
+// A copy mark " (N)" ending at byte `end`, as file managers and browsers name a second copy.
+std::optional<Span> copy_mark_before(std::string_view name, std::size_t end) {
+  if (end < 4 || name[end - 1] != ')') return std::nullopt;
+  std::size_t i = end - 1;
+  while (i > 0 && is_digit(name[i - 1])) --i;
+  if (i == end - 1 || i < 3 || name[i - 1] != '(' || name[i - 2] != ' ') return std::nullopt;
+  return Span{i - 2, end};
+}
+
+struct FrameSpan {
+  Span number;
+  Span mark;
+};
+
+std::optional<FrameSpan> frame_span(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem = dot == std::string_view::npos ? name.size() : dot;
+  if (const auto mark = copy_mark_before(name, stem)) {
+    if (const auto run = last_run_before(name, mark->begin)) return FrameSpan{*run, *mark};
+  }
+  if (const auto run = last_run_before(name, stem)) return FrameSpan{*run, {0, 0}};
+  if (const auto run = last_run_before(name, name.size())) return FrameSpan{*run, {0, 0}};
   return std::nullopt;
 }
 
@@ -58,26 +90,69 @@ Span position_span(std::size_t size, Positions p) {
   return Span{static_cast<std::size_t>(begin - 1), static_cast<std::size_t>(end)};
 }
 
-std::optional<double> read_digit_run(std::string_view digits) {
-  if (digits.size() > kIntegerDigits) {
-    const NumberRead r = read_number(digits);
-    if (r.out_of_range) return std::nullopt;
-    return r.value;
+// A run of digits, exactly, or too_large beyond a signed 64-bit integer.
+Extracted read_digit_run(std::string_view digits, bool negative) {
+  Extracted e;
+  const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+  const std::string_view significant = digits.substr(zeros);
+  std::uint64_t magnitude = 0;
+  for (const char c : significant) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (significant.size() > kUnsignedDigits || magnitude > limit + (negative ? 1 : 0)) {
+    e.kind = Extracted::Kind::too_large;
+    return e;
   }
-  std::uint64_t value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  return static_cast<double>(value);
+  e.number = serial_of(negative ? static_cast<std::int64_t>(0 - magnitude)
+                                : static_cast<std::int64_t>(magnitude));
+  return e;
 }
 
-std::optional<double> read_span(std::string_view text) {
+// The text a number was read from, when it is a plain run of digits with an optional sign.
+bool is_plain_digits(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+Extracted read_span(std::string_view text) {
   const NumberRead r = read_number(text);
-  if (r.out_of_range) return std::nullopt;
-  return r.value;
+  std::string_view used = text.substr(0, r.end);
+  used.remove_prefix(std::min(used.find_first_not_of(' '), used.size()));
+  if (!used.empty() && std::string_view("%&!#").find(used.back()) != std::string_view::npos) {
+    used.remove_suffix(1);
+  }
+  if (r.is_number && is_plain_digits(used)) {
+    const bool negative = used.front() == '-';
+    if (!is_digit(used.front())) used.remove_prefix(1);
+    return read_digit_run(used, negative);
+  }
+  Extracted e;
+  const auto limit = static_cast<double>(kLargestExactInBinary64);
+  if (r.out_of_range || std::fabs(r.value) > limit) {
+    e.kind = Extracted::Kind::too_large;
+  } else {
+    e.number = serial_of_value(r.value);
+  }
+  return e;
+}
+
+std::size_t padded_width(std::string_view span) {
+  const bool padded =
+      span.size() > 1 && span.front() == '0' && std::all_of(span.begin(), span.end(), is_digit);
+  return padded ? span.size() : 0;
+}
+
+Extracted placed(Extracted e, std::string_view name, Span span, Span mark = {0, 0}) {
+  e.begin = span.begin;
+  e.end = span.end;
+  e.mark_begin = mark.begin;
+  e.mark_end = mark.end;
+  e.padded_width = padded_width(cut(name, span));
+  return e;
 }
 
 }  // namespace
 
-std::optional<double> extract_serial(std::string_view name, Rule rule, Positions positions) {
+std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positions positions) {
   if (name.empty() || name.front() == '.') return std::nullopt;
   std::optional<Span> span;
   switch (rule) {
@@ -87,14 +162,21 @@ std::optional<double> extract_serial(std::string_view name, Rule rule, Positions
     case Rule::trailing:
       span = trailing_span(name);
       break;
+    case Rule::frame: {
+      const auto frame = frame_span(name);
+      if (!frame) return std::nullopt;
+      return placed(read_digit_run(cut(name, frame->number), false), name, frame->number,
+                    frame->mark);
+    }
     case Rule::position:
-      return read_span(cut(name, position_span(name.size(), positions)));
-    case Rule::none:
+    case Rule::none: {
       // With no rule chosen both positions stay 0, so the span is the whole name.
-      return read_span(cut(name, position_span(name.size(), Positions{})));
+      const Span s = position_span(name.size(), rule == Rule::none ? Positions{} : positions);
+      return placed(read_span(cut(name, s)), name, s);
+    }
   }
   if (!span) return std::nullopt;
-  return read_digit_run(cut(name, *span));
+  return placed(read_digit_run(cut(name, *span), false), name, *span);
 }
 
 }  // namespace qvn

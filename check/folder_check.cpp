@@ -1,39 +1,46 @@
 #include "check/folder_check.h"
 
-#include "check/serial_sort.h"
+#include <algorithm>
 
 namespace qvn {
-namespace {
 
-FolderCheck::Outcome outcome_of(GapWalk::Outcome walk) {
-  switch (walk) {
-    case GapWalk::Outcome::none_missing:
-      return FolderCheck::Outcome::none_missing;
-    case GapWalk::Outcome::missing:
-      return FolderCheck::Outcome::missing;
-    case GapWalk::Outcome::too_many:
-      break;
+NameCheck::NameCheck(const CheckSettings& settings, Pacer& pacer)
+    : settings_(settings), pacer_(pacer), run_(settings.duplicates), split_(settings.duplicates) {}
+
+void NameCheck::add(std::string_view name) {
+  pacer_.tick();
+  const std::optional<Extracted> extracted =
+      extract_serial(name, settings_.rule, settings_.positions);
+  if (!extracted) return;
+  if (settings_.sequences) {
+    split_.add(*extracted, name);
+  } else {
+    run_.add(*extracted, name);
   }
-  return FolderCheck::Outcome::too_many;
 }
 
-}  // namespace
-
-FolderCheck check_folder(FileSystem& fs, const Path& folder, Rule rule, Positions positions,
-                         Pacer& pacer) {
+FolderCheck NameCheck::finish() {
   FolderCheck check;
-  std::vector<double> serials;
-  check.listing = fs.list_folder(folder, [&](std::string_view name) {
-    if (const auto serial = extract_serial(name, rule, positions)) serials.push_back(*serial);
-    pacer.tick();
-  });
-  check.serial_count = serials.size();
-  if (serials.empty()) return check;
-  sort_serials(serials, pacer);
-  GapWalk walk = walk_gaps(serials, pacer);
-  check.outcome = outcome_of(walk.outcome);
-  check.gaps = std::move(walk.gaps);
-  check.missing_count = walk.missing_count;
+  if (!settings_.sequences) {
+    static_cast<RunCheck&>(check) = run_.finish(settings_.expected, pacer_);
+    return check;
+  }
+  check.sequences = split_.finish(settings_.expected, pacer_);
+  for (const Sequence& sequence : check.sequences) {
+    check.outcome = std::max(check.outcome, sequence.check.outcome);
+    check.serial_count += sequence.check.serial_count;
+    check.missing_count += sequence.check.missing_count;
+    check.outside_count += sequence.check.outside_count;
+  }
+  return check;
+}
+
+FolderCheck check_folder(FileSystem& fs, const Path& folder, const CheckSettings& settings,
+                         Pacer& pacer) {
+  NameCheck names(settings, pacer);
+  const FsStatus listing = fs.list_folder(folder, [&](std::string_view name) { names.add(name); });
+  FolderCheck check = names.finish();
+  check.listing = listing;
   return check;
 }
 

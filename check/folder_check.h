@@ -1,25 +1,53 @@
-// One check of a folder: list it, take each name's serial number, sort, and walk the gaps.
+// One check of a folder or of a listing of names: take each name's serial number, then find
+// what is missing, outside the expected range or repeated, for the whole or per sequence.
+// Needs text/ and the file-system seam only.
 #pragma once
 
-#include <cstddef>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "check/extraction.h"
-#include "check/gap_walk.h"
 #include "check/pacer.h"
+#include "check/run_check.h"
+#include "check/sequences.h"
 #include "platform/file_system.h"
 
 namespace qvn {
 
-struct FolderCheck {
-  enum class Outcome { no_numbers, none_missing, missing, too_many } outcome = Outcome::no_numbers;
-  FsStatus listing;  // a listing that failed counts as an empty folder here; callers may say more
-  std::size_t serial_count = 0;
-  std::vector<Gap> gaps;
-  std::uint64_t missing_count = 0;
+struct CheckSettings {
+  Rule rule = Rule::leading;
+  Positions positions;
+  ExpectedRange expected;   // per sequence when sequences is set
+  bool duplicates = false;  // find the numbers carried by more than one entry, with the names
+  bool sequences = false;   // check each sequence on its own (see Sequence)
 };
 
-FolderCheck check_folder(FileSystem& fs, const Path& folder, Rule rule, Positions positions,
+// The whole folder's findings. With sequences set, `sequences` holds each one's findings and
+// the run's own fields hold only their sum: serial_count, missing_count and outside_count add
+// up, `outcome` is the most serious one (too_large, too_many, missing, none_missing,
+// no_numbers), and the lists are empty.
+struct FolderCheck : RunCheck {
+  FsStatus listing;  // a listing that failed counts as an empty folder here; callers may say more
+  std::vector<Sequence> sequences;
+};
+
+// Takes names one by one, for folders and for listings read from elsewhere.
+class NameCheck {
+ public:
+  NameCheck(const CheckSettings& settings, Pacer& pacer);
+  void add(std::string_view name);
+  // The findings so far; the check starts empty again afterwards.
+  FolderCheck finish();
+
+ private:
+  CheckSettings settings_;
+  Pacer& pacer_;
+  SerialRun run_;
+  SequenceSplit split_;
+};
+
+FolderCheck check_folder(FileSystem& fs, const Path& folder, const CheckSettings& settings,
                          Pacer& pacer);
 
 }  // namespace qvn

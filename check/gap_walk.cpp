@@ -1,6 +1,7 @@
 #include "check/gap_walk.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qvn {
 namespace {
@@ -13,34 +14,112 @@ std::uint64_t steps_below(double expected, double serial) {
   return n;
 }
 
-}  // namespace
+std::uint64_t distance(std::int64_t from, std::int64_t to) {
+  return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+}
 
-GapWalk walk_gaps(const std::vector<double>& sorted_serials, Pacer& pacer) {
-  GapWalk walk;
-  if (sorted_serials.empty()) return walk;
-  double expected = sorted_serials.front();
-  bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
-  for (const double serial : sorted_serials) {
-    pacer.tick();
-    if (serial > expected) {
-      if (stepped_inexactly || serial > kLargestExact || expected < -kLargestExact ||
-          serial - expected > static_cast<double>(kMaxMissing)) {
-        return GapWalk{GapWalk::Outcome::too_many, {}, 0};
-      }
-      const std::uint64_t n = steps_below(expected, serial);
-      walk.missing_count += n;
-      if (walk.missing_count > kMaxMissing) return GapWalk{GapWalk::Outcome::too_many, {}, 0};
-      walk.gaps.push_back(Gap{expected, n});
-      expected += static_cast<double>(n);
-    }
-    if (serial == expected) {
-      const double next = expected + 1;
-      stepped_inexactly = stepped_inexactly || next - expected != 1;
-      expected = next;
-    }
-  }
+GapWalk too_many() {
+  return GapWalk{GapWalk::Outcome::too_many, {}, 0, {}, 0};
+}
+
+void finish_outcome(GapWalk& walk) {
   walk.outcome =
       walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
+}
+
+}  // namespace
+
+void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
+  if (!ranges.empty()) {
+    NumberRange& last = ranges.back();
+    if (serial_plus(last.first, last.count) == number) {
+      ++last.count;
+      return;
+    }
+  }
+  ranges.push_back(NumberRange{number, 1});
+}
+
+WholeWalk::WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::int64_t largest)
+    : low_(expected.first.value_or(smallest)),
+      high_(expected.last.value_or(largest)),
+      high_given_(expected.last.has_value()),
+      expected_(low_) {}
+
+void WholeWalk::miss(std::int64_t first, std::uint64_t count) {
+  if (walk_.outcome == GapWalk::Outcome::too_many) return;
+  walk_.missing_count += count;
+  if (count > kMaxMissing || walk_.missing_count > kMaxMissing) {
+    walk_ = too_many();
+    return;
+  }
+  walk_.gaps.push_back(NumberRange{serial_of(first), count});
+}
+
+void WholeWalk::add(std::int64_t number) {
+  if (number < low_ || number > high_) {
+    add_to_ranges(walk_.outside, serial_of(number));
+    ++walk_.outside_count;
+    return;
+  }
+  if (number > expected_) miss(expected_, distance(expected_, number));
+  past_end_ = number == std::numeric_limits<std::int64_t>::max();
+  if (!past_end_) expected_ = number + 1;
+}
+
+GapWalk WholeWalk::finish() {
+  if (high_given_ && !past_end_ && expected_ <= high_) {
+    miss(expected_, distance(expected_, high_) + 1);
+  }
+  if (walk_.outcome != GapWalk::Outcome::too_many) finish_outcome(walk_);
+  return std::move(walk_);
+}
+
+GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedRange& expected,
+                      Pacer& pacer) {
+  GapWalk walk;
+  if (sorted_serials.empty()) return walk;
+  const auto limit = static_cast<double>(kLargestExactInBinary64);
+  const double low = expected.first ? static_cast<double>(*expected.first) : sorted_serials.front();
+  const double high = expected.last ? static_cast<double>(*expected.last) : sorted_serials.back();
+  double expected_next = low;
+  bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
+  auto miss = [&](double serial) {
+    if (stepped_inexactly || serial > limit || expected_next < -limit ||
+        serial - expected_next > static_cast<double>(kMaxMissing)) {
+      return false;
+    }
+    const std::uint64_t n = steps_below(expected_next, serial);
+    walk.missing_count += n;
+    if (walk.missing_count > kMaxMissing) return false;
+    walk.gaps.push_back(NumberRange{serial_of_value(expected_next), n});
+    expected_next += static_cast<double>(n);
+    return true;
+  };
+  for (const double serial : sorted_serials) {
+    pacer.tick();
+    if (serial < low || serial > high) {
+      const SerialNumber number = serial_of_value(serial);
+      if (walk.outside.empty() ||
+          !(serial_plus(walk.outside.back().first, walk.outside.back().count - 1) == number)) {
+        add_to_ranges(walk.outside, number);
+        ++walk.outside_count;
+      }
+      continue;
+    }
+    if (serial > expected_next && !miss(serial)) return too_many();
+    if (serial == expected_next) {
+      const double next = expected_next + 1;
+      stepped_inexactly = stepped_inexactly || next - expected_next != 1;
+      expected_next = next;
+    }
+  }
+  // Up to the range's last, that number included: as if one stood just above it.
+  if (expected.last && expected_next <= high &&
+      !miss(std::floor(high - expected_next) + 1 + expected_next)) {
+    return too_many();
+  }
+  finish_outcome(walk);
   return walk;
 }
 

@@ -1,42 +1,48 @@
-// Finding the numbers missing between the smallest and the largest serial number.
+// Walking sorted serial numbers for the missing ones: exactly over whole numbers, and in
+// binary64, the way a run with fractions always has, when the run holds fractions.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "check/pacer.h"
+#include "check/run_check.h"
 
 namespace qvn {
 
-// A run of missing numbers: first, first + 1, ..., first + count - 1.
-struct Gap {
-  double first = 0;
-  std::uint64_t count = 0;
-  friend bool operator==(const Gap&, const Gap&) = default;
-};
-
-// More missing numbers than this are not listed.
-inline constexpr std::uint64_t kMaxMissing = 1'000'000;
-// From here on binary64 cannot tell neighbouring whole numbers apart.
-inline constexpr double kLargestExact = 9007199254740992.0;  // 2^53
-
 struct GapWalk {
-  // too_many: more than kMaxMissing missing, or a gap that reaches past ±2^53.
   enum class Outcome { none_missing, missing, too_many } outcome = Outcome::none_missing;
-  std::vector<Gap> gaps;
+  std::vector<NumberRange> gaps;
   std::uint64_t missing_count = 0;
+  std::vector<NumberRange> outside;
+  std::uint64_t outside_count = 0;
 };
 
-// Steps by 1 from the smallest number: every step that no serial number equals, below the
-// largest, is missing. Repeats and fractions between two steps are passed over.
-GapWalk walk_gaps(const std::vector<double>& sorted_serials, Pacer& pacer);
+// Takes distinct whole numbers in ascending order; every whole number of the expected range
+// that none equals is missing.
+class WholeWalk {
+ public:
+  WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::int64_t largest);
+  void add(std::int64_t number);
+  GapWalk finish();
 
-// Calls `visit` with every missing number in ascending order.
-template <class Visit>
-void for_each_missing(const std::vector<Gap>& gaps, Visit&& visit) {
-  for (const Gap& gap : gaps) {
-    for (std::uint64_t k = 0; k < gap.count; ++k) visit(gap.first + static_cast<double>(k));
-  }
-}
+ private:
+  void miss(std::int64_t first, std::uint64_t count);
+  std::int64_t low_;
+  std::int64_t high_;
+  bool high_given_;
+  std::int64_t expected_;
+  bool past_end_ = false;  // expected_ would lie beyond the largest 64-bit integer
+  GapWalk walk_;
+};
+
+// Steps by 1 from the smallest number (or the expected range's first): every step that no
+// serial number equals, below the largest (or up to the range's last), is missing. Repeats and
+// fractions between two steps are passed over. The range's ends must lie within ±2^53.
+GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedRange& expected,
+                      Pacer& pacer);
+
+// Adds `number` to ascending ranges, joining it to the last one when it follows on.
+void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number);
 
 }  // namespace qvn

@@ -1,7 +1,6 @@
 #include "check/report_file.h"
 
 #include "check/fatal_error.h"
-#include "text/number_text.h"
 
 namespace qvn {
 namespace {
@@ -17,8 +16,8 @@ void write_or_throw(FileWriter& writer, std::string_view bytes, int step) {
 }
 
 template <class Emit>
-void for_each_line(const std::vector<Gap>& gaps, std::string& chunk, Emit&& emit) {
-  for_each_missing(gaps, [&](double number) {
+void for_each_line(const std::vector<NumberRange>& gaps, std::string& chunk, Emit&& emit) {
+  for_each_number(gaps, [&](SerialNumber number) {
     append_serial_text(chunk, number);
     chunk.append(kLineEnd);
     emit();
@@ -28,7 +27,7 @@ void for_each_line(const std::vector<Gap>& gaps, std::string& chunk, Emit&& emit
 }  // namespace
 
 void write_report(FileSystem& fs, const Path& target, std::string_view folder_cp932,
-                  const std::vector<Gap>& gaps, Pacer& pacer) {
+                  const std::vector<NumberRange>& gaps, Pacer& pacer) {
   std::unique_ptr<FileWriter> writer;
   if (const FsStatus s = fs.open_writer(target, writer); !s.ok()) {
     throw FatalError(122, static_cast<int>(s.code), s.reason);
@@ -49,7 +48,7 @@ void write_report(FileSystem& fs, const Path& target, std::string_view folder_cp
   }
 }
 
-std::string report_bytes(std::string_view folder_cp932, const std::vector<Gap>& gaps) {
+std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps) {
   std::string out(folder_cp932);
   out.append(kLineEnd);
   for_each_line(gaps, out, [] {});

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/gap_walk.h"
 #include "check/pacer.h"
+#include "check/run_check.h"
 #include "platform/file_system.h"
 
 namespace qvn {
@@ -14,9 +14,9 @@ namespace qvn {
 // Throws FatalError: step 122 when the file cannot be opened, 123 or 125 when writing the
 // folder line or a number line fails, 127 when the finished file cannot be put in place.
 void write_report(FileSystem& fs, const Path& target, std::string_view folder_cp932,
-                  const std::vector<Gap>& gaps, Pacer& pacer);
+                  const std::vector<NumberRange>& gaps, Pacer& pacer);
 
 // The whole file as bytes, for callers that want it in memory.
-std::string report_bytes(std::string_view folder_cp932, const std::vector<Gap>& gaps);
+std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps);
 
 }  // namespace qvn

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <utility>
 
 namespace qvn {
@@ -25,12 +24,8 @@ unsigned byte_of(std::uint64_t key, int pass) {
   return static_cast<unsigned>(key >> (8 * pass)) & 0xFFU;
 }
 
-}  // namespace
-
-void sort_serials(std::vector<double>& serials, Pacer& pacer) {
-  std::vector<std::uint64_t> keys(serials.size());
-  std::vector<std::uint64_t> spare(serials.size());
-  for (std::size_t i = 0; i < serials.size(); ++i) keys[i] = ordered_key(serials[i]);
+void sort_keys(std::vector<std::uint64_t>& keys, Pacer& pacer) {
+  std::vector<std::uint64_t> spare(keys.size());
   for (int pass = 0; pass < kPasses; ++pass) {
     std::array<std::size_t, 256> offsets{};
     for (const std::uint64_t key : keys) ++offsets[byte_of(key, pass)];
@@ -44,7 +39,27 @@ void sort_serials(std::vector<double>& serials, Pacer& pacer) {
     }
     keys.swap(spare);
   }
-  for (std::size_t i = 0; i < serials.size(); ++i) serials[i] = value_of(keys[i]);
+}
+
+// Sorts in place through keys: `to_key` and `from_key` map values to ordered bit patterns.
+template <class T, class ToKey, class FromKey>
+void sort_through_keys(std::vector<T>& values, Pacer& pacer, ToKey to_key, FromKey from_key) {
+  std::vector<std::uint64_t> keys(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) keys[i] = to_key(values[i]);
+  sort_keys(keys, pacer);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = from_key(keys[i]);
+}
+
+}  // namespace
+
+void sort_serials(std::vector<double>& serials, Pacer& pacer) {
+  sort_through_keys(serials, pacer, ordered_key, value_of);
+}
+
+void sort_serials(std::vector<std::int64_t>& serials, Pacer& pacer) {
+  sort_through_keys(
+      serials, pacer, [](std::int64_t v) { return static_cast<std::uint64_t>(v) ^ kSign; },
+      [](std::uint64_t k) { return static_cast<std::int64_t>(k ^ kSign); });
 }
 
 }  // namespace qvn

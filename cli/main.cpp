@@ -9,7 +9,6 @@
 #include "check/report_file.h"
 #include "cli/options.h"
 #include "platform/posix/posix_file_system.h"
-#include "text/number_text.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ int error(const std::string& message) {
 }
 
 // Returns false when standard output could not take the lines.
-bool print_numbers(const std::vector<qvn::Gap>& gaps, bool ranges) {
+bool print_numbers(const std::vector<qvn::NumberRange>& gaps, bool ranges) {
   std::string out;
   auto line = [&out](const std::string& text) {
     out.append(text).push_back('\n');
@@ -33,20 +32,20 @@ bool print_numbers(const std::vector<qvn::Gap>& gaps, bool ranges) {
     out.clear();
   };
   if (ranges) {
-    for (const qvn::Gap& gap : gaps) {
-      const double last = gap.first + static_cast<double>(gap.count - 1);
+    for (const qvn::NumberRange& gap : gaps) {
+      const qvn::SerialNumber last = qvn::serial_plus(gap.first, gap.count - 1);
       line(gap.count == 1 ? qvn::plain_serial_text(gap.first)
                           : qvn::plain_serial_text(gap.first) + "-" + qvn::plain_serial_text(last));
     }
   } else {
-    qvn::for_each_missing(gaps, [&](double n) { line(qvn::plain_serial_text(n)); });
+    qvn::for_each_number(gaps, [&](qvn::SerialNumber n) { line(qvn::plain_serial_text(n)); });
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 int write_output(qvn::FileSystem& fs, const std::string& file, const qvn::Path& folder,
-                 const std::vector<qvn::Gap>& gaps) {
+                 const std::vector<qvn::NumberRange>& gaps) {
   qvn::Path target;
   if (const qvn::FsStatus s = fs.full_path(file, target); !s.ok()) {
     return error("cannot write " + file + ": " + s.reason);
@@ -67,7 +66,8 @@ int run(const qvn::CheckOptions& o) {
     return error("cannot list " + o.folder + ": " + s.reason);
   }
   qvn::Pacer pacer;
-  const qvn::FolderCheck check = qvn::check_folder(fs, folder, o.rule, o.positions, pacer);
+  const qvn::FolderCheck check = qvn::check_folder(
+      fs, folder, qvn::CheckSettings{o.rule, o.positions, {}, false, false}, pacer);
   if (!check.listing.ok()) return error("cannot list " + o.folder + ": " + check.listing.reason);
   switch (check.outcome) {
     case qvn::FolderCheck::Outcome::no_numbers:
@@ -77,6 +77,10 @@ int run(const qvn::CheckOptions& o) {
       return kNothingMissing;
     case qvn::FolderCheck::Outcome::too_many:
       return error("too many missing numbers: more than 1000000, or numbers beyond 2^53");
+    case qvn::FolderCheck::Outcome::too_large:
+      return error(
+          "numbers too large to hold exactly: more than 18 digits, or fractions beside "
+          "whole numbers beyond 2^53");
     case qvn::FolderCheck::Outcome::missing:
       break;
   }

@@ -1,4 +1,5 @@
-// Extraction on any name, rule and positions: it never fails, and the scans give whole numbers.
+// Extraction on any name, rule and positions: it never fails, the scans give whole numbers, and
+// the span lies inside the name.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,14 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   float to = 0;
   std::memcpy(&from, data, 4);
   std::memcpy(&to, data + 4, 4);
-  const auto rule = static_cast<qvn::Rule>(data[8] % 4);
+  const auto rule = static_cast<qvn::Rule>(data[8] % 5);
   const std::string_view name(reinterpret_cast<const char*>(data + 9), size - 9);
   const auto serial = qvn::extract_serial(name, rule, {from, to});
   if (!serial) return 0;
-  if (std::isnan(*serial) || std::isinf(*serial)) std::abort();
-  if ((rule == qvn::Rule::leading || rule == qvn::Rule::trailing) &&
-      (*serial < 0 || *serial != std::floor(*serial))) {
-    std::abort();
-  }
+  if (serial->begin > serial->end || serial->end > name.size()) std::abort();
+  if (serial->mark_begin > serial->mark_end || serial->mark_end > name.size()) std::abort();
+  if (serial->kind == qvn::Extracted::Kind::too_large) return 0;
+  const qvn::SerialNumber n = serial->number;
+  if (n.in_binary64 && (std::isnan(n.value) || std::isinf(n.value))) std::abort();
+  const bool scan =
+      rule == qvn::Rule::leading || rule == qvn::Rule::trailing || rule == qvn::Rule::frame;
+  if (scan && (n.in_binary64 || n.whole < 0)) std::abort();
   return 0;
 }

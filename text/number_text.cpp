@@ -144,30 +144,4 @@ std::string plain_number_text(float value) {
   return strip_blanks(number_text(value));
 }
 
-void append_serial_text(std::string& out, double value) {
-  const double magnitude = std::fabs(value);
-  if (magnitude >= kExactWhole || magnitude != std::floor(magnitude)) {
-    const float single = to_single(value);
-    // Beyond binary32 the value keeps its binary64 text rather than turning into infinity.
-    if (std::isinf(single)) {
-      append_number_text(out, value);
-    } else {
-      append_number_text(out, single);
-    }
-    return;
-  }
-  out.push_back(value < 0 ? '-' : ' ');
-  std::array<char, 24> buf{};
-  const auto r =
-      std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(magnitude));
-  out.append(buf.data(), r.ptr);
-  out.push_back(' ');
-}
-
-std::string plain_serial_text(double value) {
-  std::string out;
-  append_serial_text(out, value);
-  return strip_blanks(std::move(out));
-}
-
 }  // namespace qvn

@@ -17,9 +17,4 @@ std::string number_text(double value);
 // Number text without its blanks: 5 gives "5", 0.5 gives ".5", -2 gives "-2".
 std::string plain_number_text(float value);
 
-// A serial number as the report writes it: whole numbers with all their digits (" 1234567 "),
-// every other value as the number text of its single-precision value.
-void append_serial_text(std::string& out, double value);
-std::string plain_serial_text(double value);
-
 }  // namespace qvn

@@ -77,7 +77,8 @@ void start_on(Program& p) {
   Pacer pacer = p.pacer();
   const Rule rule = rule_in_force(p);
   const FolderCheck check =
-      check_folder(p.fs, p.folder_path, rule, positions_in_force(p, rule), pacer);
+      check_folder(p.fs, p.folder_path,
+                   CheckSettings{rule, positions_in_force(p, rule), {}, false, false}, pacer);
   switch (check.outcome) {
     case Outcome::no_numbers:
       end_run(p);
@@ -86,6 +87,10 @@ void start_on(Program& p) {
     case Outcome::too_many:
       end_run(p);
       p.tell(texts::kTooManyMissing);
+      return;
+    case Outcome::too_large:
+      end_run(p);
+      p.tell(texts::kTooLarge);
       return;
     case Outcome::none_missing:
       end_run(p);

@@ -41,6 +41,7 @@ inline constexpr Message kNoFolder{"フォルダが指定されていません",
 inline constexpr Message kNoFiles{"該当ファイルがありません", kReportCaption, Icon::information};
 inline constexpr Message kNothingMissing{"空き番号はありません", kReportCaption, Icon::information};
 inline constexpr Message kTooManyMissing{"空き番号が多すぎます", kErrorCaption, Icon::exclamation};
+inline constexpr Message kTooLarge{"番号が大きすぎます", kErrorCaption, Icon::exclamation};
 inline constexpr Message kDone{"処理が完了しました", kReportCaption, Icon::information};
 
 // The window cannot be made; shown with the stop icon under the program's title.

@@ -5,11 +5,21 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qvn {
 namespace {
 
 constexpr std::optional<double> kNone = std::nullopt;
+// Stands for a number that cannot be held exactly.
+constexpr double kTooLarge = std::numeric_limits<double>::infinity();
+
+std::optional<double> serial(std::string_view name, Rule rule, Positions positions = {}) {
+  const std::optional<Extracted> e = extract_serial(name, rule, positions);
+  if (!e) return std::nullopt;
+  if (e->kind == Extracted::Kind::too_large) return kTooLarge;
+  return serial_value(e->number);
+}
 
 struct RuleCase {
   std::string name;
@@ -49,16 +59,16 @@ const RuleCase kRuleCases[] = {
     {"..", kNone, kNone, kNone},
     {"file12345678901.dat", 12345678901.0, 12345678901.0, 12345678901.0},
     {"shot20240101.exr", 20240101, 20240101, 20240101},
-    {"a" + std::string(400, '9') + ".txt", kNone, kNone, kNone},
+    {"a" + std::string(400, '9') + ".txt", kTooLarge, kTooLarge, kTooLarge},
     {std::string(250, 'x') + "7.txt", 7, 7, 0},
 };
 
 TEST(Extraction, EachRuleOnTheSameNames) {
   for (const RuleCase& c : kRuleCases) {
     const std::string shown = c.name.substr(0, 24);
-    EXPECT_EQ(extract_serial(c.name, Rule::leading, {}), c.leading) << shown;
-    EXPECT_EQ(extract_serial(c.name, Rule::trailing, {}), c.trailing) << shown;
-    EXPECT_EQ(extract_serial(c.name, Rule::position, {5, 5}), c.position) << shown;
+    EXPECT_EQ(serial(c.name, Rule::leading), c.leading) << shown;
+    EXPECT_EQ(serial(c.name, Rule::trailing), c.trailing) << shown;
+    EXPECT_EQ(serial(c.name, Rule::position, {5, 5}), c.position) << shown;
   }
 }
 
@@ -83,20 +93,108 @@ TEST(Extraction, PositionRuleTakesAnyTypedPositions) {
       {"file003.dat", {kInf, -kInf}, 0},
       {"file003.dat", {-kInf, kInf}, 0},
       {"file003.dat", {5, -kInf}, 3},
-      {"a.txt", {5, 5}, 0},         // the name is shorter than the two positions
-      {"n1e300.x", {2, 3}, 1e300},  // fits binary64
+      {"a.txt", {5, 5}, 0},  // the name is shorter than the two positions
+      {"n1e15.x", {2, 3}, 1e15},
+      {"n1e300.x", {2, 3}, kTooLarge},  // beyond 2^53 binary64 holds no neighbours apart
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(extract_serial(c.name, Rule::position, c.positions), c.want)
+    EXPECT_EQ(serial(c.name, Rule::position, c.positions), c.want)
         << c.name << " " << c.positions.from << "/" << c.positions.to;
   }
-  EXPECT_EQ(extract_serial("n1e999.x", Rule::position, {2, 3}), kNone);
+  EXPECT_EQ(serial("n1e999.x", Rule::position, {2, 3}), kTooLarge);
 }
 
 TEST(Extraction, WithNoRuleTheWholeNameIsRead) {
-  EXPECT_EQ(extract_serial("123.txt", Rule::none, {}), 123);
-  EXPECT_EQ(extract_serial("file1", Rule::none, {}), 0);
-  EXPECT_EQ(extract_serial(".123", Rule::none, {}), kNone);
+  EXPECT_EQ(serial("123.txt", Rule::none), 123);
+  EXPECT_EQ(serial("file1", Rule::none), 0);
+  EXPECT_EQ(serial(".123", Rule::none), kNone);
+}
+
+TEST(Extraction, DigitRunsAreHeldExactlyUpToSixtyFourBits) {
+  struct Case {
+    std::string name;
+    Rule rule;
+    Positions positions;
+    std::optional<SerialNumber> want;  // empty: too large to hold
+  };
+  const Case cases[] = {
+      {"9007199254740993.txt", Rule::leading, {}, serial_of(9007199254740993)},
+      {"f100000000000000001.exr", Rule::frame, {}, serial_of(100000000000000001)},
+      {"9223372036854775807", Rule::leading, {}, serial_of(9223372036854775807)},
+      {"9223372036854775808", Rule::leading, {}, std::nullopt},
+      {"100000000000000000001", Rule::leading, {}, std::nullopt},
+      // Leading zeros are not digits that count.
+      {"00000000000000000000000000042.png", Rule::frame, {}, serial_of(42)},
+      {"x-9007199254740993.x", Rule::position, {2, 3}, serial_of(-9007199254740993)},
+      {"x9007199254740993%.x", Rule::position, {2, 3}, serial_of(9007199254740993)},
+      {"x 12.x", Rule::position, {2, 3}, serial_of(12)},
+      {"x2.5.x", Rule::position, {2, 3}, serial_of_value(2.5)},
+      {"x9007199254740993.5.x", Rule::position, {2, 3}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Extracted> e = extract_serial(c.name, c.rule, c.positions);
+    ASSERT_TRUE(e.has_value()) << c.name;
+    if (c.want) {
+      EXPECT_EQ(e->kind, Extracted::Kind::number) << c.name;
+      EXPECT_EQ(e->number, *c.want) << c.name;
+    } else {
+      EXPECT_EQ(e->kind, Extracted::Kind::too_large) << c.name;
+    }
+  }
+}
+
+TEST(Extraction, FrameRuleOnRealWorldNames) {
+  struct Case {
+    std::string name;
+    std::optional<std::int64_t> want;
+    std::string span;  // the bytes the number was read from
+    std::string mark;  // the copy mark passed over
+  };
+  const Case cases[] = {
+      {"DSC_1234.JPG", 1234, "1234", ""},  // camera
+      {"DSC_1234.NEF", 1234, "1234", ""},
+      {"IMG_20240101_0042.jpg", 42, "0042", ""},
+      {"scan012.tif", 12, "012", ""},          // scanner
+      {"scan012 (1).jpg", 12, "012", " (1)"},  // the browser's second copy
+      {"Photo (1).jpg", 1, "1", ""},           // the copy mark is the only number
+      {"scan012(1).jpg", 1, "1", ""},          // no blank: not a copy mark
+      {"shot_v002.0001.exr", 1, "0001", ""},   // render
+      {"beauty.0999.exr", 999, "0999", ""},
+      {"shot.0999.exr.gz", 999, "0999", ""},  // the digits before ".gz"
+      {"page_10", 10, "10", ""},              // document pages
+      {"page_10.pdf", 10, "10", ""},
+      {"0001.png", 1, "0001", ""},
+      {"video1.mp4", 1, "1", ""},
+      {"movie.mp4", 4, "4", ""},  // no digits before the extension
+      {"scan12", 12, "12", ""},
+      {"v2_final.psd", 2, "2", ""},
+      {"readme.txt", std::nullopt, "", ""},
+      {".DS_Store1", std::nullopt, "", ""},
+      {"\x8E\xCA\x90\x5E"
+       "012.jpg",
+       12, "012", ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Extracted> e = extract_serial(c.name, Rule::frame, {});
+    ASSERT_EQ(e.has_value(), c.want.has_value()) << c.name;
+    if (!e) continue;
+    EXPECT_EQ(e->number, serial_of(*c.want)) << c.name;
+    EXPECT_EQ(c.name.substr(e->begin, e->end - e->begin), c.span) << c.name;
+    EXPECT_EQ(c.name.substr(e->mark_begin, e->mark_end - e->mark_begin), c.mark) << c.name;
+  }
+}
+
+TEST(Extraction, PaddedWidthIsTheWidthOfANumberWithLeadingZeros) {
+  struct Case {
+    std::string name;
+    std::size_t want;
+  };
+  const Case cases[] = {
+      {"shot.0012.exr", 4}, {"shot.13.exr", 0}, {"007.jpg", 3}, {"0.jpg", 0}, {"00.jpg", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extract_serial(c.name, Rule::frame, {})->padded_width, c.want) << c.name;
+  }
 }
 
 }  // namespace

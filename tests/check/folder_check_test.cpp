@@ -5,19 +5,21 @@
 #include <filesystem>
 
 #include "platform/posix/posix_file_system.h"
+#include "tests/check/number_ranges.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
 namespace {
 
 using Outcome = FolderCheck::Outcome;
+using test::range;
 
 class FolderCheckTest : public ::testing::Test {
  protected:
   FolderCheck check(const std::string& folder, Rule rule, Positions positions = {5, 5}) {
     Path path;
     EXPECT_TRUE(fs_.full_path(folder, path).ok());
-    return check_folder(fs_, path, rule, positions, pacer_);
+    return check_folder(fs_, path, CheckSettings{rule, positions, {}, false, false}, pacer_);
   }
   PosixFileSystem fs_;
   Pacer pacer_;
@@ -30,7 +32,7 @@ TEST_F(FolderCheckTest, WorkedFolder) {
   const FolderCheck c = check(folder.str(), Rule::leading);
   EXPECT_EQ(c.outcome, Outcome::missing);
   EXPECT_EQ(c.serial_count, 5U);
-  EXPECT_EQ(c.gaps, (std::vector<Gap>{{2, 1}, {4, 1}, {6, 2}}));
+  EXPECT_EQ(c.gaps, (std::vector<NumberRange>{range(2, 1), range(4, 1), range(6, 2)}));
 }
 
 TEST_F(FolderCheckTest, SubfoldersAndHiddenFilesTakePartButDotNamesDoNot) {
@@ -40,7 +42,7 @@ TEST_F(FolderCheckTest, SubfoldersAndHiddenFilesTakePartButDotNamesDoNot) {
   std::filesystem::create_directory(folder.path() / "box03.old");
   const FolderCheck c = check(folder.str(), Rule::leading);
   EXPECT_EQ(c.serial_count, 2U);
-  EXPECT_EQ(c.gaps, (std::vector<Gap>{{2, 1}}));
+  EXPECT_EQ(c.gaps, (std::vector<NumberRange>{range(2, 1)}));
 }
 
 TEST_F(FolderCheckTest, NoNumbersAndUnlistableFolders) {
@@ -61,13 +63,13 @@ TEST_F(FolderCheckTest, NoNumbersAndUnlistableFolders) {
 
 TEST_F(FolderCheckTest, ServesTheWindowSystemWhileItWorks) {
   const test::TempFolder folder;
-  for (int i = 0; i < 3000; i += 2) folder.touch("n" + std::to_string(i));
+  for (int i = 0; i < 6000; i += 2) folder.touch("n" + std::to_string(i));
   int served = 0;
   Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
   Path path;
   ASSERT_TRUE(fs_.full_path(folder.str(), path).ok());
-  const FolderCheck c = check_folder(fs_, path, Rule::leading, {}, pacer);
-  EXPECT_EQ(c.missing_count, 1499U);
+  const FolderCheck c = check_folder(fs_, path, CheckSettings{}, pacer);
+  EXPECT_EQ(c.missing_count, 2999U);
   EXPECT_GE(served, 3000 / 256);
 }
 

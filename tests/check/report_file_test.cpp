@@ -7,22 +7,24 @@
 
 #include "check/fatal_error.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/check/number_ranges.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
 namespace {
 
+using test::range;
 using test::read_bytes;
 using test::SmallDisk;
 using test::TempFolder;
 
 TEST(ReportBytes, WorkedFiles) {
-  EXPECT_EQ(report_bytes("C:\\Data\\scan", {{2, 1}, {4, 1}, {6, 2}}),
+  EXPECT_EQ(report_bytes("C:\\Data\\scan", {range(2, 1), range(4, 1), range(6, 2)}),
             std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
-  EXPECT_EQ(report_bytes("C:\\a", {{3, 1}}), std::string("C:\\a\r\n 3 \r\n\x1A", 12));
-  EXPECT_EQ(report_bytes("/s", {{-1, 2}, {1234567, 2}}),
+  EXPECT_EQ(report_bytes("C:\\a", {range(3, 1)}), std::string("C:\\a\r\n 3 \r\n\x1A", 12));
+  EXPECT_EQ(report_bytes("/s", {range(-1, 2), range(1234567, 2)}),
             std::string("/s\r\n-1 \r\n 0 \r\n 1234567 \r\n 1234568 \r\n\x1A"));
-  EXPECT_EQ(report_bytes("/s", {{1.5, 1}}), std::string("/s\r\n 1.5 \r\n\x1A"));
+  EXPECT_EQ(report_bytes("/s", {range(1.5, 1)}), std::string("/s\r\n 1.5 \r\n\x1A"));
 }
 
 class ReportFile : public ::testing::Test {
@@ -32,7 +34,7 @@ class ReportFile : public ::testing::Test {
     EXPECT_TRUE(fs_.full_path(folder.str() + "/" + name, p).ok());
     return p;
   }
-  FatalError failure(const Path& target, const std::vector<Gap>& gaps) {
+  FatalError failure(const Path& target, const std::vector<NumberRange>& gaps) {
     try {
       write_report(fs_, target, "/scan", gaps, pacer_);
     } catch (const FatalError& e) {
@@ -49,14 +51,14 @@ class ReportFile : public ::testing::Test {
 TEST_F(ReportFile, WritesAndReplacesTheWholeFile) {
   const TempFolder folder;
   folder.touch("LIST.TXT", std::string(100000, 'x'));
-  write_report(fs_, path_in(folder, "LIST.TXT"), "/scan", {{2, 1}}, pacer_);
+  write_report(fs_, path_in(folder, "LIST.TXT"), "/scan", {range(2, 1)}, pacer_);
   EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), std::string("/scan\r\n 2 \r\n\x1A"));
   EXPECT_EQ(test::listing(folder.path()), "LIST.TXT\n");
 }
 
 TEST_F(ReportFile, LargeReportsArriveWhole) {
   const TempFolder folder;
-  const std::vector<Gap> gaps = {{1, 1000000}};
+  const std::vector<NumberRange> gaps = {range(1, 1000000)};
   write_report(fs_, path_in(folder, "result"), "/scan", gaps, pacer_);
   EXPECT_EQ(read_bytes(folder.path() / "result"), report_bytes("/scan", gaps));
 }
@@ -65,7 +67,7 @@ TEST_F(ReportFile, ReadOnlyTargetIsRefusedAndKept) {
   const TempFolder folder;
   folder.touch("LIST.TXT", "old");
   std::filesystem::permissions(folder.path() / "LIST.TXT", std::filesystem::perms::owner_read);
-  const FatalError e = failure(path_in(folder, "LIST.TXT"), {{2, 1}});
+  const FatalError e = failure(path_in(folder, "LIST.TXT"), {range(2, 1)});
   EXPECT_EQ(e.step(), 122);
   EXPECT_EQ(e.code(), 75);
   EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), "old");
@@ -73,7 +75,7 @@ TEST_F(ReportFile, ReadOnlyTargetIsRefusedAndKept) {
 
 TEST_F(ReportFile, VanishedFolderIsNotFound) {
   const TempFolder folder;
-  const FatalError e = failure(path_in(folder, "gone/LIST.TXT"), {{2, 1}});
+  const FatalError e = failure(path_in(folder, "gone/LIST.TXT"), {range(2, 1)});
   EXPECT_EQ(e.step(), 122);
   EXPECT_EQ(e.code(), 63);
 }
@@ -84,7 +86,7 @@ TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
   ASSERT_TRUE(disk.remount_read_only());
   Path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
-  const FatalError e = failure(target, {{2, 1}});
+  const FatalError e = failure(target, {range(2, 1)});
   EXPECT_EQ(e.step(), 122);
   EXPECT_EQ(e.code(), 75);
 }
@@ -101,7 +103,7 @@ TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
   }
   Path target;
   ASSERT_TRUE(fs_.full_path(old_file, target).ok());
-  const FatalError e = failure(target, {{1, 200000}});
+  const FatalError e = failure(target, {range(1, 200000)});
   EXPECT_EQ(e.step(), 125);
   EXPECT_EQ(e.code(), 67);
   EXPECT_EQ(read_bytes(old_file), "earlier report");
@@ -114,7 +116,7 @@ TEST_F(ReportFile, DiskFullOnTheFolderLine) {
   Path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
   try {
-    write_report(fs_, target, std::string(8192, 'f'), {{2, 1}}, pacer_);
+    write_report(fs_, target, std::string(8192, 'f'), {range(2, 1)}, pacer_);
     FAIL() << "no failure";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.step(), 123);

@@ -73,30 +73,5 @@ TEST(NumberText, PlainTextHasNoBlanks) {
   EXPECT_EQ(plain_number_text(0), "0");
 }
 
-TEST(SerialText, WholeNumbersKeepAllTheirDigits) {
-  const TextCase<double> cases[] = {
-      {7, " 7 "},
-      {0, " 0 "},
-      {-1, "-1 "},
-      {1.5, " 1.5 "},
-      {999999, " 999999 "},
-      {1234567, " 1234567 "},
-      {1234568, " 1234568 "},
-      {20240101, " 20240101 "},
-      {12345678901.0, " 12345678901 "},
-      {9007199254740991.0, " 9007199254740991 "},
-      {1000000.5, " 1E+06 "},
-      {0.1, " .1 "},
-      {1e300, " 1D+300 "},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    append_serial_text(out, c.value);
-    EXPECT_EQ(out, c.want) << c.value;
-  }
-  EXPECT_EQ(plain_serial_text(-42), "-42");
-  EXPECT_EQ(plain_serial_text(12345678901.0), "12345678901");
-}
-
 }  // namespace
 }  // namespace qvn

@@ -1,0 +1,89 @@
+// What one run of serial numbers holds: the numbers found, the missing ones, the numbers outside
+// an expected range and the numbers that more than one entry carries. Needs only text/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/extraction.h"
+#include "check/name_store.h"
+#include "check/pacer.h"
+#include "check/serial_number.h"
+
+namespace qvn {
+
+// first, first + 1, ..., first + count - 1.
+struct NumberRange {
+  SerialNumber first;
+  std::uint64_t count = 0;
+  friend bool operator==(const NumberRange&, const NumberRange&) = default;
+};
+
+// More missing numbers than this are not listed.
+inline constexpr std::uint64_t kMaxMissing = 1'000'000;
+
+// The numbers a run should hold; an end not given is the smallest or largest number found.
+// With either end given, every number of the range that no entry carries is missing, that end
+// included, and the numbers found beyond it are reported as outside.
+struct ExpectedRange {
+  std::optional<std::int64_t> first;
+  std::optional<std::int64_t> last;
+};
+
+// A number carried by more than one entry, and those entries' names in listing order.
+struct Duplicate {
+  SerialNumber number;
+  std::vector<std::string> names;
+  friend bool operator==(const Duplicate&, const Duplicate&) = default;
+};
+
+struct RunCheck {
+  // too_many: more than kMaxMissing missing, or a gap that binary64 cannot step through;
+  // too_large: a number that cannot be held exactly (more than 18 digits, or fractions beside
+  // whole numbers beyond 2^53), so the run is refused rather than merge or skip numbers.
+  enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
+  Outcome outcome = Outcome::no_numbers;
+  std::uint64_t serial_count = 0;  // entries that yielded a number
+  SerialNumber smallest;           // of all numbers found, when serial_count > 0 and not too_large
+  SerialNumber largest;
+  std::vector<NumberRange> gaps;  // ascending
+  std::uint64_t missing_count = 0;
+  std::vector<NumberRange> outside;   // numbers found outside the expected range, ascending
+  std::uint64_t outside_count = 0;    // distinct numbers in `outside`
+  std::vector<Duplicate> duplicates;  // ascending by number; only when asked for
+};
+
+// Collects the numbers of one run, and the entries' names only when duplicates are asked for.
+// The plain path allocates nothing per entry beyond its share of one growing array.
+class SerialRun {
+ public:
+  explicit SerialRun(bool keep_names) : keep_names_(keep_names) {}
+  void add(const Extracted& extracted, std::string_view name);
+  // Sorts, walks and finds repeats; the run is empty again afterwards.
+  RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
+
+ private:
+  void finish_whole(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+  void finish_binary64(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+
+  bool keep_names_;
+  bool too_large_ = false;
+  std::uint64_t count_ = 0;
+  std::vector<std::int64_t> wholes_;  // in listing order
+  std::vector<double> values_;        // numbers held in binary64, in listing order
+  NameStore names_;                   // with keep_names: every entry's name in listing order
+  std::vector<bool> in_values_;       // with keep_names: which entries' numbers are in values_
+};
+
+// Calls `visit` with every number of the ranges in ascending order.
+template <class Visit>
+void for_each_number(const std::vector<NumberRange>& ranges, Visit&& visit) {
+  for (const NumberRange& range : ranges) {
+    for (std::uint64_t k = 0; k < range.count; ++k) visit(serial_plus(range.first, k));
+  }
+}
+
+}  // namespace qvn

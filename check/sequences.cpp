@@ -1,0 +1,70 @@
+#include "check/sequences.h"
+
+#include <algorithm>
+#include <string>
+
+namespace qvn {
+namespace {
+
+void append_doubling_percent(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '%') out.push_back('%');
+  }
+}
+
+}  // namespace
+
+std::string sequence_pattern(const Sequence& sequence) {
+  std::string out;
+  append_doubling_percent(out, sequence.head);
+  out.append(sequence.padding > 0 ? "%0" + std::to_string(sequence.padding) + "d" : "%d");
+  append_doubling_percent(out, sequence.tail);
+  return out;
+}
+
+void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
+  const std::size_t mark_end = std::max(extracted.mark_end, extracted.end);
+  const std::size_t mark_begin = extracted.mark_end > 0 ? extracted.mark_begin : mark_end;
+  key_.assign(name.substr(0, extracted.begin));
+  key_.push_back('\0');
+  key_.append(name.substr(extracted.end, mark_begin - extracted.end));
+  key_.append(name.substr(mark_end));
+  auto found = open_.find(key_);
+  if (found == open_.end()) {
+    const std::size_t split = extracted.begin;
+    Open open{Sequence{key_.substr(0, split), key_.substr(split + 1), 0, false, {}}, 0,
+              SerialRun(keep_names_)};
+    found = open_.emplace(key_, std::move(open)).first;
+  }
+  Open& open = found->second;
+  if (extracted.padded_width > 0) {
+    if (open.sequence.padding == 0) open.sequence.padding = extracted.padded_width;
+    open.sequence.mixed_padding |= open.sequence.padding != extracted.padded_width;
+  } else {
+    const std::size_t width = extracted.end - extracted.begin;
+    if (open.shortest_unpadded == 0 || width < open.shortest_unpadded) {
+      open.shortest_unpadded = width;
+    }
+  }
+  open.run.add(extracted, name);
+}
+
+std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer) {
+  std::vector<Sequence> out;
+  out.reserve(open_.size());
+  for (auto& [key, open] : open_) {
+    Sequence& sequence = out.emplace_back(std::move(open.sequence));
+    // An unpadded number narrower than the padding disagrees with it: 13 beside 0012.
+    sequence.mixed_padding |= sequence.padding > 0 && open.shortest_unpadded > 0 &&
+                              open.shortest_unpadded < sequence.padding;
+    sequence.check = open.run.finish(expected, pacer);
+  }
+  open_.clear();
+  std::sort(out.begin(), out.end(), [](const Sequence& a, const Sequence& b) {
+    return a.head != b.head ? a.head < b.head : a.tail < b.tail;
+  });
+  return out;
+}
+
+}  // namespace qvn

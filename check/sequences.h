@@ -1,0 +1,49 @@
+// Splitting a folder's entries into sequences by the bytes around their numbers; needs only text/.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "check/extraction.h"
+#include "check/run_check.h"
+
+namespace qvn {
+
+// One sequence: the entries whose names share the bytes before the number (`head`) and after
+// it (`tail`, a copy mark left out), whatever the number's width: shot.0999.exr and
+// shot.1000.exr are one sequence, beauty.0001.exr and depth.0001.exr two.
+struct Sequence {
+  std::string head;
+  std::string tail;
+  // The width the numbers are padded to with zeros (shot.0012.exr: 4), or 0 when none is.
+  std::size_t padding = 0;
+  // Names that disagree on the padding: shot.0012.exr beside shot.13.exr or shot.012.exr.
+  bool mixed_padding = false;
+  RunCheck check;
+};
+
+// head, then "%0Nd" for padding N or "%d", then tail, with each "%" of head and tail doubled.
+std::string sequence_pattern(const Sequence& sequence);
+
+// Collects entries per sequence; finish() gives the sequences ordered by head, then tail.
+class SequenceSplit {
+ public:
+  explicit SequenceSplit(bool keep_names) : keep_names_(keep_names) {}
+  void add(const Extracted& extracted, std::string_view name);
+  std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer);
+
+ private:
+  struct Open {
+    Sequence sequence;
+    std::size_t shortest_unpadded = 0;  // the narrowest number without a leading zero, or 0
+    SerialRun run;
+  };
+  bool keep_names_;
+  std::string key_;  // reused for each entry: head, a NUL (no name holds one), tail
+  std::unordered_map<std::string, Open> open_;
+};
+
+}  // namespace qvn

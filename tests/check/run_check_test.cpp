@@ -1,0 +1,296 @@
+#include "check/run_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check/serial_sort.h"
+#include "tests/check/number_ranges.h"
+
+namespace qvn {
+namespace {
+
+using Outcome = RunCheck::Outcome;
+using test::range;
+
+Extracted extracted(SerialNumber number) {
+  Extracted e;
+  e.number = number;
+  return e;
+}
+
+RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& expected = {}) {
+  SerialRun run(false);
+  for (const SerialNumber& n : numbers) run.add(extracted(n), "");
+  Pacer pacer;
+  return run.finish(expected, pacer);
+}
+
+std::vector<SerialNumber> values(const std::vector<double>& list) {
+  std::vector<SerialNumber> out;
+  for (const double v : list) out.push_back(serial_of_value(v));
+  return out;
+}
+
+std::vector<SerialNumber> wholes(const std::vector<std::int64_t>& list) {
+  std::vector<SerialNumber> out;
+  for (const std::int64_t n : list) out.push_back(serial_of(n));
+  return out;
+}
+
+std::vector<SerialNumber> numbers_in(const std::vector<NumberRange>& ranges) {
+  std::vector<SerialNumber> out;
+  for_each_number(ranges, [&](SerialNumber n) { out.push_back(n); });
+  return out;
+}
+
+std::vector<SerialNumber> missing_of(const std::vector<SerialNumber>& numbers,
+                                     Outcome* outcome = nullptr) {
+  const RunCheck check = run_of(numbers);
+  if (outcome != nullptr) *outcome = check.outcome;
+  const std::vector<SerialNumber> out = numbers_in(check.gaps);
+  EXPECT_EQ(out.size(), check.missing_count);
+  return out;
+}
+
+TEST(GapWalk, MissingNumbersBetweenSmallestAndLargest) {
+  struct Case {
+    std::vector<double> serials;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {{3, 1, 5, 1, 8}, {2, 4, 6, 7}},
+      {{5}, {}},
+      {{0, 0, 0}, {}},
+      {{5, 6, 7, 8, 9, 10}, {}},
+      {{1, 2, 10}, {3, 4, 5, 6, 7, 8, 9}},
+      {{3, 3, 5}, {4}},
+      {{-2, 2}, {-1, 0, 1}},
+      {{0.5, 2}, {1.5}},
+      {{1, 2.5, 4}, {2, 3}},
+      {{-0.0, 0.0, 2}, {1}},
+      {{12345678899.0, 12345678902.0}, {12345678900.0, 12345678901.0}},
+      {{9007199254740989.0, 9007199254740992.0}, {9007199254740990.0, 9007199254740991.0}},
+      {{1e300}, {}},
+      {{1e300, 1e300}, {}},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome{};
+    EXPECT_EQ(missing_of(values(c.serials), &outcome), values(c.want));
+    EXPECT_EQ(outcome, c.want.empty() ? Outcome::none_missing : Outcome::missing);
+  }
+}
+
+TEST(GapWalk, WholeNumbersBeyondBinary64AreWalkedExactly) {
+  struct Case {
+    std::vector<std::int64_t> serials;
+    std::vector<std::int64_t> want;
+  };
+  const Case cases[] = {
+      {{9007199254740990, 9007199254740993}, {9007199254740991, 9007199254740992}},
+      {{100000000000000001, 100000000000000003, 100000000000000009},
+       {100000000000000002, 100000000000000004, 100000000000000005, 100000000000000006,
+        100000000000000007, 100000000000000008}},
+      {{9223372036854775807, 9223372036854775805}, {9223372036854775806}},
+      {{-9223372036854775807 - 1, -9223372036854775807 + 1}, {-9223372036854775807}},
+      {{999999999999999999, 999999999999999999}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(missing_of(wholes(c.serials)), wholes(c.want));
+}
+
+TEST(GapWalk, FractionsBesideWholeNumbersBeyondBinary64AreRefused) {
+  struct Case {
+    std::vector<SerialNumber> serials;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {{serial_of_value(0.5), serial_of(9007199254740993)}, Outcome::too_large},
+      {{serial_of_value(0.5), serial_of(-9007199254740993)}, Outcome::too_large},
+      {{serial_of_value(0.5), serial_of(9007199254740992)}, Outcome::too_many},
+      {{serial_of_value(0.5), serial_of(3)}, Outcome::missing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run_of(c.serials).outcome, c.want);
+
+  SerialRun run(false);
+  Extracted huge;
+  huge.kind = Extracted::Kind::too_large;
+  run.add(extracted(serial_of(1)), "");
+  run.add(huge, "");
+  Pacer pacer;
+  const RunCheck check = run.finish({}, pacer);
+  EXPECT_EQ(check.outcome, Outcome::too_large);
+  EXPECT_EQ(check.serial_count, 2U);
+}
+
+TEST(GapWalk, ListingOrderDoesNotMatter) {
+  std::vector<std::int64_t> serials;
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 7 != 0) serials.push_back(i);
+  }
+  serials.push_back(42);
+  const std::vector<SerialNumber> want = missing_of(wholes(serials));
+  std::shuffle(serials.begin(), serials.end(), std::mt19937(7));
+  EXPECT_EQ(missing_of(wholes(serials)), want);
+  EXPECT_EQ(want.size(), 427U);  // multiples of 7 from 7 to 2996, but 42
+}
+
+TEST(GapWalk, KeepsGapsAsRangesWhetherSortedOrMapped) {
+  // Close numbers go through a bitmap, far ones through the sort: both give the same ranges.
+  struct Case {
+    std::vector<std::int64_t> serials;
+    ExpectedRange expected;
+    std::vector<NumberRange> gaps;
+    std::vector<NumberRange> outside;
+  };
+  const Case cases[] = {
+      {{1, 2, 400000, 400002, 900000},
+       {},
+       {range(3, 399997), range(400001, 1), range(400003, 499997)},
+       {}},
+      {{1000000000002, 1, 3, 3, 1000000000000, 1000000000001, -1000000000000},
+       {1, 4},
+       {range(2, 1), range(4, 1)},
+       {range(-1000000000000, 1), range(1000000000000, 3)}},
+  };
+  for (const Case& c : cases) {
+    const RunCheck check = run_of(wholes(c.serials), c.expected);
+    EXPECT_EQ(check.gaps, c.gaps);
+    EXPECT_EQ(check.outside, c.outside);
+  }
+}
+
+TEST(GapWalk, RefusesTooManyOrInexactSteps) {
+  struct Case {
+    std::vector<double> serials;
+    Outcome want;
+  };
+  const double big = 9007199254740992.0;  // 2^53
+  const Case cases[] = {
+      {{0, 1000001}, Outcome::missing},  // exactly 1,000,000 missing
+      {{0, 1000002}, Outcome::too_many},
+      {{0, 1e15}, Outcome::too_many},
+      {{0.5, 1000001.75}, Outcome::too_many},
+      {{big - 1, big + 2}, Outcome::too_many},  // in binary64, as the position rule held them
+      {{-big - 2, -big + 1}, Outcome::too_many},
+      {{big - 3, big}, Outcome::missing},
+      {{0x1p60, 0x1p60 + 256}, Outcome::too_many},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome{};
+    missing_of(values(c.serials), &outcome);
+    EXPECT_EQ(outcome, c.want) << c.serials.front() << " " << c.serials.back();
+  }
+  // Many small gaps that add up to more than the bound.
+  std::vector<std::int64_t> evens;
+  for (int i = 0; i <= 2000002; i += 2) evens.push_back(i);
+  Outcome outcome{};
+  missing_of(wholes(evens), &outcome);
+  EXPECT_EQ(outcome, Outcome::too_many);
+}
+
+TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
+  struct Case {
+    std::vector<std::int64_t> serials;
+    ExpectedRange expected;
+    std::vector<std::int64_t> missing;
+    std::vector<std::int64_t> outside;
+  };
+  const Case cases[] = {
+      {{3, 4, 6}, {1, 8}, {1, 2, 5, 7, 8}, {}},  // a render that died before the end
+      {{3, 4, 6}, {1, {}}, {1, 2, 5}, {}},
+      {{3, 4, 6}, {{}, 8}, {5, 7, 8}, {}},
+      {{0, 3, 4, 6, 9, 10}, {2, 7}, {2, 5, 7}, {0, 9, 10}},
+      {{3, 4}, {10, 12}, {10, 11, 12}, {3, 4}},  // nothing inside the range
+      {{3, 4}, {4, 4}, {}, {3}},
+      {{5, 6}, {{}, 3}, {}, {5, 6}},  // the range is empty
+      {{9223372036854775807}, {{}, 9223372036854775807}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const RunCheck check = run_of(wholes(c.serials), c.expected);
+    EXPECT_EQ(numbers_in(check.gaps), wholes(c.missing)) << c.serials.front();
+    EXPECT_EQ(numbers_in(check.outside), wholes(c.outside)) << c.serials.front();
+    EXPECT_EQ(check.outside_count, c.outside.size());
+    EXPECT_EQ(check.outcome, c.missing.empty() ? Outcome::none_missing : Outcome::missing);
+  }
+  // Fractions walk from the range's first, and a repeated number outside is listed once.
+  const RunCheck fractions = run_of(values({0.5, 2.5, 2.5, 3}), {1, 5});
+  EXPECT_EQ(numbers_in(fractions.gaps), values({1, 2, 4, 5}));
+  EXPECT_EQ(numbers_in(fractions.outside), values({0.5}));
+  EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps,
+            (std::vector<NumberRange>{{serial_of_value(1.5), 1}, {serial_of_value(2.5), 2}}));
+}
+
+TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
+  struct Entry {
+    std::string name;
+    SerialNumber number;
+  };
+  struct Case {
+    std::vector<Entry> entries;
+    std::vector<Duplicate> want;
+  };
+  const Case cases[] = {
+      {{{"scan012.jpg", serial_of(12)},
+        {"scan013.jpg", serial_of(13)},
+        {"scan012 (1).jpg", serial_of(12)}},
+       {{serial_of(12), {"scan012.jpg", "scan012 (1).jpg"}}}},
+      {{{"7.jpg", serial_of(7)},
+        {"007.jpg", serial_of(7)},
+        {"0007.jpg", serial_of(7)},
+        {"8.jpg", serial_of(8)},
+        {"1e9", serial_of(1000000000)},
+        {"8.png", serial_of(8)}},
+       {{serial_of(7), {"7.jpg", "007.jpg", "0007.jpg"}}, {serial_of(8), {"8.jpg", "8.png"}}}},
+      {{{"a", serial_of_value(0.5)},
+        {"b", serial_of(1)},
+        {"c", serial_of_value(0.5)},
+        {"d", serial_of(1)}},
+       {{serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
+      {{{"a", serial_of(1)}, {"b", serial_of(2)}}, {}},
+  };
+  for (const Case& c : cases) {
+    SerialRun run(true);
+    for (const Entry& e : c.entries) run.add(extracted(e.number), e.name);
+    Pacer pacer;
+    EXPECT_EQ(run.finish({}, pacer).duplicates, c.want) << c.entries.front().name;
+  }
+}
+
+TEST(SerialSort, AgreesWithComparisonSort) {
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> wide(-1e12, 1e12);
+  std::vector<double> serials = {0.0, -0.0, 1e300, -1e300, 5e-324, -5e-324, 3, 3, 3};
+  std::vector<std::int64_t> whole = {INT64_MIN, INT64_MAX, 0, -1, 1};
+  for (int i = 0; i < 20000; ++i) {
+    serials.push_back(i % 3 == 0 ? std::round(wide(random)) : wide(random));
+    whole.push_back(static_cast<std::int64_t>(random()));
+  }
+  std::vector<double> want = serials;
+  std::sort(want.begin(), want.end());
+  std::vector<std::int64_t> want_whole = whole;
+  std::sort(want_whole.begin(), want_whole.end());
+  Pacer pacer;
+  sort_serials(serials, pacer);
+  sort_serials(whole, pacer);
+  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(serials[i], want[i]) << i;
+  EXPECT_EQ(whole, want_whole);
+}
+
+TEST(SerialSort, ServesWhileItWorks) {
+  int served = 0;
+  Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
+  std::vector<double> serials(100000);
+  for (std::size_t i = 0; i < serials.size(); ++i)
+    serials[i] = static_cast<double>(serials.size() - i);
+  sort_serials(serials, pacer);
+  EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
+  EXPECT_GE(served, 100000 / 256);
+}
+
+}  // namespace
+}  // namespace qvn
