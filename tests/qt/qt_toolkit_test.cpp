@@ -31,6 +31,7 @@
 
 #include "app/main_sequence.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/qt/frame_check.h"
 #include "tests/support/recorder.h"
 #include "tests/support/temp_folder.h"
 #include "ui/forms.h"
@@ -130,8 +131,8 @@ TEST_F(QtFrontEnd, WidgetsStandWhereTheDefinitionPutsThem) {
   EXPECT_TRUE(widget<QComboBox>("COMBO1")->isEditable());
 }
 
-// The example line runs wider than its box in the stand-in font: it is drawn narrower, so that
-// nothing of it lands beside its box and GROUP3's right edge is drawn whole beside it.
+// The example line runs wider than its box in the stand-in font: it is drawn narrower, so that it
+// ends inside its box, nothing of it lands beside the box, and GROUP3's right edge stays whole.
 TEST_F(QtFrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
   const WindowDef& def = main_form();
   const ControlDef& text1 = def.controls[static_cast<std::size_t>(find_control(def, "TEXT1"))];
@@ -142,13 +143,13 @@ TEST_F(QtFrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
   int inked = 0;
   for (int y = text1.y; y < text1.y + text1.height; ++y) {
     for (int x = text1.x; x < text1.x + text1.width; ++x) inked += image.pixelColor(x, y) != grey;
-    for (int x = text1.x + text1.width; x < edge - 2; ++x)
-      EXPECT_EQ(image.pixelColor(x, y), grey) << "ink beside TEXT1's box at " << x << "," << y;
-    // The frame's two columns look as they do higher up, where no text is near.
-    for (int x = edge - 2; x < edge; ++x)
-      EXPECT_EQ(image.pixelColor(x, y), image.pixelColor(x, group3.y + 40)) << x << "," << y;
+    // The box's last column is clear: the text ends inside it, not cut off at its edge.
+    for (int x = text1.x + text1.width - 1; x < edge - 2; ++x)
+      EXPECT_EQ(image.pixelColor(x, y), grey)
+          << "ink at the end of TEXT1's box or beside it at " << x << "," << y;
   }
   EXPECT_GT(inked, 200) << "TEXT1 is drawn";
+  EXPECT_EQ(test::broken_frame(image, def), "");
 }
 
 TEST_F(QtFrontEnd, ClicksAndDropsBecomeEventsAndNothingElse) {

@@ -1,14 +1,38 @@
-// qvn-screenshot FILE.png [WINDOW-TITLE]: saves the X screen, or the named top-level window with
-// its frame area, as a PNG. For the end-to-end test under Xvfb, where no other tool is at hand.
+// qvn-screenshot FILE.png [X Y W H]: saves the X screen, or the given rectangle of it, as a PNG.
+// qvn-screenshot --frames FILE.png: checks a picture of the main window's client area: every
+// group box's frame is whole, nothing drawn over it. For the end-to-end tests under Xvfb.
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/qt/frame_check.h"
+#include "ui/forms.h"
+
+namespace {
+
+int check_frames(const char* file) {
+  const QImage shot(QString::fromLocal8Bit(file));
+  if (shot.isNull()) {
+    std::fprintf(stderr, "qvn-screenshot: cannot read %s\n", file);
+    return 2;
+  }
+  const std::string broken = qvn::test::broken_frame(shot, qvn::main_form());
+  if (broken.empty()) return 0;
+  std::fprintf(stderr, "qvn-screenshot: %s: %s\n", file, broken.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fputs("usage: qvn-screenshot FILE.png [X Y W H]\n", stderr);
+  if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) return check_frames(argv[2]);
+  if (argc != 2 && argc != 6) {
+    std::fputs("usage: qvn-screenshot FILE.png [X Y W H] | --frames FILE.png\n", stderr);
     return 2;
   }
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,0 +1,16 @@
+// Pixel checks on a picture of a window's client area, for the in-process tests and the
+// screenshot tool; depends on Qt's image type and the window definitions only.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+#include "platform/window_def.h"
+
+namespace qvn::test {
+
+// The first pixel at which a group box's left or right edge is broken (it differs from the rest
+// of its column), told for a failure message; empty when every frame of the window is whole.
+std::string broken_frame(const QImage& client, const WindowDef& window);
+
+}  // namespace qvn::test
