@@ -9,8 +9,9 @@
 
 namespace qvn::test {
 
-// The first pixel at which a group box's left or right edge is broken (it differs from the rest
-// of its column), told for a failure message; empty when every frame of the window is whole.
-std::string broken_frame(const QImage& client, const WindowDef& window);
+// The first pixel at which a label's text reaches the last column of its box (it is cut there,
+// or runs beyond), or a group box's left or right edge is broken (a pixel that differs from the
+// rest of its column); told for a failure message, empty when there is none.
+std::string drawn_over(const QImage& client, const WindowDef& window);
 
 }  // namespace qvn::test

@@ -149,7 +149,7 @@ TEST_F(QtFrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
           << "ink at the end of TEXT1's box or beside it at " << x << "," << y;
   }
   EXPECT_GT(inked, 200) << "TEXT1 is drawn";
-  EXPECT_EQ(test::broken_frame(image, def), "");
+  EXPECT_EQ(test::drawn_over(image, def), "");
 }
 
 TEST_F(QtFrontEnd, ClicksAndDropsBecomeEventsAndNothingElse) {

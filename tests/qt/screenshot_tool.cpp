@@ -1,6 +1,6 @@
 // qvn-screenshot FILE.png [X Y W H]: saves the X screen, or the given rectangle of it, as a PNG.
-// qvn-screenshot --frames FILE.png: checks a picture of the main window's client area: every
-// group box's frame is whole, nothing drawn over it. For the end-to-end tests under Xvfb.
+// qvn-screenshot --frames FILE.png: checks a picture of the main window's client area: every label
+// ends inside its box and every group box's frame is whole. For the end-to-end tests under Xvfb.
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,17 +20,17 @@ int check_frames(const char* file) {
     std::fprintf(stderr, "qvn-screenshot: cannot read %s\n", file);
     return 2;
   }
-  const std::string broken = qvn::test::broken_frame(shot, qvn::main_form());
-  if (broken.empty()) return 0;
-  std::fprintf(stderr, "qvn-screenshot: %s: %s\n", file, broken.c_str());
+  const std::string found = qvn::test::drawn_over(shot, qvn::main_form());
+  if (found.empty()) return 0;
+  std::fprintf(stderr, "qvn-screenshot: %s: %s\n", file, found.c_str());
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) return check_frames(argv[2]);
+  QApplication app(argc, argv);
   if (argc != 2 && argc != 6) {
     std::fputs("usage: qvn-screenshot FILE.png [X Y W H] | --frames FILE.png\n", stderr);
     return 2;
