@@ -94,6 +94,19 @@ TEST(QvnCheck, LargeSerialNumbersStayExact) {
   EXPECT_EQ(qvn_check({folder.str()}).out, "12345678902\n12345678903\n");
 }
 
+TEST(QvnCheck, NumbersBeyondBinary64AreNeitherMergedNorSkipped) {
+  const TempFolder beyond;
+  fill(beyond, {"9007199254740990.txt", "9007199254740993.txt"});
+  EXPECT_EQ(qvn_check({beyond.str()}).out, "9007199254740991\n9007199254740992\n");
+
+  const TempFolder too_long;
+  fill(too_long, {"100000000000000000001", "100000000000000000003", "100000000000000000009"});
+  const CommandResult r = qvn_check({too_long.str()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("qvn-check: "), std::string::npos) << r.err;
+}
+
 TEST(QvnCheck, WritesTheReportFile) {
   const TempFolder folder;
   const TempFolder out;

@@ -13,6 +13,7 @@
 #include "check/fatal_error.h"
 #include "check/report_file.h"
 #include "platform/win32/win32_text.h"
+#include "tests/check/number_ranges.h"
 
 namespace qvn {
 namespace {
@@ -125,7 +126,8 @@ TEST_F(Win32Files, SettingsAndReportInCodePage932) {
   EXPECT_EQ(read_settings(fs_, path_of(L"qvn.ini")).report_dir, dir);
   Pacer pacer;
   const Path report = path_of(L"\u30BD\u8868.txt");
-  write_report(fs_, report, "C:\\Data\\scan", {{2, 1}, {4, 1}, {6, 2}}, pacer);
+  write_report(fs_, report, "C:\\Data\\scan",
+               {test::range(2, 1), test::range(4, 1), test::range(6, 2)}, pacer);
   EXPECT_EQ(bytes_of(folder_ + L"\\\u30BD\u8868.txt"),
             std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
   EXPECT_EQ(report.cp932.substr(report.cp932.size() - 9), "\\\x83\x5C\x95\x5C.txt");
