@@ -453,6 +453,9 @@ std::optional<std::string> Win32Toolkit::save_dialog(WindowId owner, const SaveD
   std::copy(preset.begin(), preset.end(), file.begin());
   const std::wstring title = wide_from_utf8(def.title_utf8);
   const std::wstring extension = wide_from_utf8(def.default_extension);
+  // Given no folder, the dialog would open where this program last saved, not here.
+  std::wstring here(GetCurrentDirectoryW(0, nullptr), L'\0');
+  here.resize(GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data()));
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner_handle(owner);
@@ -460,6 +463,7 @@ std::optional<std::string> Win32Toolkit::save_dialog(WindowId owner, const SaveD
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = here.c_str();
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   if (def.overwrite_prompt) ofn.Flags |= OFN_OVERWRITEPROMPT;

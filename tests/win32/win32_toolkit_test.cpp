@@ -3,10 +3,13 @@
 #include "platform/win32/win32_toolkit.h"
 
 #include <gtest/gtest.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,18 @@ std::wstring class_of(HWND h) {
   std::wstring name(64, L'\0');
   name.resize(static_cast<std::size_t>(GetClassNameW(h, name.data(), 64)));
   return name;
+}
+
+// The first top-level window of class `cls` owned by `owner`, waiting up to five seconds.
+HWND owned_window(const wchar_t* cls, HWND owner) {
+  for (int i = 0; i < 500; ++i) {
+    HWND h = nullptr;
+    while ((h = FindWindowExW(nullptr, h, cls, nullptr)) != nullptr) {
+      if (GetWindow(h, GW_OWNER) == owner && IsWindowVisible(h) != 0) return h;
+    }
+    Sleep(10);
+  }
+  return nullptr;
 }
 
 std::wstring text_of(HWND h) {
@@ -212,6 +227,62 @@ TEST_F(Win32FrontEnd, AMessageBoxIsFoundAndAnswered) {
   user.join();
   EXPECT_TRUE(answered);
   EXPECT_EQ(seen, L"フォルダが指定されていません");
+}
+
+// A folder of its own under the temporary folder, removed with the test.
+struct TempDir {
+  explicit TempDir(const std::wstring& name) {
+    std::wstring temp(MAX_PATH, L'\0');
+    temp.resize(GetTempPathW(MAX_PATH, temp.data()));
+    path = temp + L"qvn-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+    CreateDirectoryW(path.c_str(), nullptr);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    DeleteFileW((path + L"\\LIST.TXT").c_str());
+    RemoveDirectoryW(path.c_str());
+  }
+  std::wstring path;
+};
+
+// Shows the save dialog; a user thread reads the folder it opened in, then saves to `save_as`
+// or, when that is empty, cancels.
+std::wstring dialog_folder(Win32Toolkit& tk, WindowId owner, const std::wstring& save_as,
+                           std::optional<std::string>& chosen) {
+  std::wstring folder;
+  std::thread user([&] {
+    HWND dialog = owned_window(L"#32770", tk.window_handle(owner));
+    if (dialog == nullptr) return;
+    std::wstring buf(MAX_PATH, L'\0');
+    const auto n = SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH,
+                                reinterpret_cast<LPARAM>(buf.data()));
+    if (n > 0) buf.resize(static_cast<std::size_t>(n - 1));
+    folder = buf;
+    if (save_as.empty()) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(save_as.c_str()));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(save_as.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  chosen = tk.save_dialog(owner, report_dialog());
+  user.join();
+  return folder;
+}
+
+// The dialog opens in the current directory, not where this program saved before.
+TEST_F(Win32FrontEnd, SaveDialogOpensInTheCurrentDirectory) {
+  const TempDir before(L"saved-before");
+  const TempDir now(L"current-now");
+  std::optional<std::string> chosen;
+  ASSERT_TRUE(SetCurrentDirectoryW(before.path.c_str()));
+  dialog_folder(tk_, main_, before.path + L"\\LIST.TXT", chosen);
+  ASSERT_EQ(chosen, utf8_from_wide(before.path + L"\\LIST.TXT"));
+  ASSERT_TRUE(SetCurrentDirectoryW(now.path.c_str()));
+  EXPECT_EQ(dialog_folder(tk_, main_, L"", chosen), now.path);
+  EXPECT_FALSE(chosen);
 }
 
 TEST_F(Win32FrontEnd, ProgressWindowIsAPopUpClosedAtTheNextPump) {
