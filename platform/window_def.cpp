@@ -64,7 +64,9 @@ int label_stretch_percent(int text_px, int box_px) {
 
 int font_height_px(int points, int pixels_high, int millimetres_high) {
   const double millimetres = points * 254.0 / 720.0;
-  return static_cast<int>(std::lround(millimetres * pixels_high / millimetres_high));
+  const double px_per_mm =
+      millimetres_high > 0 ? static_cast<double>(pixels_high) / millimetres_high : 96.0 / 25.4;
+  return static_cast<int>(std::lround(millimetres * px_per_mm));
 }
 
 }  // namespace qvn

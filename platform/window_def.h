@@ -119,7 +119,8 @@ int label_width(const ControlDef& label, int text_px, int client_width);
 int label_stretch_percent(int text_px, int box_px);
 
 // A font's character height for a display of the given vertical resolution and height:
-// points * 254 / 720 millimetres at pixels_high / millimetres_high, to the nearest pixel.
+// points * 254 / 720 millimetres at pixels_high / millimetres_high, to the nearest pixel; a display
+// that reports no height in millimetres is taken at 96 pixels to the inch.
 int font_height_px(int points, int pixels_high, int millimetres_high);
 
 }  // namespace qvn

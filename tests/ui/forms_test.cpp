@@ -50,6 +50,9 @@ TEST(Forms, PlacementAndFontHeight) {
   EXPECT_EQ(font_height_px(9, 1080, 286), 12);
   EXPECT_EQ(font_height_px(10, 1080, 286), 13);
   EXPECT_EQ(font_height_px(12, 1080, 286), 16);
+  // A display that reports no height in millimetres is taken at 96 pixels to the inch.
+  EXPECT_EQ(font_height_px(9, 768, 0), 12);
+  EXPECT_EQ(font_height_px(12, 768, -1), 16);
 }
 
 TEST(Forms, LabelStretchKeepsTheTextInsideItsBox) {
