@@ -147,11 +147,17 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {}
 Win32Toolkit::~Win32Toolkit() {
   for (Window& w : windows_) {
     if (!w.gone && w.hwnd != nullptr) DestroyWindow(w.hwnd);
-    for (HFONT f : w.fonts) DeleteObject(f);
-    for (HBRUSH b : w.brushes) {
-      if (b != nullptr) DeleteObject(b);
-    }
+    free_drawing_objects(w);
   }
+}
+
+void Win32Toolkit::free_drawing_objects(Window& w) {
+  for (HFONT f : w.fonts) DeleteObject(f);
+  for (HBRUSH b : w.brushes) {
+    if (b != nullptr) DeleteObject(b);
+  }
+  w.fonts.clear();
+  w.brushes.clear();
 }
 
 WindowId Win32Toolkit::create_window(const WindowDef& def, CreateFailure& failure) {
@@ -300,6 +306,10 @@ LRESULT Win32Toolkit::handle(WindowId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM
     case WM_DESTROY:
       w.gone = true;
       return 0;
+    case WM_NCDESTROY:
+      // The controls, gone before this, no longer draw with them.
+      free_drawing_objects(w);
+      break;
     default:
       break;
   }

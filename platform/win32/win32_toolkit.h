@@ -59,6 +59,7 @@ class Win32Toolkit final : public Toolkit {
   LRESULT handle(WindowId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT colour_control(Window& w, HWND child, HDC dc);
   void make_controls(WindowId id);
+  static void free_drawing_objects(Window& w);
   bool keyboard_rule(const MSG& msg);
   void move_focus(Window& w, bool forward);
   void post(WindowId window, std::string_view control, std::string_view event,

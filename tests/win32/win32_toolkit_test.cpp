@@ -285,6 +285,38 @@ TEST_F(Win32FrontEnd, SaveDialogOpensInTheCurrentDirectory) {
   EXPECT_FALSE(chosen);
 }
 
+// The fonts and brushes that a window's labels are drawn with, as the window hands them out.
+std::vector<HGDIOBJ> drawing_objects(Win32Toolkit& tk, WindowId window) {
+  std::vector<HGDIOBJ> objects;
+  HWND w = tk.window_handle(window);
+  HDC dc = GetDC(w);
+  for (HWND c = GetWindow(w, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
+    objects.push_back(reinterpret_cast<HGDIOBJ>(
+        SendMessageW(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(c))));
+  }
+  ReleaseDC(w, dc);
+  return objects;
+}
+
+// A closed window's fonts and brushes go with it, so a thousand runs leave nothing behind (Wine
+// takes seconds to show and hide a window without a window manager, so three runs here).
+TEST_F(Win32FrontEnd, AClosedWindowFreesItsFontsAndBrushes) {
+  for (int run = 0; run < 3; ++run) {
+    CreateFailure failure = CreateFailure::none;
+    const WindowId progress = tk_.create_window(progress_form(), failure);
+    ASSERT_EQ(failure, CreateFailure::none);
+    const std::vector<HGDIOBJ> objects = drawing_objects(tk_, progress);
+    ASSERT_EQ(objects.size(), 4U);
+    for (HGDIOBJ o : objects) ASSERT_NE(GetObjectType(o), 0U);
+    tk_.close_window(progress);
+    tk_.pump();
+    ASSERT_EQ(tk_.window_handle(progress), nullptr);
+    for (HGDIOBJ o : objects) ASSERT_EQ(GetObjectType(o), 0U) << "run " << run;
+  }
+}
+
 TEST_F(Win32FrontEnd, ProgressWindowIsAPopUpClosedAtTheNextPump) {
   CreateFailure failure = CreateFailure::none;
   const WindowId progress = tk_.create_window(progress_form(), failure);
