@@ -2,9 +2,9 @@
 // definitions give them; clicks and a real WM_DROPFILES becoming events; boxes answered.
 #include "platform/win32/win32_toolkit.h"
 
-#include <gtest/gtest.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <atomic>
@@ -255,8 +255,8 @@ std::wstring dialog_folder(Win32Toolkit& tk, WindowId owner, const std::wstring&
     HWND dialog = owned_window(L"#32770", tk.window_handle(owner));
     if (dialog == nullptr) return;
     std::wstring buf(MAX_PATH, L'\0');
-    const auto n = SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH,
-                                reinterpret_cast<LPARAM>(buf.data()));
+    const auto n =
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(buf.data()));
     if (n > 0) buf.resize(static_cast<std::size_t>(n - 1));
     folder = buf;
     if (save_as.empty()) {
@@ -292,9 +292,8 @@ std::vector<HGDIOBJ> drawing_objects(Win32Toolkit& tk, WindowId window) {
   HDC dc = GetDC(w);
   for (HWND c = GetWindow(w, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
     objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
-    objects.push_back(reinterpret_cast<HGDIOBJ>(
-        SendMessageW(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(c))));
+    objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(
+        w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c))));
   }
   ReleaseDC(w, dc);
   return objects;
