@@ -52,11 +52,6 @@ int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forw
   return at == stops.begin() ? -1 : *(at - 1);
 }
 
-int label_width(const ControlDef& label, int text_px, int client_width) {
-  const int room = std::max(label.width, client_width - label.x);
-  return std::clamp(text_px + 1, label.width, room);
-}
-
 int label_stretch_percent(int text_px, int box_px) {
   if (text_px <= box_px) return 100;
   return std::max(1, box_px * 100 / text_px);

@@ -109,10 +109,6 @@ int require_control(const WindowDef& window, std::string_view name);
 // the last; `forward` false walks the cycle backwards.
 int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward);
 
-// A label's width on the screen: its defined width, or, where its text runs wider in the font at
-// hand, as wide as the text, into the free space up to the client area's right edge.
-int label_width(const ControlDef& label, int text_px, int client_width);
-
 // The horizontal stretch of a label's font, in percent of its normal width, that keeps a text
 // `text_px` wide in the font at hand inside a box `box_px` wide: 100 where it fits, less where it
 // runs wider (at least 1).

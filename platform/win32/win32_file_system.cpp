@@ -191,8 +191,8 @@ FsStatus find_entries(const Path& folder, Visit&& visit) {
 
 FsStatus Win32FileSystem::list_folder(const Path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
-  return find_entries(folder,
-                      [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+  return find_entries(
+      folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
 }
 
 FsStatus Win32FileSystem::list_entries(const Path& folder,

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -117,19 +118,43 @@ UINT icon_flag(Icon icon) {
   return MB_ICONERROR;
 }
 
-// A stand-in font may run a few pixels wider than the box; the text is shown whole.
-void widen_label(HWND window, HWND label, const ControlDef& c, HFONT font) {
-  const std::wstring text = wide_from_utf8(c.text_utf8);
-  HDC dc = GetDC(label);
+int text_width_px(HWND control, HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, font);
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return extent.cx;
+}
+
+// A stand-in font may run wider than the box: the label then gets the font narrower (a smaller
+// average character width), so that its text stays inside its box. Takes `font` over.
+HFONT fit_label_font(HWND label, const ControlDef& c, HFONT font) {
+  const std::wstring text = wide_from_utf8(c.text_utf8);
+  const int text_px = text_width_px(label, font, text);
+  if (text_px <= c.width) return font;
+  LOGFONTW narrower{};
+  GetObjectW(font, sizeof narrower, &narrower);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
   ReleaseDC(label, dc);
-  RECT client{};
-  GetClientRect(window, &client);
-  SetWindowPos(label, nullptr, 0, 0, label_width(c, extent.cx, client.right), c.height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  narrower.lfWidth =
+      std::max(1L, metrics.tmAveCharWidth * label_stretch_percent(text_px, c.width) / 100);
+  // Glyph advances round to whole pixels, so the stretch may need a step or two more.
+  for (;;) {
+    HFONT fitted = CreateFontIndirectW(&narrower);
+    if (fitted == nullptr) return font;
+    if (narrower.lfWidth == 1 || text_width_px(label, fitted, text) <= c.width) {
+      DeleteObject(font);
+      return fitted;
+    }
+    DeleteObject(fitted);
+    --narrower.lfWidth;
+  }
 }
 
 WindowId window_of(HWND hwnd) {
@@ -222,8 +247,8 @@ void Win32Toolkit::make_controls(WindowId id) {
                                                 static_cast<std::intptr_t>(i)),
                         instance_, nullptr);
     HFONT font = make_font(c.font);
+    if (c.kind == ControlKind::label) font = fit_label_font(child, c, font);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (c.kind == ControlKind::label) widen_label(w.hwnd, child, c, font);
     w.fonts.push_back(font);
     w.brushes.push_back(c.background ? CreateSolidBrush(rgb(*c.background)) : nullptr);
     if (c.kind == ControlKind::edit && c.text_limit > 0) {

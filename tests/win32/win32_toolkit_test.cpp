@@ -96,9 +96,7 @@ TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&cr), 2);
     EXPECT_EQ(cr.left, c.x) << c.name;
     EXPECT_EQ(cr.top, c.y) << c.name;
-    if (c.kind != ControlKind::label) {
-      EXPECT_EQ(cr.right - cr.left, c.width) << c.name;
-    }
+    EXPECT_EQ(cr.right - cr.left, c.width) << c.name;
     if (c.kind != ControlKind::combo_box) {
       EXPECT_EQ(cr.bottom - cr.top, c.height) << c.name;
       EXPECT_EQ(text_of(h), wide_from_utf8(c.text_utf8)) << c.name;
@@ -110,6 +108,16 @@ TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_EQ(font.lfHeight, -font_height_px(c.font.points, px, mm)) << c.name;
     EXPECT_EQ(std::wstring(font.lfFaceName), wide_from_utf8(c.font.face_utf8)) << c.name;
+    if (c.kind == ControlKind::label) {
+      const std::wstring text = wide_from_utf8(c.text_utf8);
+      HDC dc = GetDC(h);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, old);
+      ReleaseDC(h, dc);
+      EXPECT_LE(extent.cx, c.width) << c.name;
+    }
   }
   EXPECT_EQ(class_of(control("EDIT1")), L"Edit");
   EXPECT_NE(GetWindowLongW(control("EDIT1"), GWL_STYLE) & ES_READONLY, 0);
@@ -127,6 +135,41 @@ TEST_F(Win32FrontEnd, WindowsAsTheDefinitionsGiveThem) {
   EXPECT_EQ(last, L"コピー(&Y)");
   EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR,
             MF_SEPARATOR);
+}
+
+// The example line runs wider than its box in the stand-in font: it is drawn narrower, so that
+// nothing of it lands beside its box and GROUP3's right edge is drawn whole beside it.
+TEST_F(Win32FrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
+  const WindowDef& def = main_form();
+  const ControlDef& text1 = def.controls[static_cast<std::size_t>(find_control(def, "TEXT1"))];
+  const ControlDef& group3 = def.controls[static_cast<std::size_t>(find_control(def, "GROUP3"))];
+  HWND w = tk_.window_handle(main_);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RECT client{};
+  GetClientRect(w, &client);
+  HDC dc = GetDC(w);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP image = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, image);
+  BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(w, dc);
+  const COLORREF grey = RGB(192, 192, 192);
+  const int edge = group3.x + group3.width;  // one past the frame's right edge
+  int inked = 0;
+  for (int y = text1.y; y < text1.y + text1.height; ++y) {
+    for (int x = text1.x; x < text1.x + text1.width; ++x) inked += GetPixel(memory, x, y) != grey;
+    for (int x = text1.x + text1.width; x < edge - 2; ++x) {
+      EXPECT_EQ(GetPixel(memory, x, y), grey) << "ink beside TEXT1's box at " << x << "," << y;
+    }
+    // The frame's two columns look as they do higher up, where no text is near.
+    for (int x = edge - 2; x < edge; ++x) {
+      EXPECT_EQ(GetPixel(memory, x, y), GetPixel(memory, x, group3.y + 40)) << x << "," << y;
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(image);
+  DeleteDC(memory);
+  EXPECT_GT(inked, 200) << "TEXT1 is drawn";
 }
 
 TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
