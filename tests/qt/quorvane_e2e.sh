@@ -125,9 +125,7 @@ focus "$done_box" || fail "the message after the report took no keyboard"
 xdotool key Return
 wait_until 10 eval '! shown "Save As" && ! shown 報告' || fail "the dialog or the box stayed up"
 wait_until 20 steady_picture || fail "no steady screenshot of the main window"
-if [ "$mode" = qt ]; then
-  "$screenshot" --frames "$out/main-window.png" || fail "a label runs over its box or a frame"
-fi
+"$screenshot" --frames "$out/main-window.png" || fail "a label runs over its box or a frame"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
 wait_until 20 ended "$app" || fail "the program did not end after 終了"
 wait "$app" || fail "the program ended with status $?"
