@@ -1,16 +1,17 @@
 #include "app/main_sequence.h"
 
+#include <filesystem>
 #include <string>
 
 #include "app/event_queue.h"
 #include "app/fatal_report.h"
-#include "ui/program.h"
 #include "app/settings_file.h"
 #include "check/fatal_error.h"
 #include "text/number_read.h"
 #include "text/number_text.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
+#include "ui/program.h"
 
 namespace qvn {
 namespace {
@@ -30,8 +31,18 @@ std::string_view no_window_text(CreateFailure failure) {
   return texts::kCannotOpenWindow;
 }
 
-Path settings_file(const Program& p) {
-  return append_ascii(p.settings_dir, kSettingsFileName);
+std::filesystem::path settings_file(Program& p) {
+  return p.fs.entry_of(p.settings_dir, kSettingsFileName);
+}
+
+// The report folder as the record spells it: empty where the record's text would read back as
+// another folder (a character outside code page 932) or could not hold it (a quote).
+std::string report_dir_text(Program& p) {
+  std::string text = p.fs.cp932_text(p.report_dir);
+  if (text.find('"') != std::string::npos ||
+      p.fs.from_cp932(text).native() != p.report_dir.native())
+    return {};
+  return text;
 }
 
 void fill_combo(Program& p, ControlRef combo, int first, int last) {
@@ -60,15 +71,12 @@ void start_up(Program& p) {
   p.controls = Controls{tk.control(p.main, "edit1"),  tk.control(p.main, "combo1"),
                         tk.control(p.main, "combo2"), tk.control(p.main, "radio1"),
                         tk.control(p.main, "radio2"), tk.control(p.main, "radio3")};
-  Path cwd;
-  if (const FsStatus s = p.fs.current_directory(cwd); !s.ok()) {
+  if (const FsStatus s = p.fs.current_directory(p.settings_dir); !s.ok()) {
     throw FatalError(27, static_cast<int>(s.code), s.reason);
   }
-  // The separator is added even after a root that already ends in one.
-  p.settings_dir = append_ascii(cwd, std::string(1, p.fs.separator()));
   const Settings s = read_settings(p.fs, settings_file(p));
   p.rule_number = s.rule;
-  p.report_dir = s.report_dir;
+  if (!s.report_dir.empty()) p.report_dir = p.fs.from_cp932(s.report_dir);
   p.saved_pos_from = s.pos_from;
   p.saved_pos_to = s.pos_to;
   fill_combo(p, p.controls.combo1, 1, 15);
@@ -90,9 +98,9 @@ void shut_down(Program& p) {
   float rule = 3;
   if (p.toolkit.checked(p.controls.radio1)) rule = 1;
   if (p.toolkit.checked(p.controls.radio2)) rule = 2;
-  write_settings(
-      p.fs, settings_file(p),
-      {rule, p.report_dir, combo_number(p, p.controls.combo1), combo_number(p, p.controls.combo2)});
+  write_settings(p.fs, settings_file(p),
+                 {rule, report_dir_text(p), combo_number(p, p.controls.combo1),
+                  combo_number(p, p.controls.combo2)});
 }
 
 void copy_image(Program& p, const std::string& title) {

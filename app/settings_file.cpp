@@ -120,7 +120,7 @@ Settings parse_settings(std::string_view bytes) {
   return s;
 }
 
-Settings read_settings(FileSystem& fs, const Path& file) {
+Settings read_settings(FileSystem& fs, const std::filesystem::path& file) {
   std::string bytes;
   if (const FsStatus s = fs.read_file(file, bytes); !s.ok()) {
     throw FatalError(30, static_cast<int>(s.code), s.reason);
@@ -134,7 +134,8 @@ std::vector<std::string> settings_pieces(const SettingsRecord& record) {
           std::string(1, kEndOfFile)};
 }
 
-void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record) {
+void write_settings(FileSystem& fs, const std::filesystem::path& file,
+                    const SettingsRecord& record) {
   std::unique_ptr<FileWriter> writer;
   if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) {
     throw FatalError(57, static_cast<int>(s.code), s.reason);

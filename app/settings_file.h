@@ -2,6 +2,7 @@
 // written at quit. Failures are FatalError with the step and code the fatal error report names.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ struct Settings {
 Settings parse_settings(std::string_view bytes);
 
 // Throws FatalError at step 30 (63 missing, 75 no access) or 31.
-Settings read_settings(FileSystem& fs, const Path& file);
+Settings read_settings(FileSystem& fs, const std::filesystem::path& file);
 
 struct SettingsRecord {
   float rule = 0;
@@ -38,6 +39,7 @@ struct SettingsRecord {
 std::vector<std::string> settings_pieces(const SettingsRecord& record);
 
 // Throws FatalError at step 57 (cannot open), 58 (cannot write) or 59 (cannot close).
-void write_settings(FileSystem& fs, const Path& file, const SettingsRecord& record);
+void write_settings(FileSystem& fs, const std::filesystem::path& file,
+                    const SettingsRecord& record);
 
 }  // namespace qvn

@@ -35,8 +35,8 @@ FolderCheck NameCheck::finish() {
   return check;
 }
 
-FolderCheck check_folder(FileSystem& fs, const Path& folder, const CheckSettings& settings,
-                         Pacer& pacer) {
+FolderCheck check_folder(FileSystem& fs, const std::filesystem::path& folder,
+                         const CheckSettings& settings, Pacer& pacer) {
   NameCheck names(settings, pacer);
   const FsStatus listing = fs.list_folder(folder, [&](std::string_view name) { names.add(name); });
   FolderCheck check = names.finish();

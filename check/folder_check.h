@@ -3,6 +3,7 @@
 // Needs text/ and the file-system seam only.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,7 @@ class NameCheck {
   SequenceSplit split_;
 };
 
-FolderCheck check_folder(FileSystem& fs, const Path& folder, const CheckSettings& settings,
-                         Pacer& pacer);
+FolderCheck check_folder(FileSystem& fs, const std::filesystem::path& folder,
+                         const CheckSettings& settings, Pacer& pacer);
 
 }  // namespace qvn

@@ -26,8 +26,9 @@ void for_each_line(const std::vector<NumberRange>& gaps, std::string& chunk, Emi
 
 }  // namespace
 
-void write_report(FileSystem& fs, const Path& target, std::string_view folder_cp932,
-                  const std::vector<NumberRange>& gaps, Pacer& pacer) {
+void write_report(FileSystem& fs, const std::filesystem::path& target,
+                  std::string_view folder_cp932, const std::vector<NumberRange>& gaps,
+                  Pacer& pacer) {
   std::unique_ptr<FileWriter> writer;
   if (const FsStatus s = fs.open_writer(target, writer); !s.ok()) {
     throw FatalError(122, static_cast<int>(s.code), s.reason);

@@ -1,6 +1,7 @@
 // qvn-check: the window program's check of a folder, from the command line.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,15 @@ bool print_numbers(const std::vector<qvn::NumberRange>& gaps, bool ranges) {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
-int write_output(qvn::FileSystem& fs, const std::string& file, const qvn::Path& folder,
+int write_output(qvn::FileSystem& fs, const std::string& file, const std::filesystem::path& folder,
                  const std::vector<qvn::NumberRange>& gaps) {
-  qvn::Path target;
+  std::filesystem::path target;
   if (const qvn::FsStatus s = fs.full_path(file, target); !s.ok()) {
     return error("cannot write " + file + ": " + s.reason);
   }
   try {
     qvn::Pacer pacer;
-    qvn::write_report(fs, target, folder.cp932, gaps, pacer);
+    qvn::write_report(fs, target, fs.cp932_text(folder), gaps, pacer);
   } catch (const qvn::FatalError& e) {
     return error("cannot write " + file + ": " + e.what());
   }
@@ -61,7 +62,7 @@ int write_output(qvn::FileSystem& fs, const std::string& file, const qvn::Path& 
 
 int run(const qvn::CheckOptions& o) {
   qvn::PosixFileSystem fs;
-  qvn::Path folder;
+  std::filesystem::path folder;
   if (const qvn::FsStatus s = fs.full_path(o.folder, folder); !s.ok()) {
     return error("cannot list " + o.folder + ": " + s.reason);
   }

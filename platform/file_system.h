@@ -1,7 +1,9 @@
-// The file system as the program sees it: names and paths as code page 932 text, with each path's
-// native form kept for the calls themselves. No platform header may leak through here.
+// The file system as the program sees it: a path is one native value (std::filesystem::path),
+// its display and code page 932 texts are made here, names come as code page 932 text. No
+// platform header may leak through here.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,26 +28,17 @@ struct FsStatus {
   bool ok() const { return code == FsCode::ok; }
 };
 
-struct Path {
-  std::string native;  // what the platform's calls take, as UTF-8 (of the wide path on Windows)
-  std::string cp932;   // what the program shows and stores
-};
-
 // One entry of a folder as a walk through a tree sees it.
 struct FolderEntry {
-  std::string_view name;    // cp932, as list_folder hands it out
-  std::string_view native;  // as the file system holds it (UTF-8 of the wide name on Windows)
-  bool is_folder = false;   // a folder itself; a symbolic link to one is not
+  std::string_view name;  // cp932, as list_folder hands it out
+  std::basic_string_view<std::filesystem::path::value_type> native;  // as the file system holds it
+  bool is_folder = false;  // a folder itself; a symbolic link to one is not
 };
 
 // `folder`'s entry as a path of its own.
-inline Path child_path(const Path& folder, const FolderEntry& entry, char separator) {
-  Path child = folder;
-  if (child.native.empty() || child.native.back() != separator) child.native.push_back(separator);
-  if (child.cp932.empty() || child.cp932.back() != separator) child.cp932.push_back(separator);
-  child.native.append(entry.native);
-  child.cp932.append(entry.name);
-  return child;
+inline std::filesystem::path child_path(const std::filesystem::path& folder,
+                                        const FolderEntry& entry) {
+  return folder / entry.native;
 }
 
 // A file being written in full. A regular file (or a new one) is replaced only when commit()
@@ -62,30 +55,38 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The byte that separates folders in the cp932 form of a path ("\" on Windows).
-  virtual char separator() const = 0;
-  virtual FsStatus current_directory(Path& out) = 0;
-  virtual FsStatus change_directory(const Path& folder) = 0;
-  // Resolves a native path against the current directory, removing "." and "..".
-  virtual FsStatus full_path(std::string_view native, Path& out) = 0;
-  // A path that the program stored as text, turned back into the native form.
-  virtual Path from_cp932(std::string_view text) = 0;
+  virtual FsStatus current_directory(std::filesystem::path& out) = 0;
+  virtual FsStatus change_directory(const std::filesystem::path& folder) = 0;
+  // Resolves a path against the current directory, removing "." and "..".
+  virtual FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) = 0;
   // Hands every entry of the folder ("." and ".." too) to `visit`, as a cp932 name.
-  virtual FsStatus list_folder(const Path& folder,
+  virtual FsStatus list_folder(const std::filesystem::path& folder,
                                const std::function<void(std::string_view name)>& visit) = 0;
   // As list_folder, with each entry's native name and whether it is a folder.
-  virtual FsStatus list_entries(const Path& folder,
+  virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
-  virtual FsStatus read_file(const Path& file, std::string& bytes) = 0;
+  virtual FsStatus read_file(const std::filesystem::path& file, std::string& bytes) = 0;
   // Fails with access_denied for a target that exists and may not be written.
-  virtual FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) = 0;
-};
+  virtual FsStatus open_writer(const std::filesystem::path& target,
+                               std::unique_ptr<FileWriter>& out) = 0;
 
-// `base` followed by an ASCII piece, in both forms.
-inline Path append_ascii(Path base, std::string_view piece) {
-  base.native.append(piece);
-  base.cp932.append(piece);
-  return base;
-}
+  // The path as the user reads it, in UTF-8.
+  virtual std::string display_text(const std::filesystem::path& path) = 0;
+  // The path as the engine and the program's files spell it; a character that code page 932
+  // cannot hold becomes "?".
+  virtual std::string cp932_text(const std::filesystem::path& path) = 0;
+  // A path that the program stored as code page 932 text.
+  virtual std::filesystem::path from_cp932(std::string_view text) = 0;
+
+  // The folder that holds `file`, ending in the separator.
+  virtual std::filesystem::path folder_of(const std::filesystem::path& file) {
+    return file.parent_path() / "";
+  }
+  // The entry `name` (ASCII) of `folder`.
+  virtual std::filesystem::path entry_of(const std::filesystem::path& folder,
+                                         std::string_view name) {
+    return folder / name;
+  }
+};
 
 }  // namespace qvn

@@ -1,12 +1,13 @@
 // The window system as the program uses it: every operation the shell needs, and nothing more.
-// No toolkit type crosses this header. Fixed texts of the program (window definitions, message
-// boxes) are UTF-8; texts that come from files and names are code page 932, as in the engine.
+// No toolkit type crosses this header. Every text it shows or returns is UTF-8; a path is a
+// native std::filesystem::path.
 //
 // User actions never run program code inside the toolkit: pump() and wait() hand each one to the
 // ToolkitEvents sink, which queues it; the program runs it later, from its own loop.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ class Drop {
  public:
   virtual ~Drop() = default;
   virtual std::size_t count() const = 0;
-  virtual std::string item(std::size_t index) const = 0;  // a native path
+  virtual std::filesystem::path item(std::size_t index) const = 0;
 };
 
 // One user action: the window, the control (empty for the window itself) and the event name
@@ -69,22 +70,23 @@ class Toolkit {
   virtual void close_window(WindowId window) = 0;
 
   virtual ControlRef control(WindowId window, std::string_view name) = 0;
-  virtual void set_text(ControlRef control, std::string_view text_cp932) = 0;
+  virtual void set_text(ControlRef control, std::string_view text_utf8) = 0;
   virtual std::string text(ControlRef control) = 0;
   virtual void set_enabled(ControlRef control, bool enabled) = 0;
   // Affects that button alone and raises no event.
   virtual void set_checked(ControlRef control, bool checked) = 0;
   virtual bool checked(ControlRef control) = 0;
   virtual void clear_items(ControlRef control) = 0;
-  virtual void add_item(ControlRef control, std::string_view text_cp932) = 0;
+  virtual void add_item(ControlRef control, std::string_view text_utf8) = 0;
 
   // Modal, with one OK button; owner -1 for a box of its own. The window system is served
   // inside, but no user action is queued for the program's windows meanwhile.
   virtual void message_box(WindowId owner, std::string_view text_utf8,
                            std::string_view caption_utf8, Icon icon) = 0;
-  // Modal; starts in the process's current directory. The chosen native path, or nothing when
-  // the user cancels or the dialog cannot be shown.
-  virtual std::optional<std::string> save_dialog(WindowId owner, const SaveDialogDef& def) = 0;
+  // Modal; starts in the process's current directory. The chosen path, or nothing when the user
+  // cancels or the dialog cannot be shown.
+  virtual std::optional<std::filesystem::path> save_dialog(WindowId owner,
+                                                           const SaveDialogDef& def) = 0;
   // The wait pointer with the mouse captured to the window, or the arrow and the mouse let go.
   virtual void set_busy(WindowId window, bool busy) = 0;
   // Puts a bitmap of the window's own drawing surface (its background) on the clipboard.

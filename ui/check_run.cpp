@@ -2,7 +2,6 @@
 #include "check/folder_check.h"
 #include "check/report_file.h"
 #include "text/number_read.h"
-#include "text/sjis.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
 
@@ -47,21 +46,22 @@ Positions positions_in_force(Program& p, Rule rule) {
 
 void report(Program& p, const FolderCheck& check, Pacer& pacer) {
   // A report folder that has gone leaves the current directory, and REPORT_DIR, as they are.
-  if (!p.report_dir.empty()) (void)p.fs.change_directory(p.fs.from_cp932(p.report_dir));
-  const std::optional<std::string> chosen = p.toolkit.save_dialog(p.main, report_dialog());
+  if (!p.report_dir.empty()) (void)p.fs.change_directory(p.report_dir);
+  const std::optional<std::filesystem::path> chosen =
+      p.toolkit.save_dialog(p.main, report_dialog());
   if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
   if (!chosen) {
     end_run(p);
     return;
   }
-  Path target;
+  std::filesystem::path target;
   if (const FsStatus s = p.fs.full_path(*chosen, target); !s.ok()) {
     throw FatalError(122, static_cast<int>(s.code), s.reason);
   }
-  write_report(p.fs, target, p.folder_path.cp932, check.gaps, pacer);
+  write_report(p.fs, target, p.fs.cp932_text(p.folder_path), check.gaps, pacer);
   end_run(p);
   p.tell(texts::kDone);
-  p.report_dir = target.cp932.substr(0, through_last_separator(target.cp932, p.fs.separator()));
+  p.report_dir = p.fs.folder_of(target);
 }
 
 }  // namespace

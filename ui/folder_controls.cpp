@@ -5,13 +5,12 @@ namespace qvn {
 
 void edit1_dropfiles(Program& p, const Drop* drop) {
   if (drop == nullptr || drop->count() == 0) throw FatalError(68, 5);
-  const std::string item = drop->item(0);
-  Path full;
-  if (const FsStatus s = p.fs.full_path(item, full); !s.ok()) {
+  std::filesystem::path full;
+  if (const FsStatus s = p.fs.full_path(drop->item(0), full); !s.ok()) {
     throw FatalError(69, s.code == FsCode::out_of_memory ? 7 : 5, s.reason);
   }
   p.folder_path = std::move(full);
-  p.toolkit.set_text(p.controls.edit1, p.folder_path.cp932);
+  p.toolkit.set_text(p.controls.edit1, p.fs.display_text(p.folder_path));
   p.folder_chosen = true;
 }
 

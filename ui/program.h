@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -39,10 +40,10 @@ struct Program {
 
   bool quit_requested = false;
   bool folder_chosen = false;
-  Path folder_path;
-  Path settings_dir;
+  std::filesystem::path folder_path;
+  std::filesystem::path settings_dir;
   float rule_number = 0;
-  std::string report_dir;  // cp932, ends in the separator, or empty
+  std::filesystem::path report_dir;  // ends in the separator, or empty
   float saved_pos_from = 0;
   float saved_pos_to = 0;
   std::optional<WindowId> progress;

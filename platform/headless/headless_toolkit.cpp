@@ -12,16 +12,16 @@ constexpr Rect kScreen{0, 0, 1024, 768};
 
 class HeadlessDrop final : public Drop {
  public:
-  HeadlessDrop(std::vector<std::string> items, std::vector<std::string>& log)
+  HeadlessDrop(std::vector<std::filesystem::path> items, std::vector<std::string>& log)
       : items_(std::move(items)), log_(log) {}
   HeadlessDrop(const HeadlessDrop&) = delete;
   HeadlessDrop& operator=(const HeadlessDrop&) = delete;
   ~HeadlessDrop() override { log_.emplace_back("release drop"); }
   std::size_t count() const override { return items_.size(); }
-  std::string item(std::size_t index) const override { return items_.at(index); }
+  std::filesystem::path item(std::size_t index) const override { return items_.at(index); }
 
  private:
-  std::vector<std::string> items_;
+  std::vector<std::filesystem::path> items_;
   std::vector<std::string>& log_;
 };
 
@@ -61,11 +61,12 @@ HeadlessToolkit& HeadlessToolkit::add(Step step) {
 HeadlessToolkit& HeadlessToolkit::click(std::string control) {
   return add({StepKind::click, std::move(control), {}, {}});
 }
-HeadlessToolkit& HeadlessToolkit::drop(std::string control, std::vector<std::string> paths) {
+HeadlessToolkit& HeadlessToolkit::drop(std::string control,
+                                       std::vector<std::filesystem::path> paths) {
   return add({StepKind::drop, std::move(control), {}, std::move(paths)});
 }
-HeadlessToolkit& HeadlessToolkit::type(std::string control, std::string text_cp932) {
-  return add({StepKind::type, std::move(control), std::move(text_cp932), {}});
+HeadlessToolkit& HeadlessToolkit::type(std::string control, std::string text_utf8) {
+  return add({StepKind::type, std::move(control), std::move(text_utf8), {}});
 }
 HeadlessToolkit& HeadlessToolkit::choose_menu_item() {
   return add({StepKind::menu, {}, {}, {}});
@@ -82,8 +83,8 @@ HeadlessToolkit& HeadlessToolkit::idle() {
 HeadlessToolkit& HeadlessToolkit::ok() {
   return add({StepKind::ok, {}, {}, {}});
 }
-HeadlessToolkit& HeadlessToolkit::save_as(std::string native_path) {
-  return add({StepKind::save, {}, std::move(native_path), {}});
+HeadlessToolkit& HeadlessToolkit::save_as(std::filesystem::path path) {
+  return add({StepKind::save, {}, {}, {std::move(path)}});
 }
 HeadlessToolkit& HeadlessToolkit::cancel() {
   return add({StepKind::cancel, {}, {}, {}});
@@ -135,8 +136,8 @@ HeadlessToolkit::ControlState& HeadlessToolkit::state(ControlRef c) {
       .controls.at(static_cast<std::size_t>(c.index));
 }
 
-void HeadlessToolkit::set_text(ControlRef control, std::string_view text_cp932) {
-  state(control).text = std::string(text_cp932);
+void HeadlessToolkit::set_text(ControlRef control, std::string_view text_utf8) {
+  state(control).text = std::string(text_utf8);
 }
 std::string HeadlessToolkit::text(ControlRef control) {
   return state(control).text;
@@ -153,8 +154,8 @@ bool HeadlessToolkit::checked(ControlRef control) {
 void HeadlessToolkit::clear_items(ControlRef control) {
   state(control).items.clear();
 }
-void HeadlessToolkit::add_item(ControlRef control, std::string_view text_cp932) {
-  state(control).items.emplace_back(text_cp932);
+void HeadlessToolkit::add_item(ControlRef control, std::string_view text_utf8) {
+  state(control).items.emplace_back(text_utf8);
 }
 
 void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
@@ -166,15 +167,15 @@ void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
   take_answer(Modal::message_box);
 }
 
-std::optional<std::string> HeadlessToolkit::save_dialog(WindowId /*owner*/,
-                                                        const SaveDialogDef& def) {
+std::optional<std::filesystem::path> HeadlessToolkit::save_dialog(WindowId /*owner*/,
+                                                                  const SaveDialogDef& def) {
   finish_closes();
   log_.push_back("dialog " + std::filesystem::current_path().string() + "|" +
                  std::string(def.preset_name) + "|" + std::string(def.filter_description_utf8) +
                  "|" + std::string(def.filter_pattern) + "|" + dialog_flags(def));
   const Step answer = take_answer(Modal::save_dialog);
   if (answer.kind != StepKind::save) return std::nullopt;
-  return answer.text;
+  return answer.paths.front();
 }
 
 // A modal box takes the next step as its answer; the user may also close the main window,
@@ -277,7 +278,7 @@ void HeadlessToolkit::apply(const Step& step) {
         log_.push_back("drop refused on " + std::string(target.name));
         return;
       }
-      post(0, target.name, "DROPFILES", std::make_unique<HeadlessDrop>(step.items, log_));
+      post(0, target.name, "DROPFILES", std::make_unique<HeadlessDrop>(step.paths, log_));
       return;
     }
     case StepKind::type: {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,14 +22,14 @@ class HeadlessToolkit final : public Toolkit {
  public:
   // The script.
   HeadlessToolkit& click(std::string control);
-  HeadlessToolkit& drop(std::string control, std::vector<std::string> native_paths);
-  HeadlessToolkit& type(std::string control, std::string text_cp932);
+  HeadlessToolkit& drop(std::string control, std::vector<std::filesystem::path> paths);
+  HeadlessToolkit& type(std::string control, std::string text_utf8);
   HeadlessToolkit& choose_menu_item();
   HeadlessToolkit& close_main();
   HeadlessToolkit& close_progress();
   HeadlessToolkit& idle();
   HeadlessToolkit& ok();
-  HeadlessToolkit& save_as(std::string native_path);
+  HeadlessToolkit& save_as(std::filesystem::path path);
   HeadlessToolkit& cancel();
   // Makes the next creation of the named window fail, or the clipboard copy.
   HeadlessToolkit& fail_creation(std::string window, CreateFailure failure);
@@ -47,16 +48,17 @@ class HeadlessToolkit final : public Toolkit {
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
   ControlRef control(WindowId window, std::string_view name) override;
-  void set_text(ControlRef control, std::string_view text_cp932) override;
+  void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
   void set_checked(ControlRef control, bool checked) override;
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
-  void add_item(ControlRef control, std::string_view text_cp932) override;
+  void add_item(ControlRef control, std::string_view text_utf8) override;
   void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
                    Icon icon) override;
-  std::optional<std::string> save_dialog(WindowId owner, const SaveDialogDef& def) override;
+  std::optional<std::filesystem::path> save_dialog(WindowId owner,
+                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;
@@ -80,7 +82,7 @@ class HeadlessToolkit final : public Toolkit {
     StepKind kind;
     std::string control;
     std::string text;
-    std::vector<std::string> items;
+    std::vector<std::filesystem::path> paths;  // dropped, or chosen in the save dialog
   };
   struct ControlState {
     std::string text;

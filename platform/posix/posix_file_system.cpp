@@ -84,51 +84,45 @@ std::string normalize_path(std::string_view absolute) {
   return out.empty() ? "/" : out;
 }
 
-Path PosixFileSystem::from_native(std::string native) {
-  Path path;
-  path.cp932 = names_.to_cp932(native);
-  path.native = std::move(native);
-  return path;
-}
-
-FsStatus PosixFileSystem::current_directory(Path& out) {
+FsStatus PosixFileSystem::current_directory(std::filesystem::path& out) {
   char* cwd = ::getcwd(nullptr, 0);
   if (cwd == nullptr) return status_from_errno(errno);
-  out = from_native(cwd);
+  out = cwd;
   std::free(cwd);  // NOLINT(cppcoreguidelines-no-malloc): getcwd allocates with malloc
   return {};
 }
 
-FsStatus PosixFileSystem::change_directory(const Path& folder) {
-  if (::chdir(folder.native.c_str()) != 0) return status_from_errno(errno);
+FsStatus PosixFileSystem::change_directory(const std::filesystem::path& folder) {
+  if (::chdir(folder.c_str()) != 0) return status_from_errno(errno);
   return {};
 }
 
-FsStatus PosixFileSystem::full_path(std::string_view native, Path& out) {
-  if (native.empty()) return FsStatus{FsCode::not_found, "empty path"};
-  if (native.front() == '/') {
-    out = from_native(normalize_path(native));
+FsStatus PosixFileSystem::full_path(const std::filesystem::path& path, std::filesystem::path& out) {
+  if (path.empty()) return FsStatus{FsCode::not_found, "empty path"};
+  if (path.is_absolute()) {
+    out = normalize_path(path.native());
     return {};
   }
-  Path cwd;
+  std::filesystem::path cwd;
   if (FsStatus s = current_directory(cwd); !s.ok()) return s;
-  out = from_native(normalize_path(cwd.native + "/" + std::string(native)));
+  out = normalize_path(cwd.native() + "/" + path.native());
   return {};
 }
 
-Path PosixFileSystem::from_cp932(std::string_view text) {
-  Path path;
-  path.native = names_.to_native(text);
-  path.cp932 = std::string(text);
-  return path;
+std::string PosixFileSystem::cp932_text(const std::filesystem::path& path) {
+  return names_.to_cp932(path.native());
+}
+
+std::filesystem::path PosixFileSystem::from_cp932(std::string_view text) {
+  return names_.to_native(text);
 }
 
 namespace {
 
 // Hands every entry of the folder to `visit(entry, folder_fd)`, then says how the listing ended.
 template <class Visit>
-FsStatus read_folder(const Path& folder, Visit&& visit) {
-  const DirGuard guard{::opendir(folder.native.c_str())};
+FsStatus read_folder(const std::filesystem::path& folder, Visit&& visit) {
+  const DirGuard guard{::opendir(folder.c_str())};
   if (guard.dir == nullptr) return status_from_errno(errno);
   for (;;) {
     errno = 0;
@@ -155,15 +149,14 @@ std::string_view PosixFileSystem::cp932_name(std::string_view native, std::strin
   return converted;
 }
 
-FsStatus PosixFileSystem::list_folder(const Path& folder,
+FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
   std::string converted;
-  return read_folder(folder, [&](const dirent& entry, int) {
-    visit(cp932_name(entry.d_name, converted));
-  });
+  return read_folder(folder,
+                     [&](const dirent& entry, int) { visit(cp932_name(entry.d_name, converted)); });
 }
 
-FsStatus PosixFileSystem::list_entries(const Path& folder,
+FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   std::string converted;
   return read_folder(folder, [&](const dirent& entry, int folder_fd) {
@@ -172,8 +165,8 @@ FsStatus PosixFileSystem::list_entries(const Path& folder,
   });
 }
 
-FsStatus PosixFileSystem::read_file(const Path& file, std::string& bytes) {
-  const FdGuard guard{::open(file.native.c_str(), O_RDONLY | O_CLOEXEC)};
+FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::string& bytes) {
+  const FdGuard guard{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   if (guard.fd < 0) return status_from_errno(errno);
   bytes.clear();
   std::array<char, 4096> buf{};
@@ -185,8 +178,9 @@ FsStatus PosixFileSystem::read_file(const Path& file, std::string& bytes) {
   }
 }
 
-FsStatus PosixFileSystem::open_writer(const Path& target, std::unique_ptr<FileWriter>& out) {
-  return open_posix_writer(target.native, out);
+FsStatus PosixFileSystem::open_writer(const std::filesystem::path& target,
+                                      std::unique_ptr<FileWriter>& out) {
+  return open_posix_writer(target.native(), out);
 }
 
 }  // namespace qvn

@@ -1,4 +1,5 @@
-// The file system on Linux and other POSIX systems: UTF-8 native names, "/" as the separator.
+// The file system on Linux and other POSIX systems: paths are bytes, read as UTF-8 where they
+// are shown or turned into code page 932; "/" is the separator.
 #pragma once
 
 #include "platform/file_system.h"
@@ -8,20 +9,21 @@ namespace qvn {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  char separator() const override { return '/'; }
-  FsStatus current_directory(Path& out) override;
-  FsStatus change_directory(const Path& folder) override;
-  FsStatus full_path(std::string_view native, Path& out) override;
-  Path from_cp932(std::string_view text) override;
-  FsStatus list_folder(const Path& folder,
+  FsStatus current_directory(std::filesystem::path& out) override;
+  FsStatus change_directory(const std::filesystem::path& folder) override;
+  FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
+  FsStatus list_folder(const std::filesystem::path& folder,
                        const std::function<void(std::string_view name)>& visit) override;
-  FsStatus list_entries(const Path& folder,
+  FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
-  FsStatus read_file(const Path& file, std::string& bytes) override;
-  FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override;
+  FsStatus read_file(const std::filesystem::path& file, std::string& bytes) override;
+  FsStatus open_writer(const std::filesystem::path& target,
+                       std::unique_ptr<FileWriter>& out) override;
+  std::string display_text(const std::filesystem::path& path) override { return path.native(); }
+  std::string cp932_text(const std::filesystem::path& path) override;
+  std::filesystem::path from_cp932(std::string_view text) override;
 
  private:
-  Path from_native(std::string native);
   // ASCII names as they are; others converted into `converted`, which the result then views.
   std::string_view cp932_name(std::string_view native, std::string& converted);
   Cp932Names names_;

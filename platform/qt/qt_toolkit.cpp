@@ -291,13 +291,9 @@ FormWindow* QtToolkit::window_widget(WindowId window) const {
   return windows_.at(static_cast<std::size_t>(window)).widget;
 }
 
-QString QtToolkit::from_cp932(std::string_view text) {
-  return utf8(names_.to_native(text));
-}
-
-void QtToolkit::set_text(ControlRef control, std::string_view text_cp932) {
+void QtToolkit::set_text(ControlRef control, std::string_view text_utf8) {
   QWidget* w = control_widget(control);
-  const QString text = from_cp932(text_cp932);
+  const QString text = utf8(text_utf8);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setEditText(text);
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -322,7 +318,7 @@ std::string QtToolkit::text(ControlRef control) {
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
     text = label->text();
   }
-  return names_.to_cp932(text.toStdString());
+  return text.toStdString();
 }
 
 void QtToolkit::set_enabled(ControlRef control, bool enabled) {
@@ -342,12 +338,12 @@ void QtToolkit::clear_items(ControlRef control) {
   if (auto* combo = qobject_cast<QComboBox*>(control_widget(control))) combo->clear();
 }
 
-void QtToolkit::add_item(ControlRef control, std::string_view text_cp932) {
+void QtToolkit::add_item(ControlRef control, std::string_view text_utf8) {
   auto* combo = qobject_cast<QComboBox*>(control_widget(control));
   if (combo == nullptr) return;
   // Adding the first item would put it into the text field; the field keeps what it had.
   const QString kept = combo->currentText();
-  combo->addItem(from_cp932(text_cp932));
+  combo->addItem(utf8(text_utf8));
   combo->setEditText(kept);
 }
 
@@ -370,7 +366,8 @@ void QtToolkit::message_box(WindowId owner, std::string_view text_utf8,
   if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
 }
 
-std::optional<std::string> QtToolkit::save_dialog(WindowId owner, const SaveDialogDef& def) {
+std::optional<std::filesystem::path> QtToolkit::save_dialog(WindowId owner,
+                                                            const SaveDialogDef& def) {
   finish_closes();
   QWidget* parent = parent_for(owner);
   QFileDialog dialog(parent, utf8(def.title_utf8), QDir::currentPath(),
@@ -387,7 +384,7 @@ std::optional<std::string> QtToolkit::save_dialog(WindowId owner, const SaveDial
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
   if (!chosen) return std::nullopt;
-  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+  return native_path(dialog.selectedFiles().front());
 }
 
 void QtToolkit::set_busy(WindowId window, bool busy) {

@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/posix/cp932_names.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/toolkit.h"
 
@@ -28,16 +27,17 @@ class QtToolkit final : public QObject, public Toolkit {
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
   ControlRef control(WindowId window, std::string_view name) override;
-  void set_text(ControlRef control, std::string_view text_cp932) override;
+  void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
   void set_checked(ControlRef control, bool checked) override;
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
-  void add_item(ControlRef control, std::string_view text_cp932) override;
+  void add_item(ControlRef control, std::string_view text_utf8) override;
   void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
                    Icon icon) override;
-  std::optional<std::string> save_dialog(WindowId owner, const SaveDialogDef& def) override;
+  std::optional<std::filesystem::path> save_dialog(WindowId owner,
+                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;
@@ -63,7 +63,6 @@ class QtToolkit final : public QObject, public Toolkit {
             std::unique_ptr<Drop> drop);
   static void click_radio(Window& w, int index);
   void finish_closes();
-  QString from_cp932(std::string_view text);
   QWidget* parent_for(WindowId owner) const;
 
   std::vector<Window> windows_;
@@ -72,7 +71,6 @@ class QtToolkit final : public QObject, public Toolkit {
   ToolkitEvents* sink_ = nullptr;
   int posted_ = 0;
   bool busy_ = false;
-  Cp932Names names_;
 };
 
 }  // namespace qvn

@@ -17,24 +17,28 @@ namespace {
 
 class UrlDrop final : public Drop {
  public:
-  explicit UrlDrop(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  explicit UrlDrop(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)) {}
   std::size_t count() const override { return paths_.size(); }
-  std::string item(std::size_t index) const override { return paths_.at(index); }
+  std::filesystem::path item(std::size_t index) const override { return paths_.at(index); }
 
  private:
-  std::vector<std::string> paths_;
+  std::vector<std::filesystem::path> paths_;
 };
 
-std::vector<std::string> local_paths(const QMimeData* data) {
-  std::vector<std::string> paths;
+std::vector<std::filesystem::path> local_paths(const QMimeData* data) {
+  std::vector<std::filesystem::path> paths;
   if (data == nullptr) return paths;
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (url.isLocalFile()) paths.push_back(native_path(url.toLocalFile()));
   }
   return paths;
 }
 
 }  // namespace
+
+std::filesystem::path native_path(const QString& local_file) {
+  return QFile::encodeName(local_file).toStdString();
+}
 
 FormWindow::FormWindow(const WindowDef& def, int inset_px, PostEvent post)
     : def_(def), inset_px_(inset_px), post_(std::move(post)) {
@@ -123,7 +127,7 @@ void DropEdit::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void DropEdit::dropEvent(QDropEvent* e) {
-  std::vector<std::string> paths = local_paths(e->mimeData());
+  std::vector<std::filesystem::path> paths = local_paths(e->mimeData());
   if (paths.empty()) {
     e->ignore();
     return;

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "platform/toolkit.h"
 
 namespace qvn {
+
+// A file name as Qt holds it, in the bytes the file system takes.
+std::filesystem::path native_path(const QString& local_file);
 
 // Hands a window's events to the toolkit: a control's name ("" for the window), the event's
 // name, and the drop for "DROPFILES".

@@ -54,12 +54,8 @@ FsStatus last_error() {
   return status_from_win32(GetLastError());
 }
 
-Path from_wide(const std::wstring& wide) {
-  return Path{utf8_from_wide(wide), cp932_from_wide(wide)};
-}
-
-std::wstring wide(const Path& p) {
-  return long_path(wide_from_utf8(p.native));
+std::wstring wide(const std::filesystem::path& p) {
+  return long_path(p.native());
 }
 
 struct Handle {
@@ -131,23 +127,23 @@ std::wstring long_path(const std::wstring& full) {
   return L"\\\\?\\" + full;
 }
 
-FsStatus Win32FileSystem::current_directory(Path& out) {
+FsStatus Win32FileSystem::current_directory(std::filesystem::path& out) {
   const DWORD n = GetCurrentDirectoryW(0, nullptr);
   std::wstring buf(n, L'\0');
   const DWORD got = GetCurrentDirectoryW(n, buf.data());
   if (got == 0) return last_error();
   buf.resize(got);
-  out = from_wide(buf);
+  out = std::move(buf);
   return {};
 }
 
-FsStatus Win32FileSystem::change_directory(const Path& folder) {
+FsStatus Win32FileSystem::change_directory(const std::filesystem::path& folder) {
   if (!SetCurrentDirectoryW(wide(folder).c_str())) return last_error();
   return {};
 }
 
-FsStatus Win32FileSystem::full_path(std::string_view native, Path& out) {
-  const std::wstring in = wide_from_utf8(native);
+FsStatus Win32FileSystem::full_path(const std::filesystem::path& path, std::filesystem::path& out) {
+  const std::wstring& in = path.native();
   if (in.empty()) return status_from_win32(ERROR_INVALID_NAME);
   const DWORD n = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
   if (n == 0) return last_error();
@@ -155,20 +151,28 @@ FsStatus Win32FileSystem::full_path(std::string_view native, Path& out) {
   const DWORD got = GetFullPathNameW(in.c_str(), n, buf.data(), nullptr);
   if (got == 0) return last_error();
   buf.resize(got);
-  out = from_wide(buf);
+  out = std::move(buf);
   return {};
 }
 
-Path Win32FileSystem::from_cp932(std::string_view text) {
-  return Path{utf8_from_wide(wide_from_cp932(text)), std::string(text)};
+std::string Win32FileSystem::display_text(const std::filesystem::path& path) {
+  return utf8_from_wide(path.native());
+}
+
+std::string Win32FileSystem::cp932_text(const std::filesystem::path& path) {
+  return cp932_from_wide(path.native());
+}
+
+std::filesystem::path Win32FileSystem::from_cp932(std::string_view text) {
+  return wide_from_cp932(text);
 }
 
 namespace {
 
 // Hands every entry of the folder to `visit`, then says how the listing ended.
 template <class Visit>
-FsStatus find_entries(const Path& folder, Visit&& visit) {
-  std::wstring pattern = wide_from_utf8(folder.native);
+FsStatus find_entries(const std::filesystem::path& folder, Visit&& visit) {
+  std::wstring pattern = folder.native();
   // The \\?\ form takes the path as it stands, so a doubled separator would not do there.
   if (pattern.size() + 4 >= kShortPathLimit && !pattern.empty() && pattern.back() == L'\\') {
     pattern.pop_back();
@@ -189,13 +193,13 @@ FsStatus find_entries(const Path& folder, Visit&& visit) {
 
 }  // namespace
 
-FsStatus Win32FileSystem::list_folder(const Path& folder,
+FsStatus Win32FileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
   return find_entries(
       folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
 }
 
-FsStatus Win32FileSystem::list_entries(const Path& folder,
+FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
     // A junction or a symbolic link to a folder is a reparse point, not a folder to go into.
@@ -203,12 +207,11 @@ FsStatus Win32FileSystem::list_entries(const Path& folder,
     const bool folder_itself = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                                (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     const std::string name = cp932_from_wide(data.cFileName);
-    const std::string native = utf8_from_wide(data.cFileName);
-    visit(FolderEntry{name, native, folder_itself});
+    visit(FolderEntry{name, data.cFileName, folder_itself});
   });
 }
 
-FsStatus Win32FileSystem::read_file(const Path& file, std::string& bytes) {
+FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::string& bytes) {
   const Handle h{CreateFileW(wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (h.h == INVALID_HANDLE_VALUE) return last_error();
@@ -224,7 +227,8 @@ FsStatus Win32FileSystem::read_file(const Path& file, std::string& bytes) {
   }
 }
 
-FsStatus Win32FileSystem::open_writer(const Path& target, std::unique_ptr<FileWriter>& out) {
+FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
+                                      std::unique_ptr<FileWriter>& out) {
   const std::wstring to = wide(target);
   const DWORD attributes = GetFileAttributesW(to.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&

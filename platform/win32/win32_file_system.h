@@ -1,4 +1,4 @@
-// The file system on Windows: wide-character calls inside, code page 932 names for the engine,
+// The file system on Windows: wide paths and calls, code page 932 names for the engine,
 // "\" as the separator, and long paths in the \\?\ form where they need it.
 #pragma once
 
@@ -10,17 +10,19 @@ namespace qvn {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  char separator() const override { return '\\'; }
-  FsStatus current_directory(Path& out) override;
-  FsStatus change_directory(const Path& folder) override;
-  FsStatus full_path(std::string_view native, Path& out) override;
-  Path from_cp932(std::string_view text) override;
-  FsStatus list_folder(const Path& folder,
+  FsStatus current_directory(std::filesystem::path& out) override;
+  FsStatus change_directory(const std::filesystem::path& folder) override;
+  FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
+  FsStatus list_folder(const std::filesystem::path& folder,
                        const std::function<void(std::string_view name)>& visit) override;
-  FsStatus list_entries(const Path& folder,
+  FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
-  FsStatus read_file(const Path& file, std::string& bytes) override;
-  FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override;
+  FsStatus read_file(const std::filesystem::path& file, std::string& bytes) override;
+  FsStatus open_writer(const std::filesystem::path& target,
+                       std::unique_ptr<FileWriter>& out) override;
+  std::string display_text(const std::filesystem::path& path) override;
+  std::string cp932_text(const std::filesystem::path& path) override;
+  std::filesystem::path from_cp932(std::string_view text) override;
 };
 
 // The status for a Windows error code (GetLastError).

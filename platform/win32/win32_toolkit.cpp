@@ -25,13 +25,13 @@ class Win32Drop final : public Drop {
   Win32Drop& operator=(const Win32Drop&) = delete;
   ~Win32Drop() override { DragFinish(drop_); }
   std::size_t count() const override { return DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0); }
-  std::string item(std::size_t index) const override {
+  std::filesystem::path item(std::size_t index) const override {
     const auto i = static_cast<UINT>(index);
     const UINT n = DragQueryFileW(drop_, i, nullptr, 0);
     std::wstring path(n + 1, L'\0');
     DragQueryFileW(drop_, i, path.data(), n + 1);
     path.resize(n);
-    return utf8_from_wide(path);
+    return path;
   }
 
  private:
@@ -430,8 +430,8 @@ HWND Win32Toolkit::control_handle(ControlRef c) const {
       .controls.at(static_cast<std::size_t>(c.index));
 }
 
-void Win32Toolkit::set_text(ControlRef control, std::string_view text_cp932) {
-  SetWindowTextW(control_handle(control), wide_from_cp932(text_cp932).c_str());
+void Win32Toolkit::set_text(ControlRef control, std::string_view text_utf8) {
+  SetWindowTextW(control_handle(control), wide_from_utf8(text_utf8).c_str());
 }
 
 std::string Win32Toolkit::text(ControlRef control) {
@@ -439,7 +439,7 @@ std::string Win32Toolkit::text(ControlRef control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-  return cp932_from_wide(text);
+  return utf8_from_wide(text);
 }
 
 void Win32Toolkit::set_enabled(ControlRef control, bool enabled) {
@@ -458,8 +458,8 @@ void Win32Toolkit::clear_items(ControlRef control) {
   SendMessageW(control_handle(control), CB_RESETCONTENT, 0, 0);
 }
 
-void Win32Toolkit::add_item(ControlRef control, std::string_view text_cp932) {
-  const std::wstring item = wide_from_cp932(text_cp932);
+void Win32Toolkit::add_item(ControlRef control, std::string_view text_utf8) {
+  const std::wstring item = wide_from_utf8(text_utf8);
   SendMessageW(control_handle(control), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
 }
 
@@ -478,7 +478,8 @@ void Win32Toolkit::message_box(WindowId owner, std::string_view text_utf8,
   if (busy_ && parent != nullptr) SetCapture(parent);
 }
 
-std::optional<std::string> Win32Toolkit::save_dialog(WindowId owner, const SaveDialogDef& def) {
+std::optional<std::filesystem::path> Win32Toolkit::save_dialog(WindowId owner,
+                                                               const SaveDialogDef& def) {
   std::wstring filter = wide_from_utf8(def.filter_description_utf8);
   filter.push_back(L'\0');
   filter += wide_from_utf8(def.filter_pattern);
@@ -510,7 +511,7 @@ std::optional<std::string> Win32Toolkit::save_dialog(WindowId owner, const SaveD
   const BOOL chosen = GetSaveFileNameW(&ofn);
   if (busy_ && ofn.hwndOwner != nullptr) SetCapture(ofn.hwndOwner);
   if (chosen == 0) return std::nullopt;
-  return utf8_from_wide(file.c_str());
+  return std::filesystem::path(file.c_str());
 }
 
 void Win32Toolkit::set_busy(WindowId window, bool busy) {

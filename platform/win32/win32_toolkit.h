@@ -23,16 +23,17 @@ class Win32Toolkit final : public Toolkit {
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
   ControlRef control(WindowId window, std::string_view name) override;
-  void set_text(ControlRef control, std::string_view text_cp932) override;
+  void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
   void set_checked(ControlRef control, bool checked) override;
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
-  void add_item(ControlRef control, std::string_view text_cp932) override;
+  void add_item(ControlRef control, std::string_view text_utf8) override;
   void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
                    Icon icon) override;
-  std::optional<std::string> save_dialog(WindowId owner, const SaveDialogDef& def) override;
+  std::optional<std::filesystem::path> save_dialog(WindowId owner,
+                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;

@@ -85,8 +85,8 @@ TEST(SettingsParse, DamagedFilesFailWithStepAndCode) {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  Path ini_in(const std::string& folder) {
-    Path p;
+  std::filesystem::path ini_in(const std::string& folder) {
+    std::filesystem::path p;
     EXPECT_TRUE(fs_.full_path(folder + "/qvn.ini", p).ok());
     return p;
   }
@@ -136,7 +136,7 @@ TEST_F(SettingsFile, UnreadableFileIsAccessDenied) {
   folder.touch("qvn.ini", kWorkedFile);
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::none);
-  const Path ini = ini_in(folder.str());
+  const std::filesystem::path ini = ini_in(folder.str());
   const int status = test::run_as_nobody([&] {
     const auto f = failure([&] { read_settings(fs_, ini); });
     return f == std::make_pair(30, 75) ? 0 : 1;
@@ -162,7 +162,7 @@ TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
 TEST_F(SettingsFile, DiskFullKeepsTheEarlierFile) {
   const test::SmallDisk disk("size=4k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  const Path ini = ini_in(disk.str());
+  const std::filesystem::path ini = ini_in(disk.str());
   write_settings(fs_, ini, {1, "", 5, 10});
   // A folder text larger than the disk cannot be written.
   EXPECT_EQ(failure([&] {

@@ -273,6 +273,32 @@ TEST_F(Shell, AReportFolderThatHasGoneIsKeptAndTheDialogOpensHere) {
   EXPECT_EQ(ini(), std::string(" 1 ,\"/no/such/folder/\", 5 , 5 ,\x1A"));
 }
 
+TEST_F(Shell, AReportFolderTheRecordCannotHoldIsUsedButSavedEmpty) {
+  struct Case {
+    std::string folder;
+  };
+  // été and 😀 have no code page 932 form; the record's quotes cannot hold a quote.
+  const Case cases[] = {{"\xC3\xA9t\xC3\xA9"}, {"\xF0\x9F\x98\x80"}, {"q\"d"}};
+  const std::string scans = folder("scans", {"p1", "p3"});
+  for (const Case& c : cases) {
+    ini(" 1 ,\"\", 5 , 5 ,");
+    const std::string out = folder(c.folder, {});
+    tk_ = HeadlessToolkit();
+    tk_.drop("EDIT1", {scans}).click("BUTTON1").save_as(out + "/LIST.TXT").ok();
+    tk_.click("BUTTON1").cancel().click("BUTTON2");
+    EXPECT_EQ(run(), kExitOk) << c.folder;
+    EXPECT_EQ(read_bytes(out + "/LIST.TXT"), scans + "\r\n 2 \r\n\x1A") << c.folder;
+    EXPECT_TRUE(logged(dialog_line(out))) << c.folder << ": the next dialog opens there";
+    EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,\x1A") << c.folder;
+
+    // The next start reads the record and opens the dialog where it always does.
+    tk_ = HeadlessToolkit();
+    tk_.drop("EDIT1", {scans}).click("BUTTON1").cancel().close_main();
+    EXPECT_EQ(run(), kExitOk) << c.folder;
+    EXPECT_TRUE(logged(dialog_line(home_.str()))) << c.folder;
+  }
+}
+
 TEST_F(Shell, QueueRules) {
   ini(" 1 ,\"\", 5 , 5 ,");
   const std::string a = folder("a", {"p1", "p3"});

@@ -17,7 +17,7 @@ using test::range;
 class FolderCheckTest : public ::testing::Test {
  protected:
   FolderCheck check(const std::string& folder, Rule rule, Positions positions = {5, 5}) {
-    Path path;
+    std::filesystem::path path;
     EXPECT_TRUE(fs_.full_path(folder, path).ok());
     return check_folder(fs_, path, CheckSettings{rule, positions, {}, false, false}, pacer_);
   }
@@ -66,7 +66,7 @@ TEST_F(FolderCheckTest, ServesTheWindowSystemWhileItWorks) {
   for (int i = 0; i < 6000; i += 2) folder.touch("n" + std::to_string(i));
   int served = 0;
   Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
-  Path path;
+  std::filesystem::path path;
   ASSERT_TRUE(fs_.full_path(folder.str(), path).ok());
   const FolderCheck c = check_folder(fs_, path, CheckSettings{}, pacer);
   EXPECT_EQ(c.missing_count, 2999U);
@@ -225,7 +225,7 @@ TEST(Sequences, AFolderOnDiskAsAListing) {
   for (const char* name : {"a.0001.exr", "a.0003.exr", "b.0001.exr", ".hidden.0002.exr"})
     folder.touch(name);
   PosixFileSystem fs;
-  Path path;
+  std::filesystem::path path;
   ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
   Pacer pacer;
   const FolderCheck check =

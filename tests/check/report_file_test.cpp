@@ -29,12 +29,12 @@ TEST(ReportBytes, WorkedFiles) {
 
 class ReportFile : public ::testing::Test {
  protected:
-  Path path_in(const TempFolder& folder, const std::string& name) {
-    Path p;
+  std::filesystem::path path_in(const TempFolder& folder, const std::string& name) {
+    std::filesystem::path p;
     EXPECT_TRUE(fs_.full_path(folder.str() + "/" + name, p).ok());
     return p;
   }
-  FatalError failure(const Path& target, const std::vector<NumberRange>& gaps) {
+  FatalError failure(const std::filesystem::path& target, const std::vector<NumberRange>& gaps) {
     try {
       write_report(fs_, target, "/scan", gaps, pacer_);
     } catch (const FatalError& e) {
@@ -84,7 +84,7 @@ TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
   const SmallDisk disk("size=64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   ASSERT_TRUE(disk.remount_read_only());
-  Path target;
+  std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
   const FatalError e = failure(target, {range(2, 1)});
   EXPECT_EQ(e.step(), 122);
@@ -101,7 +101,7 @@ TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
     std::fputs("earlier report", f);
     std::fclose(f);
   }
-  Path target;
+  std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(old_file, target).ok());
   const FatalError e = failure(target, {range(1, 200000)});
   EXPECT_EQ(e.step(), 125);
@@ -113,7 +113,7 @@ TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
 TEST_F(ReportFile, DiskFullOnTheFolderLine) {
   const SmallDisk disk("size=4k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  Path target;
+  std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
   try {
     write_report(fs_, target, std::string(8192, 'f'), {range(2, 1)}, pacer_);

@@ -60,11 +60,12 @@ TEST(PosixFileSystem, FullPathIsResolvedLexically) {
   PosixFileSystem fs;
   const test::TempFolder folder;
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
-  Path p;
+  std::filesystem::path p;
   ASSERT_TRUE(fs.full_path("sub/../photos", p).ok());
-  EXPECT_EQ(p.native, std::filesystem::canonical(folder.path()).string() + "/photos");
+  EXPECT_EQ(p.native(), std::filesystem::canonical(folder.path()).string() + "/photos");
   ASSERT_TRUE(fs.full_path("\xE3\x82\xBD", p).ok());
-  EXPECT_EQ(p.cp932.substr(p.cp932.size() - 3), "/\x83\x5C");
+  const std::string cp932 = fs.cp932_text(p);
+  EXPECT_EQ(cp932.substr(cp932.size() - 3), "/\x83\x5C");
   ASSERT_EQ(::chdir("/"), 0);
 }
 
@@ -83,7 +84,7 @@ TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
   folder.touch(std::string(251, 'n') + ".txt");
   std::filesystem::create_directory(folder.path() / "sub5");
   PosixFileSystem fs;
-  Path path;
+  std::filesystem::path path;
   ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
   std::vector<std::string> names;
   ASSERT_TRUE(fs.list_folder(path, [&](std::string_view n) { names.emplace_back(n); }).ok());
@@ -98,13 +99,14 @@ TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
 TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
   const test::TempFolder folder;
   folder.touch("f1.txt");
-  folder.touch("x\xF0\x9F\x98\x80"
-               "2.txt");
+  folder.touch(
+      "x\xF0\x9F\x98\x80"
+      "2.txt");
   std::filesystem::create_directory(folder.path() / "sub3");
   std::filesystem::create_directory_symlink(folder.path() / "sub3", folder.path() / "link4");
   std::filesystem::create_directory_symlink(folder.path() / "loop5", folder.path() / "loop5");
   PosixFileSystem fs;
-  Path path;
+  std::filesystem::path path;
   ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
   struct Seen {
     std::string name;
@@ -125,12 +127,14 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
       {"link4", "link4", false},
       {"loop5", "loop5", false},
       {"sub3", "sub3", true},
-      {"x?2.txt", "x\xF0\x9F\x98\x80" "2.txt", false},
+      {"x?2.txt",
+       "x\xF0\x9F\x98\x80"
+       "2.txt",
+       false},
   };
   EXPECT_EQ(seen, want);
-  EXPECT_EQ(child_path(path, FolderEntry{"sub3", "sub3", true}, '/').native,
-            path.native + "/sub3");
-  EXPECT_EQ(child_path(fs.from_cp932("/"), FolderEntry{"tmp", "tmp", true}, '/').native, "/tmp");
+  EXPECT_EQ(child_path(path, FolderEntry{"sub3", "sub3", true}).native(), path.native() + "/sub3");
+  EXPECT_EQ(child_path("/", FolderEntry{"tmp", "tmp", true}).native(), "/tmp");
   EXPECT_EQ(fs.list_entries(fs.from_cp932(folder.str() + "/gone"), [](const FolderEntry&) {}).code,
             FsCode::not_found);
 }

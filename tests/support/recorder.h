@@ -13,7 +13,7 @@ class Recorder final : public ToolkitEvents {
  public:
   void post(UserAction a) override {
     std::string line = std::string(a.control_name) + " " + std::string(a.event);
-    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0);
+    if (a.drop && a.drop->count() > 0) line += " " + a.drop->item(0).string();
     lines.push_back(line);
   }
   std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,12 @@ class Win32Files : public ::testing::Test {
   }
   std::string bytes_of(const std::wstring& path) {
     std::string out;
-    EXPECT_TRUE(fs_.read_file(Path{utf8_from_wide(path), {}}, out).ok());
+    EXPECT_TRUE(fs_.read_file(path, out).ok());
     return out;
   }
-  Path path_of(const std::wstring& name) {
-    Path p;
-    EXPECT_TRUE(fs_.full_path(utf8_from_wide(folder_ + L"\\" + name), p).ok());
+  std::filesystem::path path_of(const std::wstring& name) {
+    std::filesystem::path p;
+    EXPECT_TRUE(fs_.full_path(folder_ + L"\\" + name, p).ok());
     return p;
   }
   std::vector<std::string> names() {
@@ -93,9 +94,9 @@ TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
     made_.push_back(path);
   }
   touch(deep.substr(1) + L"\\f7.txt");
-  Path p;
-  ASSERT_TRUE(fs_.full_path(utf8_from_wide(folder_ + deep), p).ok());
-  ASSERT_GT(p.native.size(), 300U);
+  std::filesystem::path p;
+  ASSERT_TRUE(fs_.full_path(folder_ + deep, p).ok());
+  ASSERT_GT(p.native().size(), 300U);
   std::vector<std::string> seen;
   ASSERT_TRUE(fs_.list_folder(p, [&](std::string_view n) { seen.emplace_back(n); }).ok());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
@@ -125,12 +126,13 @@ TEST_F(Win32Files, SettingsAndReportInCodePage932) {
   EXPECT_EQ(bytes_of(folder_ + L"\\qvn.ini"), " 3 ,\"" + dir + "\", 5 , 5 ,\x1A");
   EXPECT_EQ(read_settings(fs_, path_of(L"qvn.ini")).report_dir, dir);
   Pacer pacer;
-  const Path report = path_of(L"\u30BD\u8868.txt");
+  const std::filesystem::path report = path_of(L"\u30BD\u8868.txt");
   write_report(fs_, report, "C:\\Data\\scan",
                {test::range(2, 1), test::range(4, 1), test::range(6, 2)}, pacer);
   EXPECT_EQ(bytes_of(folder_ + L"\\\u30BD\u8868.txt"),
             std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
-  EXPECT_EQ(report.cp932.substr(report.cp932.size() - 9), "\\\x83\x5C\x95\x5C.txt");
+  const std::string cp932 = fs_.cp932_text(report);
+  EXPECT_EQ(cp932.substr(cp932.size() - 9), "\\\x83\x5C\x95\x5C.txt");
 }
 
 }  // namespace

@@ -231,11 +231,11 @@ TEST_F(Win32FrontEnd, KeyboardRulesOfTheMainWindow) {
   EXPECT_EQ(GetFocus(), control("BUTTON2"));
 }
 
-TEST_F(Win32FrontEnd, TextsCrossInCodePage932) {
-  tk_.set_text(tk_.control(main_, "EDIT1"), "C:\\\x83\x5C\x95\x5C");
+TEST_F(Win32FrontEnd, TextsCrossInUtf8) {
+  tk_.set_text(tk_.control(main_, "EDIT1"), "C:\\\xE3\x82\xBD\xE8\xA1\xA8");
   EXPECT_EQ(text_of(control("EDIT1")), L"C:\\\u30BD\u8868");
-  SetWindowTextW(control("COMBO1"), L"\uFF11\uFF12");  // full-width digits
-  EXPECT_EQ(tk_.text(tk_.control(main_, "COMBO1")), "\x82\x50\x82\x51");
+  SetWindowTextW(control("COMBO1"), L"\uFF11\uFF12\U0001F600");  // full-width digits, an emoji
+  EXPECT_EQ(tk_.text(tk_.control(main_, "COMBO1")), "\xEF\xBC\x91\xEF\xBC\x92\xF0\x9F\x98\x80");
 }
 
 TEST_F(Win32FrontEnd, AMessageBoxIsFoundAndAnswered) {
