@@ -211,6 +211,9 @@ TEST_F(Shell, EveryEndOfARunClosesThenRestoresThenTells) {
       {{"readme.txt", ".a1"}, false, with(closing, {box(texts::kNoFiles)})},
       {{"s5", "s6"}, false, with(closing, {box(texts::kNothingMissing)})},
       {{"s1", "s2000000"}, false, with(closing, {box(texts::kTooManyMissing)})},
+      {{"s100000000000000000001", "s100000000000000000003"},
+       false,
+       with(closing, {box(texts::kTooLarge)})},
       {{"s1", "s3"}, true, with({dialog_line(home_.str())}, {"close FORM2", "arrow"})},
   };
   int n = 0;
