@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""Times qvn-check on a folder of 1,000,000 frames against find(1) listing the same folder.
+"""Times qvn-check on a folder of 1,000,000 frames against the floor of listing it.
 
 Creates DIR (default: a folder under the system's temporary folder) holding shot.0000001.exr ...
-with every 97th number left out, then runs `find DIR -maxdepth 1 -printf ''` and qvn-check in
-turns, and prints the median times, their ratio and qvn-check's peak memory.
+with every 97th number left out, then runs in turns, in the same run: bench/list_floor (getdents64
+and nothing else), `find DIR -maxdepth 1 -printf ''`, the plain `qvn-check DIR`, and qvn-check with
+each VARIANT's options. Prints the median times, the plain check's ratio to the floor and to find,
+each variant's ratio to the plain check, and every command's peak memory. A variant that this
+qvn-check does not offer (exit status 2) is left out and said so.
 
-    bench/folder_check.py [--qvn-check PATH] [--dir DIR] [--count N] [--runs N] [--keep]
+    bench/folder_check.py [--qvn-check PATH] [--list-floor PATH] [--dir DIR] [--count N]
+                          [--runs N] [--keep] [--variant "OPTIONS"]...
 """
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+DEFAULT_VARIANTS = ["--sequences", "--json", "--duplicates", "--first 1 --last 1000000"]
 
 
 def make_folder(folder, count):
@@ -30,26 +37,29 @@ def make_folder(folder, count):
 
 
 def timed(command):
-    """Wall time in seconds and peak resident memory in MiB of one run."""
-    start = time.perf_counter()
-    # Through a small shell that execs the command, so the peak is the command's own.
-    with subprocess.Popen(["sh", "-c", 'exec "$0" "$@"', *command], stdout=subprocess.DEVNULL) as child:
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-    elapsed = time.perf_counter() - start
-    if child.returncode not in (0, 1):
-        sys.exit(f"{command[0]} failed with exit status {child.returncode}")
-    return elapsed, usage.ru_maxrss / 1024
+    """Wall time in seconds, peak resident memory in MiB and exit status of one run."""
+    # Through time(1), a small process: a child forked from this one would start its peak from
+    # the interpreter's pages, and keep it across exec.
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name, *command],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        elapsed = time.perf_counter() - start
+        kib = int(peak.read().split()[-1])
+    return elapsed, kib / 1024, status
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    build = os.path.join(here, "..", "build", "linux")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--qvn-check", default=os.path.join(here, "..", "build", "linux", "qvn-check"))
+    parser.add_argument("--qvn-check", default=os.path.join(build, "qvn-check"))
+    parser.add_argument("--list-floor", default=os.path.join(build, "bench", "list_floor"))
     parser.add_argument("--dir")
     parser.add_argument("--count", type=int, default=1_000_000)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--keep", action="store_true", help="keep the folder for the next run")
+    parser.add_argument("--variant", action="append", help="qvn-check options to time as well")
     args = parser.parse_args()
 
     scratch = None
@@ -60,19 +70,35 @@ def main():
     print(f"making {args.count} entries in {folder} ...", flush=True)
     make_folder(folder, args.count)
     try:
-        find_cmd = ["find", folder, "-maxdepth", "1", "-printf", ""]
-        qvn_cmd = [args.qvn_check, folder]
-        timed(find_cmd)  # warm the directory cache for both
-        finds, checks, peak = [], [], 0.0
+        commands = {
+            "floor": [args.list_floor, folder],
+            "find": ["find", folder, "-maxdepth", "1", "-printf", ""],
+            "plain": [args.qvn_check, folder],
+        }
+        for variant in args.variant or DEFAULT_VARIANTS:
+            command = [args.qvn_check, *shlex.split(variant), folder]
+            if timed(command)[2] not in (0, 1):
+                print(f"qvn-check {variant}: not offered by this qvn-check, left out")
+                continue
+            commands[variant] = command
+        timed(commands["find"])  # warm the directory cache for all
+        times = {name: [] for name in commands}
+        peaks = {name: 0.0 for name in commands}
         for _ in range(args.runs):
-            finds.append(timed(find_cmd)[0])
-            elapsed, rss = timed(qvn_cmd)
-            checks.append(elapsed)
-            peak = max(peak, rss)
-        find_s, check_s = statistics.median(finds), statistics.median(checks)
-        print(f"find      median {find_s * 1000:8.1f} ms over {args.runs} runs")
-        print(f"qvn-check median {check_s * 1000:8.1f} ms, peak memory {peak:.1f} MiB")
-        print(f"ratio qvn-check / find: {check_s / find_s:.2f}")
+            for name, command in commands.items():
+                elapsed, rss, status = timed(command)
+                if status not in (0, 1):
+                    sys.exit(f"{name} failed with exit status {status}")
+                times[name].append(elapsed)
+                peaks[name] = max(peaks[name], rss)
+        median = {name: statistics.median(values) for name, values in times.items()}
+        for name in commands:
+            print(f"{name:28} median {median[name] * 1000:8.1f} ms over {args.runs} runs, "
+                  f"peak memory {peaks[name]:.1f} MiB")
+        print(f"ratio plain / floor: {median['plain'] / median['floor']:.2f}")
+        print(f"ratio plain / find:  {median['plain'] / median['find']:.2f}")
+        for name in list(commands)[3:]:
+            print(f"ratio {name} / plain: {median[name] / median['plain']:.2f}")
     finally:
         if scratch and not args.keep:
             shutil.rmtree(scratch)

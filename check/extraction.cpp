@@ -29,11 +29,12 @@ std::string_view cut(std::string_view name, Span span) {
 }
 
 std::optional<Span> leading_span(std::string_view name) {
-  const auto* const first = std::find_if(name.begin(), name.end(), is_digit);
-  if (first == name.end()) return std::nullopt;
-  const auto* const last = std::find_if_not(first, name.end(), is_digit);
-  return Span{static_cast<std::size_t>(first - name.begin()),
-              static_cast<std::size_t>(last - name.begin())};
+  std::size_t begin = 0;
+  while (begin < name.size() && !is_digit(name[begin])) ++begin;
+  if (begin == name.size()) return std::nullopt;
+  std::size_t end = begin + 1;
+  while (end < name.size() && is_digit(name[end])) ++end;
+  return Span{begin, end};
 }
 
 // The last run of digits that ends at or before byte `limit`.
@@ -93,12 +94,17 @@ Span position_span(std::size_t size, Positions p) {
 // A run of digits, exactly, or too_large beyond a signed 64-bit integer.
 Extracted read_digit_run(std::string_view digits, bool negative) {
   Extracted e;
-  const std::size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+  std::size_t zeros = 0;
+  while (zeros < digits.size() && digits[zeros] == '0') ++zeros;
   const std::string_view significant = digits.substr(zeros);
+  if (significant.size() > kUnsignedDigits) {
+    e.kind = Extracted::Kind::too_large;
+    return e;
+  }
   std::uint64_t magnitude = 0;
   for (const char c : significant) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
   const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (significant.size() > kUnsignedDigits || magnitude > limit + (negative ? 1 : 0)) {
+  if (magnitude > limit + (negative ? 1 : 0)) {
     e.kind = Extracted::Kind::too_large;
     return e;
   }
@@ -135,18 +141,20 @@ Extracted read_span(std::string_view text) {
   return e;
 }
 
-std::size_t padded_width(std::string_view span) {
-  const bool padded =
-      span.size() > 1 && span.front() == '0' && std::all_of(span.begin(), span.end(), is_digit);
+// The span's width when it is a run of digits that starts with a 0 and holds more than one.
+std::size_t padded_width(std::string_view span, bool digits_only) {
+  const bool padded = span.size() > 1 && span.front() == '0' &&
+                      (digits_only || std::all_of(span.begin(), span.end(), is_digit));
   return padded ? span.size() : 0;
 }
 
-Extracted placed(Extracted e, std::string_view name, Span span, Span mark = {0, 0}) {
+Extracted placed(Extracted e, std::string_view name, Span span, bool digits_only,
+                 Span mark = {0, 0}) {
   e.begin = span.begin;
   e.end = span.end;
   e.mark_begin = mark.begin;
   e.mark_end = mark.end;
-  e.padded_width = padded_width(cut(name, span));
+  e.padded_width = padded_width(cut(name, span), digits_only);
   return e;
 }
 
@@ -165,18 +173,18 @@ std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positi
     case Rule::frame: {
       const auto frame = frame_span(name);
       if (!frame) return std::nullopt;
-      return placed(read_digit_run(cut(name, frame->number), false), name, frame->number,
+      return placed(read_digit_run(cut(name, frame->number), false), name, frame->number, true,
                     frame->mark);
     }
     case Rule::position:
     case Rule::none: {
       // With no rule chosen both positions stay 0, so the span is the whole name.
       const Span s = position_span(name.size(), rule == Rule::none ? Positions{} : positions);
-      return placed(read_span(cut(name, s)), name, s);
+      return placed(read_span(cut(name, s)), name, s, false);
     }
   }
   if (!span) return std::nullopt;
-  return placed(read_digit_run(cut(name, *span), false), name, *span);
+  return placed(read_digit_run(cut(name, *span), false), name, *span, true);
 }
 
 }  // namespace qvn
