@@ -213,7 +213,7 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
       break;
     }
     case ControlKind::combo_box: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = new FieldCombo(parent);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
       combo->lineEdit()->setAcceptDrops(false);

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_widgets.h"
 
 #include <qdrawutil.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QUrl>
 
 namespace qvn {
@@ -134,6 +136,19 @@ void DropEdit::dropEvent(QDropEvent* e) {
   }
   e->acceptProposedAction();
   post_(name_, "DROPFILES", std::make_unique<UrlDrop>(std::move(paths)));
+}
+
+void FieldCombo::showPopup() {
+  {
+    // Choosing the item puts its text into the field; the field is shown as it was.
+    const QSignalBlocker quiet(this);
+    const QString field = currentText();
+    setCurrentIndex(findText(field, Qt::MatchExactly));
+    setEditText(field);
+  }
+  QComboBox::showPopup();
+  // The list would keep the item it last stood on.
+  if (currentIndex() < 0) view()->setCurrentIndex(QModelIndex());
 }
 
 }  // namespace qvn

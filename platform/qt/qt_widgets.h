@@ -1,7 +1,8 @@
-// The Qt widgets behind the program's windows: a window that reports its own events, and the
-// folder box that takes drops. Only the Qt front end includes this.
+// The Qt widgets behind the program's windows: a window that reports its own events, the folder
+// box that takes drops, and the position box. Only the Qt front end includes this.
 #pragma once
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
@@ -60,6 +61,14 @@ class DropEdit final : public QLineEdit {
  private:
   std::string_view name_;
   PostEvent post_;
+};
+
+// An editable drop-down combo box whose list opens at the item its field shows, or at none when
+// no item matches, as a Windows combo box does; the field keeps what it holds.
+class FieldCombo final : public QComboBox {
+ public:
+  explicit FieldCombo(QWidget* parent) : QComboBox(parent) {}
+  void showPopup() override;
 };
 
 }  // namespace qvn

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -170,6 +171,28 @@ TEST_F(QtFrontEnd, ClicksAndDropsBecomeEventsAndNothingElse) {
   EXPECT_FALSE(widget<QRadioButton>("RADIO1")->isChecked());
   EXPECT_FALSE(widget<QRadioButton>("RADIO2")->isChecked());
   EXPECT_EQ(events_.lines, (std::vector<std::string>{"RADIO3 ON"}));
+}
+
+// The list opens at the item that the field shows, or at none when no item matches; opening it
+// changes neither the field nor raises an event.
+TEST_F(QtFrontEnd, ComboListOpensAtTheItemTheFieldShows) {
+  const ControlRef combo1 = tk_.control(main_, "COMBO1");
+  for (int i = 1; i <= 15; ++i) tk_.add_item(combo1, std::to_string(i));
+  auto* combo = widget<QComboBox>("COMBO1");
+  struct Case {
+    std::string field;
+    int want_row;
+  };
+  for (const Case& c : {Case{"5", 4}, Case{"15", 14}, Case{"20", -1}, Case{"1", 0}}) {
+    tk_.set_text(combo1, c.field);
+    events_.lines.clear();
+    combo->showPopup();
+    EXPECT_EQ(combo->view()->currentIndex().row(), c.want_row) << c.field;
+    EXPECT_EQ(combo->currentText().toStdString(), c.field);
+    combo->hidePopup();
+    EXPECT_EQ(combo->currentText().toStdString(), c.field);
+    EXPECT_TRUE(events_.lines.empty()) << c.field;
+  }
 }
 
 TEST_F(QtFrontEnd, EnterClicksTheFocusedButton) {
