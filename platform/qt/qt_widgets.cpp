@@ -36,6 +36,22 @@ std::vector<std::filesystem::path> local_paths(const QMimeData* data) {
   return paths;
 }
 
+// The program only reads what is dropped: a copy, or a link where the source offers no copy;
+// never a move, after which a file manager may delete what was dragged.
+bool take_as_read(QDropEvent* e) {
+  const Qt::DropActions offered = e->possibleActions();
+  const Qt::DropAction action = (offered & Qt::CopyAction) != 0   ? Qt::CopyAction
+                                : (offered & Qt::LinkAction) != 0 ? Qt::LinkAction
+                                                                  : Qt::IgnoreAction;
+  if (action == Qt::IgnoreAction || local_paths(e->mimeData()).empty()) {
+    e->ignore();
+    return false;
+  }
+  e->setDropAction(action);
+  e->accept();
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path native_path(const QString& local_file) {
@@ -113,29 +129,17 @@ DropEdit::DropEdit(QWidget* parent, std::string_view name, PostEvent post)
 }
 
 void DropEdit::dragEnterEvent(QDragEnterEvent* e) {
-  if (local_paths(e->mimeData()).empty()) {
-    e->ignore();
-    return;
-  }
-  e->acceptProposedAction();
+  take_as_read(e);
 }
 
 void DropEdit::dragMoveEvent(QDragMoveEvent* e) {
-  if (local_paths(e->mimeData()).empty()) {
-    e->ignore();
-    return;
-  }
-  e->acceptProposedAction();
+  take_as_read(e);
 }
 
 void DropEdit::dropEvent(QDropEvent* e) {
-  std::vector<std::filesystem::path> paths = local_paths(e->mimeData());
-  if (paths.empty()) {
-    e->ignore();
-    return;
+  if (take_as_read(e)) {
+    post_(name_, "DROPFILES", std::make_unique<UrlDrop>(local_paths(e->mimeData())));
   }
-  e->acceptProposedAction();
-  post_(name_, "DROPFILES", std::make_unique<UrlDrop>(std::move(paths)));
 }
 
 void FieldCombo::showPopup() {

@@ -1,7 +1,9 @@
 // qvn-drag-source PATH...: a small window in the top-left corner of the screen; pressing the mouse
-// on it starts an XDND drag of the paths as file URLs, as a file manager would. It reports on
-// stdout, one line each: "dragging" once the drag runs, "accepted" when a target takes it, then
-// "dropped" or "refused"; it stays up until killed, as the target may fetch the data late.
+// on it starts an XDND drag of the paths as file URLs, as a file manager would: it offers a copy
+// or a move and proposes the move. It reports on stdout, one line each: "dragging" once the drag
+// runs, "accepted" when a target takes it, then "dropped" (taken as a copy or a link), "moved"
+// (taken as a move, after which a file manager would delete what was dragged) or "refused"; it
+// stays up until killed, as the target may fetch the data late.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -16,6 +18,19 @@ namespace {
 void report(const char* line) {
   std::puts(line);
   std::fflush(stdout);
+}
+
+const char* outcome(Qt::DropAction done) {
+  switch (done) {
+    case Qt::CopyAction:
+    case Qt::LinkAction:
+      return "dropped";
+    case Qt::MoveAction:
+    case Qt::TargetMoveAction:
+      return "moved";
+    default:
+      return "refused";
+  }
 }
 
 class DragSource final : public QWidget {
@@ -36,7 +51,7 @@ class DragSource final : public QWidget {
     });
     // Runs inside the drag's own event loop, so the drag is under way when it is printed.
     QTimer::singleShot(0, [] { report("dragging"); });
-    report(drag->exec(Qt::CopyAction) == Qt::IgnoreAction ? "refused" : "dropped");
+    report(outcome(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction)));
   }
 
  private:

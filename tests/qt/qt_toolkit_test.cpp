@@ -195,6 +195,34 @@ TEST_F(QtFrontEnd, ComboListOpensAtTheItemTheFieldShows) {
   }
 }
 
+// The program only reads what is dropped: whatever the source proposes, the folder box takes a
+// drop as a copy, or a link where the source offers no copy, and refuses a move.
+TEST_F(QtFrontEnd, ADropIsTakenAsACopyNeverAsAMove) {
+  struct Case {
+    Qt::DropActions offered;
+    Qt::DropAction want;  // IgnoreAction: refused
+  };
+  const Case cases[] = {
+      {Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+      {Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+      {Qt::MoveAction, Qt::IgnoreAction},
+      {Qt::CopyAction, Qt::CopyAction},
+  };
+  QWidget* edit = widget<QLineEdit>("EDIT1");
+  for (const Case& c : cases) {
+    events_.lines.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/some/folder"))});
+    QDragEnterEvent enter(QPoint(5, 5), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction, c.want) << c.offered;
+    QDropEvent drop(QPointF(5, 5), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction, c.want) << c.offered;
+    EXPECT_EQ(events_.lines.size(), c.want == Qt::IgnoreAction ? 0U : 1U) << c.offered;
+  }
+}
+
 TEST_F(QtFrontEnd, EnterClicksTheFocusedButton) {
   auto* quit = widget<QAbstractButton>("BUTTON2");
   quit->setFocus();

@@ -112,7 +112,7 @@ for step in 100 150 200 201 202 203; do
 done
 xdotool mouseup 1
 [ "$accepted" = yes ] || fail "the folder box did not take the drag"
-wait_until 10 drag_said dropped || fail "the drop on the folder box was refused"
+wait_until 10 drag_said dropped || fail "the folder box refused the drop or took it as a move"
 
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
 dialog=$(window_named "Save As") || dialog=$(window_named "") || fail "no save dialog"
