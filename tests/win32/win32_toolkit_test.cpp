@@ -292,7 +292,7 @@ struct TempDir {
 // Shows the save dialog; a user thread reads the folder it opened in, then saves to `save_as`
 // or, when that is empty, cancels.
 std::wstring dialog_folder(Win32Toolkit& tk, WindowId owner, const std::wstring& save_as,
-                           std::optional<std::string>& chosen) {
+                           std::optional<std::filesystem::path>& chosen) {
   std::wstring folder;
   std::thread user([&] {
     HWND dialog = owned_window(L"#32770", tk.window_handle(owner));
@@ -319,10 +319,10 @@ std::wstring dialog_folder(Win32Toolkit& tk, WindowId owner, const std::wstring&
 TEST_F(Win32FrontEnd, SaveDialogOpensInTheCurrentDirectory) {
   const TempDir before(L"saved-before");
   const TempDir now(L"current-now");
-  std::optional<std::string> chosen;
+  std::optional<std::filesystem::path> chosen;
   ASSERT_TRUE(SetCurrentDirectoryW(before.path.c_str()));
   dialog_folder(tk_, main_, before.path + L"\\LIST.TXT", chosen);
-  ASSERT_EQ(chosen, utf8_from_wide(before.path + L"\\LIST.TXT"));
+  ASSERT_EQ(chosen, std::filesystem::path(before.path + L"\\LIST.TXT"));
   ASSERT_TRUE(SetCurrentDirectoryW(now.path.c_str()));
   EXPECT_EQ(dialog_folder(tk_, main_, L"", chosen), now.path);
   EXPECT_FALSE(chosen);
