@@ -1,6 +1,7 @@
 #include "app/main_sequence.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "app/event_queue.h"
@@ -15,6 +16,11 @@
 
 namespace qvn {
 namespace {
+
+constexpr int kStartUpStep = 20;
+constexpr int kEventLoopStep = 50;
+constexpr int kShutDownStep = 54;
+constexpr int kOutOfMemory = 7;
 
 std::string_view no_window_text(CreateFailure failure) {
   switch (failure) {
@@ -159,15 +165,24 @@ int run_main_window(Toolkit& tk, FileSystem& fs, const ProgramOptions& o, Window
                     EventQueue& queue) {
   Program p{tk, fs, main};
   p.serve_interval = o.serve_interval;
+  const auto report = [&](int step, int code) {
+    tk.message_box(tk.main_window_closed() ? -1 : main, fatal_report_text(step, code), o.title,
+                   Icon::warning);
+    return kExitFatal;
+  };
+  // Running out of memory names the first step of the sequence that was running.
+  int sequence_step = kStartUpStep;
   try {
     start_up(p);
+    sequence_step = kEventLoopStep;
     while (!p.quit_requested) run_next(p, queue, o.title);
+    sequence_step = kShutDownStep;
     shut_down(p);
     return kExitOk;
   } catch (const FatalError& e) {
-    tk.message_box(tk.main_window_closed() ? -1 : main, fatal_report_text(e.step(), e.code()),
-                   o.title, Icon::warning);
-    return kExitFatal;
+    return report(e.step(), e.code());
+  } catch (const std::bad_alloc&) {
+    return report(sequence_step, kOutOfMemory);
   } catch (const MainWindowClosed&) {
     return kExitOk;
   }

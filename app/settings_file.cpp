@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "check/fatal_error.h"
 #include "text/number_read.h"
@@ -15,6 +16,34 @@ constexpr int kReadStep = 31;
 constexpr int kEndOfData = 54;
 constexpr int kBadField = 58;
 constexpr char kEndOfFile = '\x1A';
+// Far beyond any real record: the longest Windows path is 65,534 bytes in cp932.
+constexpr std::size_t kRecordBytesMax = std::size_t{1} << 20;
+
+// A number field's value as the reader takes it; nothing for a field it refuses.
+std::optional<float> field_number(std::string_view bytes) {
+  const NumberRead r = read_number(bytes);
+  const float value = to_single(r.value);
+  if (!r.is_number || r.end != bytes.size() || r.out_of_range || std::isinf(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A position whose number text the reader would refuse is written as 0, so every record that is
+// written reads back.
+std::string position_text(double value) {
+  const std::string text = number_text(value);
+  std::string_view field = text;
+  field.remove_prefix(field.front() == ' ' ? 1 : 0);
+  field.remove_suffix(1);
+  return field_number(field) ? text : number_text(0.0);
+}
+
+// The record has no way to hold a double quote inside the folder text, so such a folder is not
+// kept.
+std::string folder_text(const std::string& dir) {
+  return dir.find('"') == std::string::npos ? "\"" + dir + "\"" : "\"\"";
+}
 
 struct Field {
   std::string bytes;
@@ -30,13 +59,9 @@ class RecordReader {
 
   float number() {
     const Field f = field(true);
-    if (f.quoted || f.bytes.empty()) throw FatalError(kReadStep, kBadField);
-    const NumberRead r = read_number(f.bytes);
-    const float value = to_single(r.value);
-    if (!r.is_number || r.end != f.bytes.size() || r.out_of_range || std::isinf(value)) {
-      throw FatalError(kReadStep, kBadField);
-    }
-    return value;
+    const std::optional<float> value = f.quoted ? std::nullopt : field_number(f.bytes);
+    if (!value) throw FatalError(kReadStep, kBadField);
+    return *value;
   }
 
   std::string text() { return field(false).bytes; }
@@ -122,15 +147,15 @@ Settings parse_settings(std::string_view bytes) {
 
 Settings read_settings(FileSystem& fs, const std::filesystem::path& file) {
   std::string bytes;
-  if (const FsStatus s = fs.read_file(file, bytes); !s.ok()) {
+  if (const FsStatus s = fs.read_file(file, kRecordBytesMax, bytes); !s.ok()) {
     throw FatalError(30, static_cast<int>(s.code), s.reason);
   }
   return parse_settings(bytes);
 }
 
 std::vector<std::string> settings_pieces(const SettingsRecord& record) {
-  return {number_text(record.rule),     ",", "\"" + record.report_dir + "\"", ",",
-          number_text(record.pos_from), ",", number_text(record.pos_to),      ",",
+  return {number_text(record.rule),       ",", folder_text(record.report_dir), ",",
+          position_text(record.pos_from), ",", position_text(record.pos_to),   ",",
           std::string(1, kEndOfFile)};
 }
 

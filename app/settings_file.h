@@ -35,7 +35,8 @@ struct SettingsRecord {
 };
 
 // The record's bytes in the pieces that are handed to the file one by one, the end-of-file byte
-// last.
+// last. What the reader could not take back is written as 0 (a position beyond single precision)
+// or left empty (a folder holding a double quote), so every record written reads back.
 std::vector<std::string> settings_pieces(const SettingsRecord& record);
 
 // Throws FatalError at step 57 (cannot open), 58 (cannot write) or 59 (cannot close).

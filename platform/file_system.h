@@ -65,7 +65,10 @@ class FileSystem {
   // As list_folder, with each entry's native name and whether it is a folder.
   virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
-  virtual FsStatus read_file(const std::filesystem::path& file, std::string& bytes) = 0;
+  // At most `max_bytes` of a regular file; anything else there (a folder, a device, a FIFO) is
+  // refused with access_denied, without waiting on it.
+  virtual FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
+                             std::string& bytes) = 0;
   // Fails with access_denied for a target that exists and may not be written.
   virtual FsStatus open_writer(const std::filesystem::path& target,
                                std::unique_ptr<FileWriter>& out) = 0;

@@ -165,17 +165,23 @@ FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
   });
 }
 
-FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::string& bytes) {
-  const FdGuard guard{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,
+                                    std::string& bytes) {
+  // Without O_NONBLOCK opening a FIFO would wait for a writer that may never come.
+  const FdGuard guard{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (guard.fd < 0) return status_from_errno(errno);
+  struct stat st {};
+  if (::fstat(guard.fd, &st) != 0) return status_from_errno(errno);
+  if (!S_ISREG(st.st_mode)) return FsStatus{FsCode::access_denied, "not a regular file"};
   bytes.clear();
   std::array<char, 4096> buf{};
-  for (;;) {
-    const ssize_t n = ::read(guard.fd, buf.data(), buf.size());
-    if (n == 0) return {};
+  while (bytes.size() < max_bytes) {
+    const ssize_t n = ::read(guard.fd, buf.data(), std::min(buf.size(), max_bytes - bytes.size()));
+    if (n == 0) break;
     if (n < 0 && errno != EINTR) return status_from_errno(errno);
     if (n > 0) bytes.append(buf.data(), static_cast<std::size_t>(n));
   }
+  return {};
 }
 
 FsStatus PosixFileSystem::open_writer(const std::filesystem::path& target,

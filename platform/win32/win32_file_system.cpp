@@ -211,20 +211,26 @@ FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
   });
 }
 
-FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::string& bytes) {
+FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,
+                                    std::string& bytes) {
   const Handle h{CreateFileW(wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (h.h == INVALID_HANDLE_VALUE) return last_error();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return status_from_win32(ERROR_ACCESS_DENIED);
+  }
   bytes.clear();
   std::array<char, 4096> buf{};
-  for (;;) {
+  while (bytes.size() < max_bytes) {
+    const auto want = static_cast<DWORD>(std::min(buf.size(), max_bytes - bytes.size()));
     DWORD got = 0;
-    if (!ReadFile(h.h, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) {
-      return last_error();
-    }
-    if (got == 0) return {};
+    if (!ReadFile(h.h, buf.data(), want, &got, nullptr)) return last_error();
+    if (got == 0) break;
     bytes.append(buf.data(), got);
   }
+  return {};
 }
 
 FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,

@@ -17,7 +17,8 @@ class Win32FileSystem final : public FileSystem {
                        const std::function<void(std::string_view name)>& visit) override;
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
-  FsStatus read_file(const std::filesystem::path& file, std::string& bytes) override;
+  FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
+                     std::string& bytes) override;
   FsStatus open_writer(const std::filesystem::path& target,
                        std::unique_ptr<FileWriter>& out) override;
   std::string display_text(const std::filesystem::path& path) override;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
 #include "check/fatal_error.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace qvn {
 namespace {
@@ -102,6 +105,15 @@ class SettingsFile : public ::testing::Test {
   PosixFileSystem fs_;
 };
 
+TEST(SettingsRecord, AFolderTheRecordCannotHoldIsNotKept) {
+  std::string bytes;
+  for (const std::string& piece : settings_pieces({2, "/a\"b/", 7, 9})) bytes += piece;
+  const Settings s = parse_settings(bytes);
+  EXPECT_EQ(s.report_dir, "");
+  EXPECT_EQ(s.pos_from, 7);
+  EXPECT_EQ(s.pos_to, 9);
+}
+
 TEST_F(SettingsFile, WritesTheWorkedRecordsByteForByte) {
   const TempFolder folder;
   write_settings(fs_, ini_in(folder.str()), {3, "C:\\Data\\out\\", 5, 5});
@@ -129,6 +141,27 @@ TEST_F(SettingsFile, OpeningFailures) {
   EXPECT_EQ(test::listing(folder.path()), "");  // nothing is created at start-up
   std::filesystem::create_directory(folder.path() / "qvn.ini");
   EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder.str())); }), std::make_pair(30, 75));
+}
+
+TEST_F(SettingsFile, SettingsThatAreNoFileAreRefusedWithoutWaiting) {
+  const test::Watchdog watchdog(30);
+  const TempFolder fifo;
+  ASSERT_EQ(::mkfifo((fifo.str() + "/qvn.ini").c_str(), 0600), 0);
+  const TempFolder endless;
+  std::filesystem::create_symlink("/dev/zero", endless.path() / "qvn.ini");
+  for (const TempFolder* folder : {&fifo, &endless}) {
+    EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder->str())); }), std::make_pair(30, 75))
+        << folder->str();
+  }
+}
+
+TEST_F(SettingsFile, AnOverlongFileIsReadOnlyAsFarAsARecordCanReach) {
+  const TempFolder folder;
+  const std::string dir(65534, 'd');
+  folder.touch("qvn.ini", " 2 ,\"" + dir + "\", 7 , 9 ," + std::string(8 << 20, 'x'));
+  const Settings s = read_settings(fs_, ini_in(folder.str()));
+  EXPECT_EQ(s.report_dir, dir);
+  EXPECT_EQ(s.pos_to, 9);
 }
 
 TEST_F(SettingsFile, UnreadableFileIsAccessDenied) {

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_sequence.h"
+#include "app/settings_file.h"
+#include "check/fatal_error.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/temp_folder.h"
@@ -21,6 +24,44 @@ using test::read_bytes;
 using test::TempFolder;
 
 const std::string kRule3Ini(" 3 ,\"\", 5 , 5 ,\x1A");
+
+// The real file system, except that one of its operations runs out of memory.
+class OutOfMemoryIn final : public FileSystem {
+ public:
+  using Path = std::filesystem::path;
+  explicit OutOfMemoryIn(std::string op) : op_(std::move(op)) {}
+  FsStatus current_directory(Path& out) override { return real_.current_directory(out); }
+  FsStatus change_directory(const Path& folder) override { return real_.change_directory(folder); }
+  FsStatus full_path(const Path& path, Path& out) override { return real_.full_path(path, out); }
+  FsStatus list_folder(const Path& folder,
+                       const std::function<void(std::string_view name)>& visit) override {
+    fail_if("list");
+    return real_.list_folder(folder, visit);
+  }
+  FsStatus list_entries(const Path& folder,
+                        const std::function<void(const FolderEntry& entry)>& visit) override {
+    fail_if("list");
+    return real_.list_entries(folder, visit);
+  }
+  FsStatus read_file(const Path& file, std::size_t max_bytes, std::string& bytes) override {
+    fail_if("read");
+    return real_.read_file(file, max_bytes, bytes);
+  }
+  FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override {
+    fail_if("write");
+    return real_.open_writer(target, out);
+  }
+  std::string display_text(const Path& path) override { return real_.display_text(path); }
+  std::string cp932_text(const Path& path) override { return real_.cp932_text(path); }
+  Path from_cp932(std::string_view text) override { return real_.from_cp932(text); }
+
+ private:
+  void fail_if(std::string_view op) const {
+    if (op == op_) throw std::bad_alloc();
+  }
+  std::string op_;
+  PosixFileSystem real_;
+};
 
 class Shell : public ::testing::Test {
  protected:
@@ -141,6 +182,68 @@ TEST_F(Shell, QuitWritesTheRecordFromTheControls) {
   tk_.type("COMBO1", "1e999").type("COMBO2", "2.5").click("BUTTON2");
   EXPECT_EQ(run(), kExitOk);
   EXPECT_EQ(ini(), std::string(" 3 ,\"\", 0 , 2.5 ,\x1A"));
+}
+
+TEST_F(Shell, EveryRecordThatQuitWritesReadsBack) {
+  struct Case {
+    std::string typed;
+    float want;  // the position the next start reads
+  };
+  const Case cases[] = {
+      {"1e39", 0},
+      {"-1e39", 0},
+      {"1D+300", 0},
+      {"1e999", 0},
+      {"3.4e38", 3.4e38F},
+      {"3.4028235e38", 3.4028235e38F},
+      {"3.402823567797336e38", 0},  // fits, but its 15-digit text rounds past the largest float
+      {"-3.4028235e38", -3.4028235e38F},
+      {"1e-50", 0},
+      {"1.5e-45", 1.5e-45F},
+      {"123456789012345678", 123456789012345678.0F},
+      {"&HFFFFFFFF", 4294967295.0F},
+      {"0.1", 0.1F},
+      {"12abc", 12},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    ini(kRule3Ini);
+    tk_ = HeadlessToolkit();
+    tk_.type("COMBO1", c.typed).type("COMBO2", " " + c.typed + " ").click("BUTTON2");
+    EXPECT_EQ(run(), kExitOk);
+    try {
+      const Settings s = parse_settings(ini());
+      EXPECT_EQ(s.pos_from, c.want) << c.typed;
+      EXPECT_EQ(s.pos_to, c.want) << c.typed;
+    } catch (const FatalError& e) {
+      ADD_FAILURE() << c.typed << " wrote " << ini() << ", read back as error " << e.code();
+    }
+  }
+}
+
+TEST_F(Shell, RunningOutOfMemoryEndsInTheFatalReport) {
+  const std::string run_folder = folder("run", {"a1", "a3"});
+  struct Case {
+    std::string op;
+    std::function<void(HeadlessToolkit&)> script;
+    int step;  // where the sequence that ran out begins
+  };
+  const Case cases[] = {
+      {"read", [](HeadlessToolkit& tk) { tk.ok(); }, 20},
+      {"list", [&](HeadlessToolkit& tk) { tk.drop("EDIT1", {run_folder}).click("BUTTON1").ok(); },
+       50},
+      {"write", [](HeadlessToolkit& tk) { tk.click("BUTTON2").ok(); }, 54},
+  };
+  for (const Case& c : cases) {
+    ini(kRule3Ini);
+    tk_ = HeadlessToolkit();
+    c.script(tk_);
+    ASSERT_EQ(::chdir(home_.str().c_str()), 0);
+    OutOfMemoryIn fs(c.op);
+    EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
+    EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(c.step, 7)})) << c.op;
+    EXPECT_EQ(ini(), kRule3Ini);
+  }
 }
 
 TEST_F(Shell, StartWithoutAFolderIsRefused) {

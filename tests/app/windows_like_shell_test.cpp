@@ -50,10 +50,11 @@ class WindowsLikeFileSystem final : public FileSystem {
     for (const std::string& name : it->second) visit({names_.to_cp932(name), name, false});
     return {};
   }
-  FsStatus read_file(const std::filesystem::path& file, std::string& bytes) override {
+  FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
+                     std::string& bytes) override {
     const auto it = files.find(file.native());
     if (it == files.end()) return {FsCode::not_found, "no such file"};
-    bytes = it->second;
+    bytes = it->second.substr(0, max_bytes);
     return {};
   }
   FsStatus open_writer(const std::filesystem::path& target,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace qvn {
 namespace {
@@ -158,6 +159,26 @@ TEST(PosixFileSystem, ListingFailuresAreReported) {
     EXPECT_EQ(list(locked), FsCode::access_denied);
   } else {
     EXPECT_EQ(status, 0);
+  }
+}
+
+TEST(PosixFileSystem, ReadsOnlyRegularFilesAndOnlyAsFarAsAsked) {
+  const test::TempFolder folder;
+  const std::string big = folder.touch("big", std::string(3 << 20, 'b'));
+  PosixFileSystem fs;
+  std::string bytes;
+  ASSERT_TRUE(fs.read_file(fs.from_cp932(big), 4097, bytes).ok());
+  EXPECT_EQ(bytes.size(), 4097U);
+  ASSERT_TRUE(fs.read_file(fs.from_cp932(folder.touch("small", "abc")), 4097, bytes).ok());
+  EXPECT_EQ(bytes, "abc");
+
+  const test::Watchdog watchdog(30);
+  const std::string fifo = folder.str() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.path() / "zero");
+  for (const std::string& no_file : {fifo, folder.str() + "/zero", folder.str()}) {
+    EXPECT_EQ(fs.read_file(fs.from_cp932(no_file), 4097, bytes).code, FsCode::access_denied)
+        << no_file;
   }
 }
 

@@ -48,7 +48,7 @@ class Win32Files : public ::testing::Test {
   }
   std::string bytes_of(const std::wstring& path) {
     std::string out;
-    EXPECT_TRUE(fs_.read_file(path, out).ok());
+    EXPECT_TRUE(fs_.read_file(path, std::size_t{1} << 30, out).ok());
     return out;
   }
   std::filesystem::path path_of(const std::wstring& name) {
@@ -116,6 +116,21 @@ TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
   std::unique_ptr<FileWriter> w;
   EXPECT_EQ(fs_.open_writer(path_of(L"LIST.TXT"), w).code, FsCode::access_denied);
   EXPECT_EQ(bytes_of(target), "before");
+}
+
+TEST_F(Win32Files, OnlyARegularFileIsReadAndNeverWaitedOn) {
+  const std::wstring pipe = L"\\\\.\\pipe\\qvn-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE server =
+      CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::string bytes;
+  for (const std::wstring& path : {std::wstring(L"\\\\.\\NUL"), pipe, folder_}) {
+    EXPECT_EQ(fs_.read_file(path, 4096, bytes).code, FsCode::access_denied) << utf8_from_wide(path);
+  }
+  CloseHandle(server);
+  const std::wstring big = touch(L"big.ini", std::string(10000, 'b'));
+  ASSERT_TRUE(fs_.read_file(big, 4097, bytes).ok());
+  EXPECT_EQ(bytes.size(), 4097U);
 }
 
 TEST_F(Win32Files, SettingsAndReportInCodePage932) {
