@@ -12,8 +12,6 @@ namespace {
 
 // Any position this far out lies beyond the ends of every name.
 constexpr std::int64_t kFarOut = std::int64_t{1} << 40;
-// Nineteen digits always fit an unsigned 64-bit integer.
-constexpr std::size_t kUnsignedDigits = 19;
 
 struct Span {
   std::size_t begin;
@@ -91,26 +89,21 @@ Span position_span(std::size_t size, Positions p) {
   return Span{static_cast<std::size_t>(begin - 1), static_cast<std::size_t>(end)};
 }
 
-// A run of digits, exactly, or too_large beyond a signed 64-bit integer.
-Extracted read_digit_run(std::string_view digits, bool negative) {
-  Extracted e;
-  std::size_t zeros = 0;
-  while (zeros < digits.size() && digits[zeros] == '0') ++zeros;
-  const std::string_view significant = digits.substr(zeros);
-  if (significant.size() > kUnsignedDigits) {
-    e.kind = Extracted::Kind::too_large;
-    return e;
-  }
+// A run of digits into `e`, exactly, or too_large beyond a signed 64-bit integer.
+void read_digit_run(std::string_view digits, bool negative, Extracted& e) {
   std::uint64_t magnitude = 0;
-  for (const char c : significant) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (magnitude > limit + (negative ? 1 : 0)) {
-    e.kind = Extracted::Kind::too_large;
-    return e;
+  bool overflow = false;
+  for (const char c : digits) {
+    overflow |= __builtin_mul_overflow(magnitude, 10U, &magnitude);
+    overflow |= __builtin_add_overflow(magnitude, static_cast<unsigned>(c - '0'), &magnitude);
   }
-  e.number = serial_of(negative ? static_cast<std::int64_t>(0 - magnitude)
-                                : static_cast<std::int64_t>(magnitude));
-  return e;
+  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (overflow || magnitude > limit + (negative ? 1 : 0)) {
+    e.kind = Extracted::Kind::too_large;
+    return;
+  }
+  e.number.whole =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 // The text a number was read from, when it is a plain run of digits with an optional sign.
@@ -119,7 +112,7 @@ bool is_plain_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
 }
 
-Extracted read_span(std::string_view text) {
+void read_span(std::string_view text, Extracted& e) {
   const NumberRead r = read_number(text);
   std::string_view used = text.substr(0, r.end);
   used.remove_prefix(std::min(used.find_first_not_of(' '), used.size()));
@@ -129,16 +122,15 @@ Extracted read_span(std::string_view text) {
   if (r.is_number && is_plain_digits(used)) {
     const bool negative = used.front() == '-';
     if (!is_digit(used.front())) used.remove_prefix(1);
-    return read_digit_run(used, negative);
+    read_digit_run(used, negative, e);
+    return;
   }
-  Extracted e;
   const auto limit = static_cast<double>(kLargestExactInBinary64);
   if (r.out_of_range || std::fabs(r.value) > limit) {
     e.kind = Extracted::Kind::too_large;
   } else {
     e.number = serial_of_value(r.value);
   }
-  return e;
 }
 
 // The span's width when it is a run of digits that starts with a 0 and holds more than one.
@@ -148,20 +140,20 @@ std::size_t padded_width(std::string_view span, bool digits_only) {
   return padded ? span.size() : 0;
 }
 
-Extracted placed(Extracted e, std::string_view name, Span span, bool digits_only,
-                 Span mark = {0, 0}) {
+void place(Extracted& e, std::string_view name, Span span, bool digits_only, Span mark = {0, 0}) {
   e.begin = span.begin;
   e.end = span.end;
   e.mark_begin = mark.begin;
   e.mark_end = mark.end;
   e.padded_width = padded_width(cut(name, span), digits_only);
-  return e;
 }
 
 }  // namespace
 
 std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positions positions) {
-  if (name.empty() || name.front() == '.') return std::nullopt;
+  // One result, filled in place: copies of it through calls cost more than the scan.
+  std::optional<Extracted> out;
+  if (name.empty() || name.front() == '.') return out;
   std::optional<Span> span;
   switch (rule) {
     case Rule::leading:
@@ -170,21 +162,29 @@ std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positi
     case Rule::trailing:
       span = trailing_span(name);
       break;
-    case Rule::frame: {
-      const auto frame = frame_span(name);
-      if (!frame) return std::nullopt;
-      return placed(read_digit_run(cut(name, frame->number), false), name, frame->number, true,
-                    frame->mark);
-    }
+    case Rule::frame:
+      if (const auto frame = frame_span(name)) {
+        Extracted& e = out.emplace();
+        read_digit_run(cut(name, frame->number), false, e);
+        place(e, name, frame->number, true, frame->mark);
+      }
+      return out;
     case Rule::position:
     case Rule::none: {
       // With no rule chosen both positions stay 0, so the span is the whole name.
       const Span s = position_span(name.size(), rule == Rule::none ? Positions{} : positions);
-      return placed(read_span(cut(name, s)), name, s, false);
+      Extracted& e = out.emplace();
+      read_span(cut(name, s), e);
+      place(e, name, s, false);
+      return out;
     }
   }
-  if (!span) return std::nullopt;
-  return placed(read_digit_run(cut(name, *span), false), name, *span, true);
+  if (span) {
+    Extracted& e = out.emplace();
+    read_digit_run(cut(name, *span), false, e);
+    place(e, name, *span, true);
+  }
+  return out;
 }
 
 }  // namespace qvn

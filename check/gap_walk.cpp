@@ -56,7 +56,7 @@ void WholeWalk::miss(std::int64_t first, std::uint64_t count) {
   walk_.gaps.push_back(NumberRange{serial_of(first), count});
 }
 
-void WholeWalk::add(std::int64_t number) {
+void WholeWalk::add_any(std::int64_t number) {
   if (number < low_ || number > high_) {
     add_to_ranges(walk_.outside, serial_of(number));
     ++walk_.outside_count;

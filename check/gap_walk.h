@@ -23,10 +23,18 @@ struct GapWalk {
 class WholeWalk {
  public:
   WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::int64_t largest);
-  void add(std::int64_t number);
+  void add(std::int64_t number) {
+    // Most often the number is the one expected, well inside the range.
+    if (number == expected_ && number < high_) {
+      ++expected_;
+      return;
+    }
+    add_any(number);
+  }
   GapWalk finish();
 
  private:
+  void add_any(std::int64_t number);
   void miss(std::int64_t first, std::uint64_t count);
   std::int64_t low_;
   std::int64_t high_;

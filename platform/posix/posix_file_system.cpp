@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/posix/posix_file_writer.h"
@@ -134,6 +135,34 @@ FsStatus read_folder(const std::filesystem::path& folder, Visit&& visit) {
   return {};
 }
 
+// The bytes of one read of a folder: about 2,000 names of a render's length.
+constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
+
+// Hands every entry's name to `visit(name, is_ascii)` straight from getdents64 (readdir would
+// copy each entry once more), measuring the name and testing it for ASCII in one pass.
+template <class Visit>
+FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
+  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (guard.fd < 0) return status_from_errno(errno);
+  const std::unique_ptr<char[]> buffer =  // NOLINT(*-avoid-c-arrays): raw bytes for the kernel
+      std::make_unique_for_overwrite<char[]>(kListingBytes);  // NOLINT(*-avoid-c-arrays)
+  for (;;) {
+    const ssize_t got = ::getdents64(guard.fd, buffer.get(), kListingBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return status_from_errno(errno);
+    if (got == 0) return {};
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      unsigned char any = 0;
+      std::size_t size = 0;
+      for (; entry->d_name[size] != '\0'; ++size)
+        any |= static_cast<unsigned char>(entry->d_name[size]);
+      visit(std::string_view(entry->d_name, size), any < 0x80);
+      at += entry->d_reclen;
+    }
+  }
+}
+
 // The entry's own type, not its link target's; lstat only where the folder does not say.
 bool is_folder(const dirent& entry, int folder_fd) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
@@ -152,8 +181,14 @@ std::string_view PosixFileSystem::cp932_name(std::string_view native, std::strin
 FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
   std::string converted;
-  return read_folder(folder,
-                     [&](const dirent& entry, int) { visit(cp932_name(entry.d_name, converted)); });
+  return read_names(folder, [&](std::string_view name, bool ascii) {
+    if (ascii) {
+      visit(name);
+    } else {
+      converted = names_.to_cp932(name);
+      visit(converted);
+    }
+  });
 }
 
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
