@@ -125,7 +125,6 @@ void copy_image(Program& p, const std::string& title) {
       break;
   }
   p.toolkit.message_box(p.main, text, title, Icon::error);
-  if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
 }
 
 void run(Program& p, const QueuedEvent& event, const std::string& title) {
@@ -161,15 +160,21 @@ void run_next(Program& p, EventQueue& queue, const std::string& title) {
   p.toolkit.wait();
 }
 
+// The program ends after the report, whether the user answers it or closes the main window.
+int report_fatal(Toolkit& tk, WindowId main, const std::string& title, int step, int code) {
+  try {
+    tk.message_box(tk.main_window_closed() ? -1 : main, fatal_report_text(step, code), title,
+                   Icon::warning);
+  } catch (const MainWindowClosed&) {
+    return kExitFatal;
+  }
+  return kExitFatal;
+}
+
 int run_main_window(Toolkit& tk, FileSystem& fs, const ProgramOptions& o, WindowId main,
                     EventQueue& queue) {
   Program p{tk, fs, main};
   p.serve_interval = o.serve_interval;
-  const auto report = [&](int step, int code) {
-    tk.message_box(tk.main_window_closed() ? -1 : main, fatal_report_text(step, code), o.title,
-                   Icon::warning);
-    return kExitFatal;
-  };
   // Running out of memory names the first step of the sequence that was running.
   int sequence_step = kStartUpStep;
   try {
@@ -180,9 +185,9 @@ int run_main_window(Toolkit& tk, FileSystem& fs, const ProgramOptions& o, Window
     shut_down(p);
     return kExitOk;
   } catch (const FatalError& e) {
-    return report(e.step(), e.code());
+    return report_fatal(tk, main, o.title, e.step(), e.code());
   } catch (const std::bad_alloc&) {
-    return report(sequence_step, kOutOfMemory);
+    return report_fatal(tk, main, o.title, sequence_step, kOutOfMemory);
   } catch (const MainWindowClosed&) {
     return kExitOk;
   }

@@ -42,6 +42,10 @@ struct UserAction {
   std::unique_ptr<Drop> drop;
 };
 
+// Thrown at the first look at the window system after the user has closed the main window:
+// no further step of the program runs.
+struct MainWindowClosed {};
+
 class ToolkitEvents {
  public:
   virtual ~ToolkitEvents() = default;
@@ -80,13 +84,22 @@ class Toolkit {
   virtual void add_item(ControlRef control, std::string_view text_utf8) = 0;
 
   // Modal, with one OK button; owner -1 for a box of its own. The window system is served
-  // inside, but no user action is queued for the program's windows meanwhile.
-  virtual void message_box(WindowId owner, std::string_view text_utf8,
-                           std::string_view caption_utf8, Icon icon) = 0;
+  // inside, but no user action is queued for the program's windows meanwhile. Throws
+  // MainWindowClosed when the user closed the main window while the box was up.
+  void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
+                   Icon icon) {
+    const bool main_open = !main_window_closed();
+    show_message_box(owner, text_utf8, caption_utf8, icon);
+    if (main_open && main_window_closed()) throw MainWindowClosed{};
+  }
   // Modal; starts in the process's current directory. The chosen path, or nothing when the user
-  // cancels or the dialog cannot be shown.
-  virtual std::optional<std::filesystem::path> save_dialog(WindowId owner,
-                                                           const SaveDialogDef& def) = 0;
+  // cancels or the dialog cannot be shown. Throws as message_box does.
+  std::optional<std::filesystem::path> save_dialog(WindowId owner, const SaveDialogDef& def) {
+    const bool main_open = !main_window_closed();
+    std::optional<std::filesystem::path> chosen = show_save_dialog(owner, def);
+    if (main_open && main_window_closed()) throw MainWindowClosed{};
+    return chosen;
+  }
   // The wait pointer with the mouse captured to the window, or the arrow and the mouse let go.
   virtual void set_busy(WindowId window, bool busy) = 0;
   // Puts a bitmap of the window's own drawing surface (its background) on the clipboard.
@@ -99,6 +112,13 @@ class Toolkit {
   virtual void wait() = 0;
   // True once the first window made (the main window) has been destroyed by the user.
   virtual bool main_window_closed() = 0;
+
+ protected:
+  // The modal calls themselves; callers go through message_box and save_dialog.
+  virtual void show_message_box(WindowId owner, std::string_view text_utf8,
+                                std::string_view caption_utf8, Icon icon) = 0;
+  virtual std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
+                                                                const SaveDialogDef& def) = 0;
 };
 
 }  // namespace qvn

@@ -49,7 +49,6 @@ void report(Program& p, const FolderCheck& check, Pacer& pacer) {
   if (!p.report_dir.empty()) (void)p.fs.change_directory(p.report_dir);
   const std::optional<std::filesystem::path> chosen =
       p.toolkit.save_dialog(p.main, report_dialog());
-  if (p.toolkit.main_window_closed()) throw MainWindowClosed{};
   if (!chosen) {
     end_run(p);
     return;

@@ -14,10 +14,6 @@
 
 namespace qvn {
 
-// Thrown at the first look at the window system after the user has closed the main window:
-// no further step of the program runs.
-struct MainWindowClosed {};
-
 struct Controls {
   ControlRef edit1;
   ControlRef combo1;
@@ -57,10 +53,7 @@ struct Program {
     return Pacer([this] { serve(); }, serve_interval);
   }
   // A modal message box owned by the main window.
-  void tell(const texts::Message& m) {
-    toolkit.message_box(main, m.text, m.caption, m.icon);
-    if (toolkit.main_window_closed()) throw MainWindowClosed{};
-  }
+  void tell(const texts::Message& m) { toolkit.message_box(main, m.text, m.caption, m.icon); }
 };
 
 }  // namespace qvn

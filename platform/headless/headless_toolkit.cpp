@@ -158,8 +158,8 @@ void HeadlessToolkit::add_item(ControlRef control, std::string_view text_utf8) {
   state(control).items.emplace_back(text_utf8);
 }
 
-void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
-                                  std::string_view caption_utf8, Icon icon) {
+void HeadlessToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
+                                       std::string_view caption_utf8, Icon icon) {
   finish_closes();
   const std::string by = owner < 0 ? "" : " by " + std::string(windows_.at(0).def->name);
   log_.push_back("box " + std::string(caption_utf8) + "|" + std::string(text_utf8) + "|" +
@@ -167,8 +167,8 @@ void HeadlessToolkit::message_box(WindowId owner, std::string_view text_utf8,
   take_answer(Modal::message_box);
 }
 
-std::optional<std::filesystem::path> HeadlessToolkit::save_dialog(WindowId /*owner*/,
-                                                                  const SaveDialogDef& def) {
+std::optional<std::filesystem::path> HeadlessToolkit::show_save_dialog(WindowId /*owner*/,
+                                                                       const SaveDialogDef& def) {
   finish_closes();
   log_.push_back("dialog " + std::filesystem::current_path().string() + "|" +
                  std::string(def.preset_name) + "|" + std::string(def.filter_description_utf8) +

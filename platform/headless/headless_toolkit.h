@@ -55,15 +55,17 @@ class HeadlessToolkit final : public Toolkit {
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
   void add_item(ControlRef control, std::string_view text_utf8) override;
-  void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
-                   Icon icon) override;
-  std::optional<std::filesystem::path> save_dialog(WindowId owner,
-                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;
   void wait() override;
   bool main_window_closed() override { return main_closed_; }
+
+ protected:
+  void show_message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
+                        Icon icon) override;
+  std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
+                                                        const SaveDialogDef& def) override;
 
  private:
   enum class StepKind {

@@ -353,8 +353,8 @@ QWidget* QtToolkit::parent_for(WindowId owner) const {
   return w != nullptr && !w->closed() ? w : nullptr;
 }
 
-void QtToolkit::message_box(WindowId owner, std::string_view text_utf8,
-                            std::string_view caption_utf8, Icon icon) {
+void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
+                                 std::string_view caption_utf8, Icon icon) {
   finish_closes();
   QWidget* parent = parent_for(owner);
   // A box must have the mouse, even one that reports a failure in the middle of a run.
@@ -366,8 +366,8 @@ void QtToolkit::message_box(WindowId owner, std::string_view text_utf8,
   if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
 }
 
-std::optional<std::filesystem::path> QtToolkit::save_dialog(WindowId owner,
-                                                            const SaveDialogDef& def) {
+std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
+                                                                 const SaveDialogDef& def) {
   finish_closes();
   QWidget* parent = parent_for(owner);
   QFileDialog dialog(parent, utf8(def.title_utf8), QDir::currentPath(),

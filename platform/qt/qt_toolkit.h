@@ -34,10 +34,6 @@ class QtToolkit final : public QObject, public Toolkit {
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
   void add_item(ControlRef control, std::string_view text_utf8) override;
-  void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
-                   Icon icon) override;
-  std::optional<std::filesystem::path> save_dialog(WindowId owner,
-                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;
@@ -49,6 +45,10 @@ class QtToolkit final : public QObject, public Toolkit {
   QWidget* control_widget(ControlRef control) const;
 
  protected:
+  void show_message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
+                        Icon icon) override;
+  std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
+                                                        const SaveDialogDef& def) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -468,8 +468,8 @@ HWND Win32Toolkit::owner_handle(WindowId owner) const {
   return window_handle(owner);
 }
 
-void Win32Toolkit::message_box(WindowId owner, std::string_view text_utf8,
-                               std::string_view caption_utf8, Icon icon) {
+void Win32Toolkit::show_message_box(WindowId owner, std::string_view text_utf8,
+                                    std::string_view caption_utf8, Icon icon) {
   HWND parent = owner_handle(owner);
   // A box must have the mouse, even one that reports a failure in the middle of a run.
   if (busy_) ReleaseCapture();
@@ -478,8 +478,8 @@ void Win32Toolkit::message_box(WindowId owner, std::string_view text_utf8,
   if (busy_ && parent != nullptr) SetCapture(parent);
 }
 
-std::optional<std::filesystem::path> Win32Toolkit::save_dialog(WindowId owner,
-                                                               const SaveDialogDef& def) {
+std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId owner,
+                                                                    const SaveDialogDef& def) {
   std::wstring filter = wide_from_utf8(def.filter_description_utf8);
   filter.push_back(L'\0');
   filter += wide_from_utf8(def.filter_pattern);

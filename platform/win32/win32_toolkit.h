@@ -30,10 +30,6 @@ class Win32Toolkit final : public Toolkit {
   bool checked(ControlRef control) override;
   void clear_items(ControlRef control) override;
   void add_item(ControlRef control, std::string_view text_utf8) override;
-  void message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
-                   Icon icon) override;
-  std::optional<std::filesystem::path> save_dialog(WindowId owner,
-                                                   const SaveDialogDef& def) override;
   void set_busy(WindowId window, bool busy) override;
   ClipboardFailure copy_window_image(WindowId window) override;
   void pump() override;
@@ -43,6 +39,12 @@ class Win32Toolkit final : public Toolkit {
   // For the front end's own tests: the native handles.
   HWND window_handle(WindowId window) const;
   HWND control_handle(ControlRef control) const;
+
+ protected:
+  void show_message_box(WindowId owner, std::string_view text_utf8, std::string_view caption_utf8,
+                        Icon icon) override;
+  std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
+                                                        const SaveDialogDef& def) override;
 
  private:
   struct Window {

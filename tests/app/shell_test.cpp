@@ -405,6 +405,52 @@ TEST_F(Shell, AReportFolderTheRecordCannotHoldIsUsedButSavedEmpty) {
   }
 }
 
+TEST_F(Shell, ClosingTheMainWindowDuringAnyBoxEndsTheProgramThere) {
+  struct Case {
+    std::string name;
+    // Up to the box; Quit is queued behind the action that shows it and never runs. A run
+    // serves the window system once before its listing, at the second pause.
+    std::function<void(HeadlessToolkit&)> until_box;
+    std::string last;  // the last thing the program showed
+    int status;
+  };
+  const std::string scans = folder("scans", {"p1", "p3"});
+  const std::string report = home_.str() + "/r";
+  const Case cases[] = {
+      {"no folder", [](HeadlessToolkit& tk) { tk.click("BUTTON1").click("BUTTON2").idle(); },
+       box(texts::kNoFolder), kExitOk},
+      {"save dialog",
+       [&](HeadlessToolkit& tk) {
+         tk.drop("EDIT1", {scans}).click("BUTTON1").click("BUTTON2").idle().idle();
+       },
+       dialog_line(home_.str()), kExitOk},
+      {"done",
+       [&](HeadlessToolkit& tk) {
+         tk.drop("EDIT1", {scans}).click("BUTTON1").click("BUTTON2").idle().save_as(report);
+       },
+       box(texts::kDone), kExitOk},
+      {"clipboard",
+       [](HeadlessToolkit& tk) {
+         tk.fail_clipboard(ClipboardFailure::no_image).choose_menu_item().click("BUTTON2").idle();
+       },
+       "box quorvane.EXE|" + std::string(texts::kSystemFault) + "|error by MAINFORM", kExitOk},
+      {"fatal", [](HeadlessToolkit& tk) { tk.drop("EDIT1", {}).click("BUTTON2").idle(); },
+       fatal(68, 5), kExitFatal},
+  };
+  for (const Case& c : cases) {
+    ini(" 1 ,\"\", 5 , 5 ,");
+    tk_ = HeadlessToolkit();
+    c.until_box(tk_);
+    tk_.close_main();
+    EXPECT_EQ(run(std::chrono::hours(1)), c.status) << c.name;
+    ASSERT_GE(tk_.log().size(), 2U);
+    EXPECT_EQ(tk_.log().back(), "closed MAINFORM by the user") << c.name;
+    EXPECT_EQ(tk_.log()[tk_.log().size() - 2], c.last) << c.name;
+    EXPECT_TRUE(tk_.script_done()) << c.name;
+    EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,") << c.name;
+  }
+}
+
 TEST_F(Shell, QueueRules) {
   ini(" 1 ,\"\", 5 , 5 ,");
   const std::string a = folder("a", {"p1", "p3"});
