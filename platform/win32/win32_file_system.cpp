@@ -72,10 +72,19 @@ struct FindHandle {
   }
 };
 
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Where the bytes go: a device written as it stands, or a disk file replaced through a temporary.
+struct Placement {
+  std::wstring target;
+  std::wstring temp;      // empty for a device
+  bool replaces = false;  // a file is there, whose attributes and security the new one takes
+};
+
 class Win32FileWriter final : public FileWriter {
  public:
-  Win32FileWriter(HANDLE file, std::wstring temp, std::wstring target)
-      : file_(file), temp_(std::move(temp)), target_(std::move(target)) {}
+  Win32FileWriter(HANDLE file, Placement place) : file_(file), place_(std::move(place)) {}
   Win32FileWriter(const Win32FileWriter&) = delete;
   Win32FileWriter& operator=(const Win32FileWriter&) = delete;
   ~Win32FileWriter() override { discard(); }
@@ -91,29 +100,57 @@ class Win32FileWriter final : public FileWriter {
   }
 
   FsStatus commit() override {
-    if (!FlushFileBuffers(file_)) return last_error();
+    // A device may not flush; what it took is its own.
+    if (!FlushFileBuffers(file_) && !place_.temp.empty()) return last_error();
     CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
-    if (!MoveFileExW(temp_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (place_.temp.empty()) return {};
+    if (!put_in_place()) {
       const FsStatus s = last_error();
       discard();
       return s;
     }
-    temp_.clear();
+    place_.temp.clear();
     return {};
   }
 
  private:
+  bool put_in_place() const {
+    if (place_.replaces) {
+      // ReplaceFileW keeps the old file's security; not every system keeps its attributes too.
+      const DWORD attributes = GetFileAttributesW(place_.target.c_str());
+      SetFileAttributesW(place_.temp.c_str(), attributes & kKeptAttributes);
+      return ReplaceFileW(place_.target.c_str(), place_.temp.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    }
+    return MoveFileExW(place_.temp.c_str(), place_.target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
   void discard() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
-    if (!temp_.empty()) DeleteFileW(temp_.c_str());
-    temp_.clear();
+    if (!place_.temp.empty()) DeleteFileW(place_.temp.c_str());
+    place_.temp.clear();
   }
 
   HANDLE file_;
-  std::wstring temp_;
-  std::wstring target_;
+  Placement place_;
 };
+
+// A device's path (NUL, CON, a pipe) is in the \\.\ namespace once made full.
+bool is_device(const std::wstring& path) {
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return false;
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), n, full.data(), nullptr));
+  return full.starts_with(L"\\\\.\\");
+}
+
+FsStatus open_direct(const std::wstring& device, std::unique_ptr<FileWriter>& out) {
+  HANDLE file = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  out = std::make_unique<Win32FileWriter>(file, Placement{device, {}, false});
+  return {};
+}
 
 }  // namespace
 
@@ -235,6 +272,7 @@ FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::size
 
 FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
                                       std::unique_ptr<FileWriter>& out) {
+  if (is_device(target.native())) return open_direct(target.native(), out);
   const std::wstring to = wide(target);
   const DWORD attributes = GetFileAttributesW(to.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -248,7 +286,8 @@ FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      out = std::make_unique<Win32FileWriter>(file, temp, to);
+      out = std::make_unique<Win32FileWriter>(
+          file, Placement{to, temp, attributes != INVALID_FILE_ATTRIBUTES});
       return {};
     }
     if (GetLastError() != ERROR_FILE_EXISTS) return last_error();

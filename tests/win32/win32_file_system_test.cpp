@@ -118,6 +118,28 @@ TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
   EXPECT_EQ(bytes_of(target), "before");
 }
 
+TEST_F(Win32Files, ADeviceIsWrittenAsItStands) {
+  for (const std::filesystem::path& device : {path_of(L"NUL"), std::filesystem::path(L"NUL")}) {
+    std::unique_ptr<FileWriter> w;
+    ASSERT_TRUE(fs_.open_writer(device, w).ok()) << device.string();
+    EXPECT_TRUE(w->write("report").ok());
+    EXPECT_TRUE(w->commit().ok());
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));
+}
+
+TEST_F(Win32Files, AReplacedFileKeepsItsAttributes) {
+  const std::wstring target = touch(L"qvn.ini", "old");
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  std::unique_ptr<FileWriter> w;
+  ASSERT_TRUE(fs_.open_writer(target, w).ok());
+  ASSERT_TRUE(w->write("new").ok());
+  ASSERT_TRUE(w->commit().ok());
+  EXPECT_EQ(bytes_of(target), "new");
+  EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
+  EXPECT_EQ(names().size(), 3U);
+}
+
 TEST_F(Win32Files, OnlyARegularFileIsReadAndNeverWaitedOn) {
   const std::wstring pipe = L"\\\\.\\pipe\\qvn-" + std::to_wstring(GetCurrentProcessId());
   const HANDLE server =
