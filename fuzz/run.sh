@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer and runs each for a while.
+# Builds the fuzz targets (every library they reach instrumented) and runs the three side by
+# side at low priority, each from its seeds and its own growing corpus; then prints each
+# target's runs and final coverage (cov: edges, ft: features). A finding is kept as
+# build/fuzz/runs/TARGET-crash-... and the script ends non-zero.
 #   fuzz/run.sh [seconds per target, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+targets=(read_number_fuzz settings_fuzz extraction_fuzz)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in read_number_fuzz settings_fuzz extraction_fuzz; do
+out=build/fuzz/runs
+mkdir -p "$out"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' INT TERM
+for target in "${targets[@]}"; do
   corpus=fuzz/corpus-$target
   mkdir -p "$corpus"
-  echo "== $target for ${seconds}s"
-  "./build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
-    "$corpus" "fuzz/seeds/$target"
+  nice "./build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
+    -artifact_prefix="$out/$target-" "$corpus" "fuzz/seeds/$target" >"$out/$target.log" 2>&1 &
+  pids+=($!)
 done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  result=clean
+  wait "${pids[$i]}" || { result="FOUND A FAULT, see $out/$target.log"; status=1; }
+  # libFuzzer's last status line: "#RUNS DONE cov: EDGES ft: FEATURES corp: ...".
+  read -r runs cov ft < <(grep -E '^#[0-9]+.*cov: ' "$out/$target.log" | tail -n 1 | awk '{
+    for (i = 2; i < NF; ++i) { if ($i == "cov:") c = $(i + 1); if ($i == "ft:") f = $(i + 1) }
+    print substr($1, 2), c, f }')
+  printf '%-17s runs %-10s cov %-5s ft %-5s %s\n' "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+done
+exit "$status"
