@@ -10,6 +10,7 @@
 #include "check/report_file.h"
 #include "cli/options.h"
 #include "platform/posix/posix_file_system.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
       return kError;
     }
     if (parsed.options->help) return std::fputs(qvn::kUsage, stdout) < 0 ? kError : 0;
-    if (parsed.options->version) return std::puts("qvn-check (Quorvane) 2.00") < 0 ? kError : 0;
+    if (parsed.options->version) return std::puts("qvn-check (Quorvane) " QVN_VERSION) < 0 ? kError : 0;
     return run(*parsed.options);
   } catch (const std::exception& e) {
     return error(e.what());

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "platform/toolkit.h"
+#include "resources/version.h"
 
 namespace qvn::texts {
 
-inline constexpr std::string_view kMainTitle = "Quorvane Ver2.00";
+inline constexpr std::string_view kMainTitle = "Quorvane Ver" QVN_VERSION;
 inline constexpr std::string_view kDropHere = "ここへフォルダをドロップしてください";
 inline constexpr std::string_view kStart = "開始";
 inline constexpr std::string_view kQuit = "終了";

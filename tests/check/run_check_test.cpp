@@ -33,12 +33,14 @@ RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& e
 
 std::vector<SerialNumber> values(const std::vector<double>& list) {
   std::vector<SerialNumber> out;
+  out.reserve(list.size());
   for (const double v : list) out.push_back(serial_of_value(v));
   return out;
 }
 
 std::vector<SerialNumber> wholes(const std::vector<std::int64_t>& list) {
   std::vector<SerialNumber> out;
+  out.reserve(list.size());
   for (const std::int64_t n : list) out.push_back(serial_of(n));
   return out;
 }
@@ -53,7 +55,7 @@ std::vector<SerialNumber> missing_of(const std::vector<SerialNumber>& numbers,
                                      Outcome* outcome = nullptr) {
   const RunCheck check = run_of(numbers);
   if (outcome != nullptr) *outcome = check.outcome;
-  const std::vector<SerialNumber> out = numbers_in(check.gaps);
+  std::vector<SerialNumber> out = numbers_in(check.gaps);
   EXPECT_EQ(out.size(), check.missing_count);
   return out;
 }

@@ -8,7 +8,6 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -50,7 +49,7 @@ class DragSource final : public QWidget {
       if (action != Qt::IgnoreAction) report("accepted");
     });
     // Runs inside the drag's own event loop, so the drag is under way when it is printed.
-    QTimer::singleShot(0, [] { report("dragging"); });
+    QMetaObject::invokeMethod(this, [] { report("dragging"); }, Qt::QueuedConnection);
     report(outcome(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction)));
   }
 
