@@ -25,9 +25,11 @@ separator=/
 
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# A failure leaves a picture of the whole screen beside the other files.
+# A failure leaves a picture of the whole screen beside the other files, and shows the end of
+# what the program and the drag source said.
 fail() {
   [ -n "${xvfb_pid:-}" ] && "$screenshot" "$out/failure.png" 2>/dev/null || true
+  tail -n 20 "$out/quorvane.log" "$out/drag.log" >&2 2>/dev/null || true
   echo "FAIL: $* (screen: $out/failure.png)" >&2
   exit 1
 }
