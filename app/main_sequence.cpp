@@ -7,20 +7,16 @@
 #include "app/event_queue.h"
 #include "app/fatal_report.h"
 #include "app/settings_file.h"
-#include "check/fatal_error.h"
 #include "text/number_read.h"
 #include "text/number_text.h"
+#include "ui/fatal_error.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
 #include "ui/program.h"
+#include "ui/steps.h"
 
 namespace qvn {
 namespace {
-
-constexpr int kStartUpStep = 20;
-constexpr int kEventLoopStep = 50;
-constexpr int kShutDownStep = 54;
-constexpr int kOutOfMemory = 7;
 
 std::string_view no_window_text(CreateFailure failure) {
   switch (failure) {
@@ -41,14 +37,11 @@ std::filesystem::path settings_file(Program& p) {
   return p.fs.entry_of(p.settings_dir, kSettingsFileName);
 }
 
-// The report folder as the record spells it: empty where the record's text would read back as
-// another folder (a character outside code page 932) or could not hold it (a quote).
+// The report folder as the record spells it: empty where that text would read back as another
+// folder (a character that code page 932 cannot hold).
 std::string report_dir_text(Program& p) {
   std::string text = p.fs.cp932_text(p.report_dir);
-  if (text.find('"') != std::string::npos ||
-      p.fs.from_cp932(text).native() != p.report_dir.native())
-    return {};
-  return text;
+  return p.fs.from_cp932(text).native() == p.report_dir.native() ? text : std::string();
 }
 
 void fill_combo(Program& p, ControlRef combo, int first, int last) {
@@ -78,7 +71,7 @@ void start_up(Program& p) {
                         tk.control(p.main, "combo2"), tk.control(p.main, "radio1"),
                         tk.control(p.main, "radio2"), tk.control(p.main, "radio3")};
   if (const FsStatus s = p.fs.current_directory(p.settings_dir); !s.ok()) {
-    throw FatalError(27, static_cast<int>(s.code), s.reason);
+    throw FatalError(steps::kCurrentDirectory, s);
   }
   const Settings s = read_settings(p.fs, settings_file(p));
   p.rule_number = s.rule;
@@ -176,18 +169,18 @@ int run_main_window(Toolkit& tk, FileSystem& fs, const ProgramOptions& o, Window
   Program p{tk, fs, main};
   p.serve_interval = o.serve_interval;
   // Running out of memory names the first step of the sequence that was running.
-  int sequence_step = kStartUpStep;
+  int sequence_step = steps::kStartUp;
   try {
     start_up(p);
-    sequence_step = kEventLoopStep;
+    sequence_step = steps::kEventLoop;
     while (!p.quit_requested) run_next(p, queue, o.title);
-    sequence_step = kShutDownStep;
+    sequence_step = steps::kShutDown;
     shut_down(p);
     return kExitOk;
   } catch (const FatalError& e) {
     return report_fatal(tk, main, o.title, e.step(), e.code());
   } catch (const std::bad_alloc&) {
-    return report_fatal(tk, main, o.title, sequence_step, kOutOfMemory);
+    return report_fatal(tk, main, o.title, sequence_step, codes::kOutOfMemory);
   } catch (const MainWindowClosed&) {
     return kExitOk;
   }

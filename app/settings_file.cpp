@@ -5,14 +5,14 @@
 #include <memory>
 #include <optional>
 
-#include "check/fatal_error.h"
 #include "text/number_read.h"
 #include "text/number_text.h"
+#include "ui/fatal_error.h"
+#include "ui/steps.h"
 
 namespace qvn {
 namespace {
 
-constexpr int kReadStep = 31;
 constexpr int kEndOfData = 54;
 constexpr int kBadField = 58;
 constexpr char kEndOfFile = '\x1A';
@@ -60,7 +60,7 @@ class RecordReader {
   float number() {
     const Field f = field(true);
     const std::optional<float> value = f.quoted ? std::nullopt : field_number(f.bytes);
-    if (!value) throw FatalError(kReadStep, kBadField);
+    if (!value) throw FatalError(steps::kReadSettings, kBadField);
     return *value;
   }
 
@@ -88,9 +88,9 @@ class RecordReader {
   }
 
   Field field(bool numeric) {
-    if (at_end()) throw FatalError(kReadStep, kEndOfData);
+    if (at_end()) throw FatalError(steps::kReadSettings, kEndOfData);
     skip_blanks();
-    if (at_final_mark()) throw FatalError(kReadStep, kEndOfData);
+    if (at_final_mark()) throw FatalError(steps::kReadSettings, kEndOfData);
     if (!at_end() && data_[pos_] == '"') return quoted();
     return unquoted(numeric);
   }
@@ -130,7 +130,7 @@ class RecordReader {
 
 void write_piece(FileWriter& writer, std::string_view piece, int step) {
   const FsStatus s = writer.write(piece);
-  if (!s.ok()) throw FatalError(step, static_cast<int>(s.code), s.reason);
+  if (!s.ok()) throw FatalError(step, s);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ Settings parse_settings(std::string_view bytes) {
 Settings read_settings(FileSystem& fs, const std::filesystem::path& file) {
   std::string bytes;
   if (const FsStatus s = fs.read_file(file, kRecordBytesMax, bytes); !s.ok()) {
-    throw FatalError(30, static_cast<int>(s.code), s.reason);
+    throw FatalError(steps::kOpenSettings, s);
   }
   return parse_settings(bytes);
 }
@@ -163,15 +163,16 @@ void write_settings(FileSystem& fs, const std::filesystem::path& file,
                     const SettingsRecord& record) {
   std::unique_ptr<FileWriter> writer;
   if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) {
-    throw FatalError(57, static_cast<int>(s.code), s.reason);
+    throw FatalError(steps::kCreateSettings, s);
   }
   // Each piece goes to the file as soon as it is formed; the end-of-file byte belongs to closing.
   const std::vector<std::string> pieces = settings_pieces(record);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    write_piece(*writer, pieces[i], i + 1 == pieces.size() ? 59 : 58);
+    write_piece(*writer, pieces[i],
+                i + 1 == pieces.size() ? steps::kCloseSettings : steps::kWriteSettings);
   }
   if (const FsStatus s = writer->commit(); !s.ok()) {
-    throw FatalError(59, static_cast<int>(s.code), s.reason);
+    throw FatalError(steps::kCloseSettings, s);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "check/report_file.h"
 
-#include "check/fatal_error.h"
-
 namespace qvn {
 namespace {
 
@@ -10,9 +8,13 @@ constexpr std::string_view kEndOfFile = "\x1A";
 // Number lines are handed over in pieces of about this size.
 constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
-void write_or_throw(FileWriter& writer, std::string_view bytes, int step) {
-  const FsStatus s = writer.write(bytes);
-  if (!s.ok()) throw FatalError(step, static_cast<int>(s.code), s.reason);
+// Ends the walk through the numbers at the first write that fails.
+struct LinesFailed {
+  FsStatus status;
+};
+
+void write_or_stop(FileWriter& writer, std::string_view bytes) {
+  if (FsStatus s = writer.write(bytes); !s.ok()) throw LinesFailed{std::move(s)};
 }
 
 template <class Emit>
@@ -26,27 +28,30 @@ void for_each_line(const std::vector<NumberRange>& gaps, std::string& chunk, Emi
 
 }  // namespace
 
-void write_report(FileSystem& fs, const std::filesystem::path& target,
-                  std::string_view folder_cp932, const std::vector<NumberRange>& gaps,
-                  Pacer& pacer) {
+ReportWrite write_report(FileSystem& fs, const std::filesystem::path& target,
+                         std::string_view folder_cp932, const std::vector<NumberRange>& gaps,
+                         Pacer& pacer) {
+  using Phase = ReportWrite::Phase;
   std::unique_ptr<FileWriter> writer;
-  if (const FsStatus s = fs.open_writer(target, writer); !s.ok()) {
-    throw FatalError(122, static_cast<int>(s.code), s.reason);
+  if (FsStatus s = fs.open_writer(target, writer); !s.ok()) return {Phase::opening, s};
+  if (FsStatus s = writer->write(std::string(folder_cp932).append(kLineEnd)); !s.ok()) {
+    return {Phase::folder_line, s};
   }
-  write_or_throw(*writer, std::string(folder_cp932).append(kLineEnd), 123);
-  std::string chunk;
-  for_each_line(gaps, chunk, [&] {
-    pacer.tick();
-    if (chunk.size() < kChunkBytes) return;
-    write_or_throw(*writer, chunk, 125);
-    chunk.clear();
-  });
-  if (!chunk.empty()) write_or_throw(*writer, chunk, 125);
+  try {
+    std::string chunk;
+    for_each_line(gaps, chunk, [&] {
+      pacer.tick();
+      if (chunk.size() < kChunkBytes) return;
+      write_or_stop(*writer, chunk);
+      chunk.clear();
+    });
+    if (!chunk.empty()) write_or_stop(*writer, chunk);
+  } catch (const LinesFailed& failed) {
+    return {Phase::number_line, failed.status};
+  }
   // A failure to add the end-of-file byte is not reported; the lines are complete without it.
   (void)writer->write(kEndOfFile);
-  if (const FsStatus s = writer->commit(); !s.ok()) {
-    throw FatalError(127, static_cast<int>(s.code), s.reason);
-  }
+  return {Phase::committing, writer->commit()};
 }
 
 std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps) {

@@ -12,11 +12,17 @@
 
 namespace qvn {
 
-// Throws FatalError: step 122 when the file cannot be opened, 123 or 125 when writing the
-// folder line or a number line fails, 127 when the finished file cannot be put in place.
-void write_report(FileSystem& fs, const std::filesystem::path& target,
-                  std::string_view folder_cp932, const std::vector<NumberRange>& gaps,
-                  Pacer& pacer);
+// How far writing the report got: the phase that failed, with the file system's status.
+struct ReportWrite {
+  enum class Phase { opening, folder_line, number_line, committing } phase = Phase::opening;
+  FsStatus status;
+  bool ok() const { return status.ok(); }
+};
+
+// The target is left as it was unless the whole file could be put in place.
+[[nodiscard]] ReportWrite write_report(FileSystem& fs, const std::filesystem::path& target,
+                                       std::string_view folder_cp932,
+                                       const std::vector<NumberRange>& gaps, Pacer& pacer);
 
 // The whole file as bytes, for callers that want it in memory.
 std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "check/fatal_error.h"
 #include "check/folder_check.h"
 #include "check/report_file.h"
 #include "cli/options.h"
@@ -52,12 +51,10 @@ int write_output(qvn::FileSystem& fs, const std::string& file, const std::filesy
   if (const qvn::FsStatus s = fs.full_path(file, target); !s.ok()) {
     return error("cannot write " + file + ": " + s.reason);
   }
-  try {
-    qvn::Pacer pacer;
-    qvn::write_report(fs, target, fs.cp932_text(folder), gaps, pacer);
-  } catch (const qvn::FatalError& e) {
-    return error("cannot write " + file + ": " + e.what());
-  }
+  qvn::Pacer pacer;
+  const qvn::ReportWrite written =
+      qvn::write_report(fs, target, fs.cp932_text(folder), gaps, pacer);
+  if (!written.ok()) return error("cannot write " + file + ": " + written.status.reason);
   return kMissingFound;
 }
 

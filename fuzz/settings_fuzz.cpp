@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/settings_file.h"
-#include "check/fatal_error.h"
+#include "ui/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -1,9 +1,10 @@
-#include "check/fatal_error.h"
 #include "check/folder_check.h"
 #include "check/report_file.h"
 #include "text/number_read.h"
+#include "ui/fatal_error.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
+#include "ui/steps.h"
 
 namespace qvn {
 namespace {
@@ -13,8 +14,11 @@ using Outcome = FolderCheck::Outcome;
 void show_progress(Program& p) {
   CreateFailure failure = CreateFailure::none;
   const WindowId window = p.toolkit.create_window(progress_form(), failure);
-  if (failure != CreateFailure::none)
-    throw FatalError(77, failure == CreateFailure::no_memory ? 7 : 27);
+  if (failure != CreateFailure::none) {
+    throw FatalError(steps::kShowProgress, failure == CreateFailure::no_memory
+                                               ? codes::kOutOfMemory
+                                               : codes::kCannotOpen);
+  }
   p.progress = window;
 }
 
@@ -44,6 +48,20 @@ Positions positions_in_force(Program& p, Rule rule) {
   return Positions{position_in(p, p.controls.combo1), position_in(p, p.controls.combo2)};
 }
 
+int step_of(ReportWrite::Phase phase) {
+  switch (phase) {
+    case ReportWrite::Phase::opening:
+      return steps::kOpenReport;
+    case ReportWrite::Phase::folder_line:
+      return steps::kWriteFolderLine;
+    case ReportWrite::Phase::number_line:
+      return steps::kWriteNumberLine;
+    case ReportWrite::Phase::committing:
+      break;
+  }
+  return steps::kCloseReport;
+}
+
 void report(Program& p, const FolderCheck& check, Pacer& pacer) {
   // A report folder that has gone leaves the current directory, and REPORT_DIR, as they are.
   if (!p.report_dir.empty()) (void)p.fs.change_directory(p.report_dir);
@@ -55,9 +73,11 @@ void report(Program& p, const FolderCheck& check, Pacer& pacer) {
   }
   std::filesystem::path target;
   if (const FsStatus s = p.fs.full_path(*chosen, target); !s.ok()) {
-    throw FatalError(122, static_cast<int>(s.code), s.reason);
+    throw FatalError(steps::kOpenReport, s);
   }
-  write_report(p.fs, target, p.fs.cp932_text(p.folder_path), check.gaps, pacer);
+  const ReportWrite written =
+      write_report(p.fs, target, p.fs.cp932_text(p.folder_path), check.gaps, pacer);
+  if (!written.ok()) throw FatalError(step_of(written.phase), written.status);
   end_run(p);
   p.tell(texts::kDone);
   p.report_dir = p.fs.folder_of(target);

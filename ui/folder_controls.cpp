@@ -1,13 +1,17 @@
-#include "check/fatal_error.h"
+#include "ui/fatal_error.h"
 #include "ui/procedures.h"
+#include "ui/steps.h"
 
 namespace qvn {
 
 void edit1_dropfiles(Program& p, const Drop* drop) {
-  if (drop == nullptr || drop->count() == 0) throw FatalError(68, 5);
+  if (drop == nullptr || drop->count() == 0) {
+    throw FatalError(steps::kTakeDroppedItem, codes::kBadCall);
+  }
   std::filesystem::path full;
   if (const FsStatus s = p.fs.full_path(drop->item(0), full); !s.ok()) {
-    throw FatalError(69, s.code == FsCode::out_of_memory ? 7 : 5, s.reason);
+    const int code = s.code == FsCode::out_of_memory ? codes::kOutOfMemory : codes::kBadCall;
+    throw FatalError(steps::kFullPathOfItem, code, s.reason);
   }
   p.folder_path = std::move(full);
   p.toolkit.set_text(p.controls.edit1, p.fs.display_text(p.folder_path));

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "check/fatal_error.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/watchdog.h"
+#include "ui/fatal_error.h"
 
 namespace qvn {
 namespace {

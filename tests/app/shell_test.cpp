@@ -11,10 +11,10 @@
 
 #include "app/main_sequence.h"
 #include "app/settings_file.h"
-#include "check/fatal_error.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "ui/fatal_error.h"
 #include "ui/texts.h"
 
 namespace qvn {
@@ -541,6 +541,16 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   EXPECT_EQ(tk_.log().back(), fatal(122, 75));
   EXPECT_EQ(read_bytes(locked), "old");
   EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,");
+
+  // A disk that fills up while the number lines are written.
+  const test::SmallDisk disk("size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string wide = folder("wide", {"p1", "p200002"});
+  tk_ = HeadlessToolkit();
+  tk_.drop("EDIT1", {wide}).click("BUTTON1").save_as(disk.str() + "/LIST.TXT").ok();
+  EXPECT_EQ(run(), kExitFatal);
+  EXPECT_EQ(tk_.log().back(), fatal(125, 67));
+  EXPECT_EQ(test::listing(disk.str()), "");
 }
 
 TEST_F(Shell, NoMainWindow) {

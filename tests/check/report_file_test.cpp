@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "check/fatal_error.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/check/number_ranges.h"
 #include "tests/support/temp_folder.h"
@@ -34,14 +33,9 @@ class ReportFile : public ::testing::Test {
     EXPECT_TRUE(fs_.full_path(folder.str() + "/" + name, p).ok());
     return p;
   }
-  FatalError failure(const std::filesystem::path& target, const std::vector<NumberRange>& gaps) {
-    try {
-      write_report(fs_, target, "/scan", gaps, pacer_);
-    } catch (const FatalError& e) {
-      return e;
-    }
-    ADD_FAILURE() << "no failure";
-    return {0, 0};
+  ReportWrite write(const std::filesystem::path& target, const std::vector<NumberRange>& gaps,
+                    std::string_view folder = "/scan") {
+    return write_report(fs_, target, folder, gaps, pacer_);
   }
 
   PosixFileSystem fs_;
@@ -51,7 +45,7 @@ class ReportFile : public ::testing::Test {
 TEST_F(ReportFile, WritesAndReplacesTheWholeFile) {
   const TempFolder folder;
   folder.touch("LIST.TXT", std::string(100000, 'x'));
-  write_report(fs_, path_in(folder, "LIST.TXT"), "/scan", {range(2, 1)}, pacer_);
+  ASSERT_TRUE(write(path_in(folder, "LIST.TXT"), {range(2, 1)}).ok());
   EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), std::string("/scan\r\n 2 \r\n\x1A"));
   EXPECT_EQ(test::listing(folder.path()), "LIST.TXT\n");
 }
@@ -59,7 +53,7 @@ TEST_F(ReportFile, WritesAndReplacesTheWholeFile) {
 TEST_F(ReportFile, LargeReportsArriveWhole) {
   const TempFolder folder;
   const std::vector<NumberRange> gaps = {range(1, 1000000)};
-  write_report(fs_, path_in(folder, "result"), "/scan", gaps, pacer_);
+  ASSERT_TRUE(write(path_in(folder, "result"), gaps).ok());
   EXPECT_EQ(read_bytes(folder.path() / "result"), report_bytes("/scan", gaps));
 }
 
@@ -67,17 +61,17 @@ TEST_F(ReportFile, ReadOnlyTargetIsRefusedAndKept) {
   const TempFolder folder;
   folder.touch("LIST.TXT", "old");
   std::filesystem::permissions(folder.path() / "LIST.TXT", std::filesystem::perms::owner_read);
-  const FatalError e = failure(path_in(folder, "LIST.TXT"), {range(2, 1)});
-  EXPECT_EQ(e.step(), 122);
-  EXPECT_EQ(e.code(), 75);
+  const ReportWrite w = write(path_in(folder, "LIST.TXT"), {range(2, 1)});
+  EXPECT_EQ(w.phase, ReportWrite::Phase::opening);
+  EXPECT_EQ(w.status.code, FsCode::access_denied);
   EXPECT_EQ(read_bytes(folder.path() / "LIST.TXT"), "old");
 }
 
 TEST_F(ReportFile, VanishedFolderIsNotFound) {
   const TempFolder folder;
-  const FatalError e = failure(path_in(folder, "gone/LIST.TXT"), {range(2, 1)});
-  EXPECT_EQ(e.step(), 122);
-  EXPECT_EQ(e.code(), 63);
+  const ReportWrite w = write(path_in(folder, "gone/LIST.TXT"), {range(2, 1)});
+  EXPECT_EQ(w.phase, ReportWrite::Phase::opening);
+  EXPECT_EQ(w.status.code, FsCode::not_found);
 }
 
 TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
@@ -86,9 +80,9 @@ TEST_F(ReportFile, ReadOnlyFolderIsRefused) {
   ASSERT_TRUE(disk.remount_read_only());
   std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
-  const FatalError e = failure(target, {range(2, 1)});
-  EXPECT_EQ(e.step(), 122);
-  EXPECT_EQ(e.code(), 75);
+  const ReportWrite w = write(target, {range(2, 1)});
+  EXPECT_EQ(w.phase, ReportWrite::Phase::opening);
+  EXPECT_EQ(w.status.code, FsCode::access_denied);
 }
 
 TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
@@ -103,9 +97,9 @@ TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
   }
   std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(old_file, target).ok());
-  const FatalError e = failure(target, {range(1, 200000)});
-  EXPECT_EQ(e.step(), 125);
-  EXPECT_EQ(e.code(), 67);
+  const ReportWrite w = write(target, {range(1, 200000)});
+  EXPECT_EQ(w.phase, ReportWrite::Phase::number_line);
+  EXPECT_EQ(w.status.code, FsCode::disk_full);
   EXPECT_EQ(read_bytes(old_file), "earlier report");
   EXPECT_EQ(test::listing(disk.str()), "LIST.TXT\n");
 }
@@ -115,13 +109,9 @@ TEST_F(ReportFile, DiskFullOnTheFolderLine) {
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   std::filesystem::path target;
   ASSERT_TRUE(fs_.full_path(disk.str() + "/LIST.TXT", target).ok());
-  try {
-    write_report(fs_, target, std::string(8192, 'f'), {range(2, 1)}, pacer_);
-    FAIL() << "no failure";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.step(), 123);
-    EXPECT_EQ(e.code(), 67);
-  }
+  const ReportWrite w = write(target, {range(2, 1)}, std::string(8192, 'f'));
+  EXPECT_EQ(w.phase, ReportWrite::Phase::folder_line);
+  EXPECT_EQ(w.status.code, FsCode::disk_full);
   EXPECT_EQ(test::listing(disk.str()), "");
 }
 

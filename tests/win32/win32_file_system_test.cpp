@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/settings_file.h"
-#include "check/fatal_error.h"
 #include "check/report_file.h"
 #include "platform/win32/win32_text.h"
 #include "tests/check/number_ranges.h"
+#include "ui/fatal_error.h"
 
 namespace qvn {
 namespace {
@@ -164,8 +164,9 @@ TEST_F(Win32Files, SettingsAndReportInCodePage932) {
   EXPECT_EQ(read_settings(fs_, path_of(L"qvn.ini")).report_dir, dir);
   Pacer pacer;
   const std::filesystem::path report = path_of(L"\u30BD\u8868.txt");
-  write_report(fs_, report, "C:\\Data\\scan",
-               {test::range(2, 1), test::range(4, 1), test::range(6, 2)}, pacer);
+  ASSERT_TRUE(write_report(fs_, report, "C:\\Data\\scan",
+                           {test::range(2, 1), test::range(4, 1), test::range(6, 2)}, pacer)
+                  .ok());
   EXPECT_EQ(bytes_of(folder_ + L"\\\u30BD\u8868.txt"),
             std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
   const std::string cp932 = fs_.cp932_text(report);
