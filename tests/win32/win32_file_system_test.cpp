@@ -64,6 +64,19 @@ class Win32Files : public ::testing::Test {
     return out;
   }
 
+  // Each entry as "NAME[/] NATIVE", the slash for a folder to go into, sorted.
+  std::vector<std::string> entries() {
+    std::vector<std::string> out;
+    EXPECT_TRUE(fs_.list_entries(path_of(L""),
+                                 [&](const FolderEntry& e) {
+                                   out.push_back(std::string(e.name) + (e.is_folder ? "/" : "") +
+                                                 " " + utf8_from_wide(std::wstring(e.native)));
+                                 })
+                    .ok());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   Win32FileSystem fs_;
   std::wstring folder_;
   std::vector<std::wstring> made_;
@@ -101,6 +114,33 @@ TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
   ASSERT_TRUE(fs_.list_folder(p, [&](std::string_view n) { seen.emplace_back(n); }).ok());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
   EXPECT_EQ(fs_.list_folder(path_of(L"gone"), [](std::string_view) {}).code, FsCode::not_found);
+}
+
+// A walk through a tree goes into folders only: a link to a folder is an entry like a file.
+TEST_F(Win32Files, EntriesSayWhichAreFolders) {
+  const std::wstring sub = long_path(folder_ + L"\\\u5199\u771F");  // 写真
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  made_.push_back(sub);
+  touch(L"a1.txt");
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"../ ..", "./ .", "a1.txt a1.txt",
+                                      "\x8E\xCA\x90\x5E/ " + utf8_from_wide(L"\u5199\u771F")}));
+}
+
+TEST_F(Win32Files, ALinkToAFolderIsNoFolderToGoInto) {
+  const std::wstring sub = folder_ + L"\\sub";
+  ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+  made_.push_back(sub);
+  const std::wstring link = folder_ + L"\\link";
+  // Wine answers yes but makes none, so the link is looked for.
+  if (CreateSymbolicLinkW(
+          link.c_str(), sub.c_str(),
+          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0 ||
+      GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic link to a folder can be made here (Wine makes none)";
+  }
+  made_.push_back(link);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"../ ..", "./ .", "link link", "sub/ sub"}));
 }
 
 TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
