@@ -12,6 +12,8 @@ namespace {
 
 // Any position this far out lies beyond the ends of every name.
 constexpr std::int64_t kFarOut = std::int64_t{1} << 40;
+// Nineteen digits always fit an unsigned 64-bit integer.
+constexpr std::size_t kUnsignedDigits = 19;
 
 struct Span {
   std::size_t begin;
@@ -91,14 +93,15 @@ Span position_span(std::size_t size, Positions p) {
 
 // A run of digits into `e`, exactly, or too_large beyond a signed 64-bit integer.
 void read_digit_run(std::string_view digits, bool negative, Extracted& e) {
+  // Up to 19 significant digits cannot overflow the unsigned sum; leading zeros add nothing.
   std::uint64_t magnitude = 0;
-  bool overflow = false;
+  std::size_t significant = 0;
   for (const char c : digits) {
-    overflow |= __builtin_mul_overflow(magnitude, 10U, &magnitude);
-    overflow |= __builtin_add_overflow(magnitude, static_cast<unsigned>(c - '0'), &magnitude);
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    significant += magnitude != 0 ? 1 : 0;
   }
   const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (overflow || magnitude > limit + (negative ? 1 : 0)) {
+  if (significant > kUnsignedDigits || magnitude > limit + (negative ? 1 : 0)) {
     e.kind = Extracted::Kind::too_large;
     return;
   }

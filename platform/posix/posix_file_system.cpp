@@ -138,8 +138,8 @@ FsStatus read_folder(const std::filesystem::path& folder, Visit&& visit) {
 // The bytes of one read of a folder: about 2,000 names of a render's length.
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
 
-// Hands every entry's name to `visit(name, is_ascii)` straight from getdents64 (readdir would
-// copy each entry once more), measuring the name and testing it for ASCII in one pass.
+// Hands every entry's name to `visit(name, is_ascii)` straight from getdents64: readdir would
+// copy each entry once more.
 template <class Visit>
 FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
   const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -153,11 +153,8 @@ FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
     if (got == 0) return {};
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-      unsigned char any = 0;
-      std::size_t size = 0;
-      for (; entry->d_name[size] != '\0'; ++size)
-        any |= static_cast<unsigned char>(entry->d_name[size]);
-      visit(std::string_view(entry->d_name, size), any < 0x80);
+      const std::string_view name(entry->d_name);
+      visit(name, is_ascii(name));
       at += entry->d_reclen;
     }
   }
