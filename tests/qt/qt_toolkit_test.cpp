@@ -354,11 +354,13 @@ TEST_F(QtFrontEnd, ProgressWindowIsClosedAtTheNextPump) {
 
 }  // namespace
 
-// A whole check run on the real widgets: drop, 開始, the save dialog, the message, 終了.
+// A whole check run on the real widgets: drop, 開始, the save dialog, the message, 終了. The
+// folder, スキャン, is shown as it is named and written to the report in code page 932.
 TEST(QtProgram, FromDropToReport) {
   const test::TempFolder home;
   home.touch("qvn.ini", std::string(" 1 ,\"\", 5 , 5 ,\x1A"));
-  const std::filesystem::path scans = home.path() / "scans";
+  const std::filesystem::path scans =
+      home.path() / "\xE3\x82\xB9\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3";
   std::filesystem::create_directory(scans);
   for (const char* name : {"p1.jpg", "p2.jpg", "p5.jpg"})
     std::fclose(std::fopen((scans / name).c_str(), "wb"));
@@ -382,10 +384,10 @@ TEST(QtProgram, FromDropToReport) {
     return true;
   });
   steps.emplace_back([&] {
-    if (qobject_cast<QLineEdit*>(tk.control_widget(tk.control(0, "EDIT1")))->text() !=
-        QString::fromStdString(scans.string())) {
-      return false;
-    }
+    const QString shown =
+        qobject_cast<QLineEdit*>(tk.control_widget(tk.control(0, "EDIT1")))->text();
+    if (shown == QStringLiteral("ここへフォルダをドロップしてください")) return false;
+    EXPECT_EQ(shown, QString::fromStdString(home.str()) + QStringLiteral("/スキャン"));
     button("BUTTON1")->click();
     return true;
   });
@@ -422,7 +424,8 @@ TEST(QtProgram, FromDropToReport) {
   driver.start(20);
   EXPECT_EQ(run_program(tk, fs, {"quorvane.EXE"}), kExitOk);
   EXPECT_EQ(next, steps.size());
-  EXPECT_EQ(test::read_bytes(home.path() / "LIST.TXT"), scans.string() + "\r\n 3 \r\n 4 \r\n\x1A");
+  EXPECT_EQ(test::read_bytes(home.path() / "LIST.TXT"),
+            home.str() + "/\x83\x58\x83\x4C\x83\x83\x83\x93\r\n 3 \r\n 4 \r\n\x1A");
   EXPECT_EQ(test::read_bytes(home.path() / "qvn.ini"), " 1 ,\"" + home.str() + "/\", 5 , 5 ,\x1A");
   ASSERT_EQ(::chdir("/"), 0);
 }
