@@ -219,6 +219,8 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
     EXPECT_EQ(check.outside_count, c.outside.size());
     EXPECT_EQ(check.outcome, c.missing.empty() ? Outcome::none_missing : Outcome::missing);
   }
+  EXPECT_EQ(run_of(wholes({INT64_MAX - 1}), {{}, INT64_MAX}).gaps,
+            (std::vector<NumberRange>{NumberRange{serial_of(INT64_MAX), 1}}));
   // Fractions walk from the range's first, and a repeated number outside is listed once.
   const RunCheck fractions = run_of(values({0.5, 2.5, 2.5, 3}), {1, 5});
   EXPECT_EQ(numbers_in(fractions.gaps), values({1, 2, 4, 5}));
