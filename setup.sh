@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
-  xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy)
+  xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy
+  qt6-translations-l10n)
 
 install_missing() {
   local missing=() p

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/qt/qt_icon.h"
+#include "platform/qt/qt_save_dialog.h"
 
 namespace qvn {
 namespace {
@@ -105,11 +106,18 @@ bool is_repeated_key(const QEvent* e) {
 QtToolkit::QtToolkit() {
   // Where the Windows font is missing, its metric-compatible stand-in.
   QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  // The interface is Japanese whatever the locale, Qt's own texts (the save dialog, its
+  // questions, the buttons of a box) too.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  if (qt_texts_.load(QStringLiteral("qtbase_ja"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qt_texts_);
   qApp->installEventFilter(this);
 }
 
 QtToolkit::~QtToolkit() {
   qApp->removeEventFilter(this);
+  QCoreApplication::removeTranslator(&qt_texts_);
   // The buttons' filters still see events while their window goes; by then it is no longer ours.
   std::vector<Window> gone;
   gone.swap(windows_);
@@ -370,15 +378,7 @@ std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
                                                                  const SaveDialogDef& def) {
   finish_closes();
   QWidget* parent = parent_for(owner);
-  QFileDialog dialog(parent, utf8(def.title_utf8), QDir::currentPath(),
-                     utf8(def.filter_description_utf8));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !def.overwrite_prompt);
-  dialog.setDefaultSuffix(utf8(def.default_extension));
-  dialog.selectFile(utf8(def.preset_name));
-  dialog.setWindowModality(Qt::ApplicationModal);
+  SaveDialog dialog(parent, def);
   // The main window keeps the wait pointer, but the dialog needs the mouse.
   if (busy_ && parent != nullptr) parent->releaseMouse();
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

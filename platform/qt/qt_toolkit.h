@@ -2,12 +2,13 @@
 // positions with no layout manager; Qt signals only queue events. Where it differs from Windows:
 // X11 draws the frame, so the client area is given the size the classic frame would leave; the
 // window menu's extra item is a context menu on the window's background; the pop-up draws its
-// own border; a label whose text runs wider than its box in the stand-in font is widened into the
-// free space beside it rather than cut. Needs a QApplication.
+// own border; a label whose text runs wider than its box in the stand-in font is drawn narrower
+// (a horizontal stretch of the font); Qt's own texts are loaded in Japanese. Needs a QApplication.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 #include <vector>
 
@@ -68,6 +69,7 @@ class QtToolkit final : public QObject, public Toolkit {
   std::vector<Window> windows_;
   std::vector<WindowId> closing_;
   QPointer<QWidget> box_;  // the message box up now
+  QTranslator qt_texts_;   // Qt's own texts in Japanese
   ToolkitEvents* sink_ = nullptr;
   int posted_ = 0;
   bool busy_ = false;

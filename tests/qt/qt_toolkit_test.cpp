@@ -13,16 +13,19 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include <chrono>
@@ -70,6 +73,12 @@ class QtFrontEnd : public ::testing::Test {
       if (modal != nullptr) modal->close();
     });
     timer->start(10);
+  }
+  // Presses the box's button `which`; a box without it is a failure, and is closed.
+  static void press(QMessageBox* box, QMessageBox::StandardButton which) {
+    if (QAbstractButton* button = box->button(which)) return button->click();
+    ADD_FAILURE() << "a box without the button asked for: " << box->text().toStdString();
+    box->close();
   }
   static void drop_on(QWidget* target, const std::string& path) {
     QMimeData data;
@@ -290,6 +299,89 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
   answer_when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
   EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
   ASSERT_EQ(::chdir("/"), 0);
+}
+
+// The save dialog and its questions speak Japanese whatever the locale: Qt's own translation is
+// loaded. A name in a folder that does not exist is refused with Qt's warning and the dialog
+// stays open; an existing file is replaced only after the overwrite question.
+TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
+  const test::TempFolder folder;
+  folder.touch("LIST.TXT", "old");
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  const QString missing = QString::fromStdString(folder.str() + "/nosuchdir/LIST.TXT");
+  QString title;
+  QString name_label;
+  QString warning;
+  QString question;
+  bool stayed = false;
+  answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    name_label = dialog->labelText(QFileDialog::FileName);
+    answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+      warning = box->text();
+      press(box, QMessageBox::Ok);
+    });
+    dialog->selectFile(missing);
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    stayed = dialog->isVisible();
+    answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+      question = box->text();
+      press(box, QMessageBox::Yes);
+    });
+    dialog->selectFile(QString::fromStdString(folder.str() + "/LIST.TXT"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_EQ(title.toStdString(), "名前を付けて保存");
+  EXPECT_EQ(name_label.toStdString(), "ファイル名(&N):");
+  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT は既に存在します。")) &&
+              question.contains(QStringLiteral("置き換えますか")))
+      << question.toStdString();
+  EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
+  EXPECT_TRUE(warning.contains(QStringLiteral("nosuchdir")) &&
+              warning.contains(QStringLiteral("ディレクトリが見つかりません")))
+      << warning.toStdString();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, folder.path() / "LIST.TXT");
+}
+
+// Once a folder's entries are in, every column of the dialog is as wide as what it shows, and
+// the dialog is wide enough for all of them: nothing is cut off.
+TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
+  const test::TempFolder folder;
+  folder.touch("a-report-with-a-long-name.txt", "x");
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  std::vector<std::string> cut;
+  answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+    auto* entries = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_TRUE(entries != nullptr && places != nullptr) << "Qt's dialog has changed its parts";
+    auto what_is_cut = [&] {
+      std::vector<std::string> found;
+      if (entries->model()->rowCount(entries->rootIndex()) == 0) found.emplace_back("no entries");
+      const QAbstractItemView* items = entries;
+      const QHeaderView* header = entries->header();
+      int total = 0;
+      for (int i = 0; i < header->count(); ++i) {
+        if (header->sectionSize(i) < items->sizeHintForColumn(i))
+          found.push_back("column " + std::to_string(i));
+        total += header->sectionSize(i);
+      }
+      if (total > entries->viewport()->width()) found.emplace_back("the columns together");
+      const QAbstractItemView* place_items = places;
+      if (places->viewport()->width() < place_items->sizeHintForColumn(0))
+        found.emplace_back("the places");
+      return found;
+    };
+    // The entries arrive, and the dialog is laid out again, a moment after it is up.
+    QDeadlineTimer deadline(std::chrono::seconds(5));
+    while (!(cut = what_is_cut()).empty() && !deadline.hasExpired()) QTest::qWait(10);
+    dialog->reject();
+  });
+  EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 // A key held down since before the box opened (its auto-repeat) must not close the box: only a

@@ -117,7 +117,10 @@ xdotool mouseup 1
 wait_until 10 drag_said dropped || fail "the folder box refused the drop or took it as a move"
 
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
-dialog=$(window_named "Save As") || dialog=$(window_named "") || fail "no save dialog"
+# Qt's dialog speaks Japanese whatever the locale; Wine's has its own title.
+save_title='Save As'
+[ "$mode" = qt ] && save_title=名前を付けて保存
+dialog=$(window_named "$save_title") || dialog=$(window_named "") || fail "no save dialog"
 focus "$dialog" || fail "the save dialog took no keyboard"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$(native "$out/reports/LIST.TXT")"
@@ -125,7 +128,7 @@ xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
 focus "$done_box" || fail "the message after the report took no keyboard"
 xdotool key Return
-wait_until 10 eval '! shown "Save As" && ! shown 報告' || fail "the dialog or the box stayed up"
+wait_until 10 eval '! shown "$save_title" && ! shown 報告' || fail "the dialog or the box stayed up"
 wait_until 20 steady_picture || fail "no steady screenshot of the main window"
 "$screenshot" --frames "$out/main-window.png" || fail "a label runs over its box or a frame"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
