@@ -1,0 +1,97 @@
+#include "cli/name_list.h"
+
+#include <cstring>
+#include <vector>
+
+namespace qvn::cli {
+namespace {
+
+constexpr std::size_t kReadBytes = std::size_t{256} * 1024;
+
+bool is_separator(char c, std::string_view separators) {
+  return separators.find(c) != std::string_view::npos;
+}
+
+// `text` without the separators it ends with, though a root stays a root.
+std::string_view without_final_separators(std::string_view text, std::string_view separators) {
+  std::size_t n = text.size();
+  while (n > 1 && is_separator(text[n - 1], separators)) --n;
+  return text.substr(0, n);
+}
+
+class Lines {
+ public:
+  Lines(NameListFormat format, const std::function<void(const ListedPath&)>& visit)
+      : format_(format), visit_(visit) {}
+
+  // Takes one line or record without its end byte.
+  bool take(std::string_view line) {
+    ++number_;
+    if (format_.end == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (format_.end == '\n' && line.find('\0') != std::string_view::npos) {
+      return refuse("a NUL byte in the line (give --null for NUL-separated names)");
+    }
+    if (line.size() > kLongestListedPath) {
+      return refuse("longer than " + std::to_string(kLongestListedPath) + " bytes");
+    }
+    const std::string_view path = without_final_separators(line, format_.separators);
+    const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
+    if (!path.empty() && !root_only) visit_(split_listed_path(path, format_.separators));
+    return true;
+  }
+
+  const NameListStatus& status() const { return status_; }
+
+ private:
+  bool refuse(const std::string& why) {
+    status_.ok = false;
+    status_.reason = (format_.end == '\n' ? "line " : "name ") + std::to_string(number_) + ": " + why;
+    return false;
+  }
+
+  NameListFormat format_;
+  const std::function<void(const ListedPath&)>& visit_;
+  std::size_t number_ = 0;
+  NameListStatus status_;
+};
+
+}  // namespace
+
+ListedPath split_listed_path(std::string_view path, std::string_view separators) {
+  path = without_final_separators(path, separators);
+  std::size_t cut = path.size();
+  while (cut > 0 && !is_separator(path[cut - 1], separators)) --cut;
+  if (cut == 0) return {{}, path};
+  return {without_final_separators(path.substr(0, cut), separators), path.substr(cut)};
+}
+
+NameListStatus read_name_list(Source& source, NameListFormat format,
+                              const std::function<void(const ListedPath& path)>& visit) {
+  Lines lines(format, visit);
+  std::vector<char> buffer(kReadBytes + kLongestListedPath + 2);
+  std::size_t held = 0;  // bytes of an unfinished line at the buffer's start
+  for (;;) {
+    const SourceRead r = source.read(std::span<char>(buffer).subspan(held, kReadBytes));
+    if (!r.ok) return NameListStatus{false, r.reason};
+    const std::size_t filled = held + r.bytes;
+    std::size_t start = 0;
+    while (const void* found = std::memchr(buffer.data() + start, format.end, filled - start)) {
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
+      if (!lines.take(std::string_view(buffer.data() + start, end - start))) return lines.status();
+      start = end + 1;
+    }
+    held = filled - start;
+    if (r.bytes == 0) {
+      if (held > 0) lines.take(std::string_view(buffer.data() + start, held));
+      return lines.status();
+    }
+    // More than one buffer without an end can only be a line too long.
+    if (held > kLongestListedPath + 1) {
+      lines.take(std::string_view(buffer.data() + start, held));
+      return lines.status();
+    }
+    std::memmove(buffer.data(), buffer.data() + start, held);
+  }
+}
+
+}  // namespace qvn::cli

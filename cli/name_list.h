@@ -1,0 +1,40 @@
+// Reading a listing of paths (find, tar tf, rclone lsf -R, an object store's listing): each path's
+// last component is an entry's name and the rest names its folder. Depends on cli/source.h only.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/source.h"
+
+namespace qvn::cli {
+
+// Longer lines are refused: no real path comes near it, and a listing that does is not one.
+inline constexpr std::size_t kLongestListedPath = std::size_t{64} * 1024;
+
+struct ListedPath {
+  std::string_view folder;  // empty for a bare name; repeated and final separators folded away
+  std::string_view name;
+};
+
+struct NameListStatus {
+  bool ok = true;
+  std::string reason;  // "line 12: ..." when a line is refused
+};
+
+struct NameListFormat {
+  char end = '\n';                      // '\0' for --null
+  std::string_view separators = "/";    // every byte that separates folders
+};
+
+// Hands every path to `visit`, skipping empty lines; in line mode a final CR is dropped and a NUL
+// refuses the line. Stops at the first refused line or failed read.
+NameListStatus read_name_list(Source& source, NameListFormat format,
+                              const std::function<void(const ListedPath& path)>& visit);
+
+// `path` split at its last separator, after dropping the separators it ends with.
+ListedPath split_listed_path(std::string_view path, std::string_view separators);
+
+}  // namespace qvn::cli
