@@ -44,8 +44,7 @@ class Lines {
 
  private:
   bool refuse(const std::string& why) {
-    status_.ok = false;
-    status_.reason = (format_.end == '\n' ? "line " : "name ") + std::to_string(number_) + ": " + why;
+    status_ = NameListStatus{false, number_, why};
     return false;
   }
 
@@ -72,7 +71,7 @@ NameListStatus read_name_list(Source& source, NameListFormat format,
   std::size_t held = 0;  // bytes of an unfinished line at the buffer's start
   for (;;) {
     const SourceRead r = source.read(std::span<char>(buffer).subspan(held, kReadBytes));
-    if (!r.ok) return NameListStatus{false, r.reason};
+    if (!r.ok) return NameListStatus{false, 0, r.reason};
     const std::size_t filled = held + r.bytes;
     std::size_t start = 0;
     while (const void* found = std::memchr(buffer.data() + start, format.end, filled - start)) {

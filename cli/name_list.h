@@ -21,7 +21,9 @@ struct ListedPath {
 
 struct NameListStatus {
   bool ok = true;
-  std::string reason;  // "line 12: ..." when a line is refused
+  std::size_t line = 0;  // the refused line or NUL-separated name, counted from 1; 0 when the
+                         // source could not be read
+  std::string reason;
 };
 
 struct NameListFormat {

@@ -1,45 +1,36 @@
 #include "cli/options.h"
 
-#include <limits>
+#include <charconv>
 
 #include "text/number_read.h"
 
-namespace qvn {
-
-const char* const kUsage =
-    "Usage: qvn-check [OPTION]... FOLDER\n"
-    "Lists the serial numbers missing among the names of FOLDER's entries.\n"
-    "\n"
-    "  --rule RULE     where the number stands in each name:\n"
-    "                    leading   the first run of digits (default)\n"
-    "                    trailing  the run of digits ending at or before the fifth byte from the\n"
-    "                              end (t05no32.dat gives 32)\n"
-    "                    position  the bytes from --from, counted from the start, to --to,\n"
-    "                              counted from the end\n"
-    "  --from TEXT     first position for --rule position (default 5)\n"
-    "  --to TEXT       last position, counted from the end, for --rule position (default 5)\n"
-    "  --output FILE   write the report file (folder, then one number per line, Shift-JIS,\n"
-    "                  CR LF) instead of printing the numbers\n"
-    "  --ranges        print one line per gap (6-7 or 4) instead of one per number\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
-    "\n"
-    "Exit status: 0 nothing missing, 1 missing numbers found, 2 error, 3 no entry yields a\n"
-    "number.\n";
-
+namespace qvn::cli {
 namespace {
 
+constexpr Rule kRules[] = {Rule::leading, Rule::trailing, Rule::position, Rule::frame};
+
 std::optional<Rule> rule_named(const std::string& name) {
-  if (name == "leading") return Rule::leading;
-  if (name == "trailing") return Rule::trailing;
-  if (name == "position") return Rule::position;
+  for (const Rule rule : kRules) {
+    if (name == rule_name(rule)) return rule;
+  }
   return std::nullopt;
 }
 
 // A position as typed into the window's boxes; beyond binary64 it lies beyond every name.
 float position_from(const std::string& text) {
-  const NumberRead r = read_number(text);
-  return to_single(r.value);
+  return to_single(read_number(text).value);
+}
+
+// A whole number of at most 18 digits, with an optional sign, and nothing else.
+std::optional<std::int64_t> whole_number(const std::string& text) {
+  const std::size_t digits_from = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  const std::size_t digits = text.size() - digits_from;
+  if (digits == 0 || digits > 18) return std::nullopt;
+  std::int64_t value = 0;
+  const char* const begin = text.data() + (text[0] == '+' ? 1 : 0);
+  const auto r = std::from_chars(begin, text.data() + text.size(), value);
+  if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 class Parser {
@@ -48,27 +39,43 @@ class Parser {
 
   ParsedOptions run() {
     CheckOptions o;
-    std::vector<std::string> folders;
+    o.settings.positions = Positions{5, 5};
     bool options_done = false;
+    bool rule_given = false;
     for (index_ = 0; index_ < args_.size(); ++index_) {
       const std::string& arg = args_[index_];
       if (options_done || arg.size() < 2 || arg[0] != '-') {
-        folders.push_back(arg);
+        o.folders.push_back(arg);
       } else if (arg == "--") {
         options_done = true;
-      } else if (!take_option(arg, o)) {
+      } else if (!take_option(arg, o, rule_given)) {
         return fail(error_.empty() ? "unknown option '" + arg + "'" : error_);
       }
     }
     if (o.help || o.version) return ParsedOptions{o, {}};
-    if (folders.size() != 1)
-      return fail(folders.empty() ? "no FOLDER given" : "more than one FOLDER given");
-    o.folder = folders.front();
+    if (o.settings.sequences && !rule_given) o.settings.rule = Rule::frame;
+    if (const std::string why = conflict(o); !why.empty()) return fail(why);
     return ParsedOptions{o, {}};
   }
 
  private:
   static ParsedOptions fail(std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; }
+
+  static std::string conflict(const CheckOptions& o) {
+    if (o.names && !o.folders.empty()) return "give either --names or FOLDER, not both";
+    if (!o.names && o.folders.empty()) return "no FOLDER given";
+    if (o.names && o.recursive) return "--recursive walks folders; a listing holds its own tree";
+    if (o.null_separated && !o.names) return "--null goes with --names";
+    const ExpectedRange& e = o.settings.expected;
+    if (e.first && e.last && *e.first > *e.last) return "--first is greater than --last";
+    const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
+                                  !o.settings.sequences && !o.settings.duplicates;
+    if (o.output && !o.json && !one_plain_folder) {
+      return "--output without --json writes one folder's report file; give --json to write "
+             "sequences, duplicates, trees or listings to a file";
+    }
+    return {};
+  }
 
   // The value of "--name VALUE" or "--name=VALUE".
   std::optional<std::string> value(const std::string& arg, const std::string& name) {
@@ -81,19 +88,48 @@ class Parser {
     return args_[++index_];
   }
 
-  bool take_option(const std::string& arg, CheckOptions& o) {
-    if (arg == "--help" || arg == "-h") return o.help = true;
-    if (arg == "--version") return o.version = true;
-    if (arg == "--ranges") return o.ranges = true;
+  bool take_flag(const std::string& arg, CheckOptions& o) {
+    const std::pair<const char*, bool*> flags[] = {
+        {"--help", &o.help},
+        {"-h", &o.help},
+        {"--version", &o.version},
+        {"--ranges", &o.ranges},
+        {"--sequences", &o.settings.sequences},
+        {"--duplicates", &o.settings.duplicates},
+        {"--json", &o.json},
+        {"--recursive", &o.recursive},
+        {"-r", &o.recursive},
+        {"--null", &o.null_separated},
+    };
+    for (const auto& [name, flag] : flags) {
+      if (arg == name) return *flag = true;
+    }
+    return false;
+  }
+
+  bool take_end(const std::string& arg, const std::string& name, std::optional<std::int64_t>& end) {
+    const auto v = value(arg, name);
+    if (!v) return false;
+    end = whole_number(*v);
+    if (!end) error_ = "'" + name + "' takes a whole number of at most 18 digits, not '" + *v + "'";
+    return end.has_value();
+  }
+
+  bool take_option(const std::string& arg, CheckOptions& o, bool& rule_given) {
+    if (take_flag(arg, o)) return true;
     if (const auto v = value(arg, "--rule")) {
       const auto rule = rule_named(*v);
-      if (!rule) error_ = "unknown rule '" + *v + "' (leading, trailing or position)";
-      if (rule) o.rule = *rule;
+      if (!rule) error_ = "unknown rule '" + *v + "' (leading, trailing, position or frame)";
+      if (rule) o.settings.rule = *rule;
+      rule_given = true;
       return rule.has_value();
     }
-    if (const auto v = value(arg, "--from")) return (o.positions.from = position_from(*v), true);
-    if (const auto v = value(arg, "--to")) return (o.positions.to = position_from(*v), true);
+    if (const auto v = value(arg, "--from")) return (o.settings.positions.from = position_from(*v), true);
+    if (const auto v = value(arg, "--to")) return (o.settings.positions.to = position_from(*v), true);
     if (const auto v = value(arg, "--output")) return (o.output = *v, true);
+    if (const auto v = value(arg, "--names")) return (o.names = *v, true);
+    if (arg.rfind("--first", 0) == 0) return take_end(arg, "--first", o.settings.expected.first);
+    if (arg.rfind("--last", 0) == 0) return take_end(arg, "--last", o.settings.expected.last);
     return false;
   }
 
@@ -104,8 +140,24 @@ class Parser {
 
 }  // namespace
 
+const char* rule_name(Rule rule) {
+  switch (rule) {
+    case Rule::leading:
+      return "leading";
+    case Rule::trailing:
+      return "trailing";
+    case Rule::position:
+      return "position";
+    case Rule::frame:
+      return "frame";
+    case Rule::none:
+      break;
+  }
+  return "none";
+}
+
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   return Parser(args).run();
 }
 
-}  // namespace qvn
+}  // namespace qvn::cli

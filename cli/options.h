@@ -1,22 +1,25 @@
-// The command line of qvn-check.
+// The command line of qvn-check: what the user asked for, checked; depends on check/ only.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "check/extraction.h"
+#include "check/folder_check.h"
 
-namespace qvn {
+namespace qvn::cli {
 
 struct CheckOptions {
-  Rule rule = Rule::leading;
-  Positions positions{5, 5};
-  std::optional<std::string> output;
+  CheckSettings settings;     // rule, positions, expected range, duplicates, sequences
+  std::vector<std::string> folders;
+  std::optional<std::string> names;  // --names FILE ("-" for standard input)
+  bool null_separated = false;       // --null
+  bool recursive = false;            // -r
+  bool json = false;
   bool ranges = false;
+  std::optional<std::string> output;
   bool help = false;
   bool version = false;
-  std::string folder;
 };
 
 struct ParsedOptions {
@@ -24,8 +27,12 @@ struct ParsedOptions {
   std::string error;  // set when options is empty
 };
 
+// Arguments as UTF-8 (the wide command line converted on Windows).
 ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// The rule's name on the command line and in JSON: "leading", "frame", ...
+const char* rule_name(Rule rule);
 
 extern const char* const kUsage;
 
-}  // namespace qvn
+}  // namespace qvn::cli

@@ -82,20 +82,22 @@ TEST(NameList, BadLinesAreRefusedWithTheirNumber) {
   struct Case {
     std::string text;
     NameListFormat format;
+    std::size_t line;
     std::string reason;
     std::size_t taken;  // paths handed over before the refusal
   };
   const std::string longest(kLongestListedPath, 'n');
   const Case cases[] = {
       {std::string("ok1\nok2\nbad\0" "3\nok4\n", 18), {},
-       "line 3: a NUL byte in the line (give --null for NUL-separated names)", 2},
-      {"ok\n" + longest + "x\nok\n", {}, "line 2: longer than 65536 bytes", 1},
-      {"ok\n" + longest + "xyz", {}, "line 2: longer than 65536 bytes", 1},
-      {std::string("a\0", 2) + longest + "x", {'\0', "/"}, "name 2: longer than 65536 bytes", 1},
+       3, "a NUL byte in the line (give --null for NUL-separated names)", 2},
+      {"ok\n" + longest + "x\nok\n", {}, 2, "longer than 65536 bytes", 1},
+      {"ok\n" + longest + "xyz", {}, 2, "longer than 65536 bytes", 1},
+      {std::string("a\0", 2) + longest + "x", {'\0', "/"}, 2, "longer than 65536 bytes", 1},
   };
   for (const Case& c : cases) {
     const Listed got = listed(c.text, c.format, 4096);
     EXPECT_FALSE(got.status.ok);
+    EXPECT_EQ(got.status.line, c.line);
     EXPECT_EQ(got.status.reason, c.reason);
     EXPECT_EQ(got.paths.size(), c.taken);
   }
@@ -104,6 +106,7 @@ TEST(NameList, BadLinesAreRefusedWithTheirNumber) {
   TextSource failing("a/1\n", 64, true);
   const NameListStatus s = read_name_list(failing, {}, [](const ListedPath&) {});
   EXPECT_FALSE(s.ok);
+  EXPECT_EQ(s.line, 0U);
   EXPECT_EQ(s.reason, "Input/output error");
 }
 

@@ -8,7 +8,8 @@ build=$1 scratch=$2
 rm -rf "$scratch"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 for f in bin/quorvane bin/qvn-check bin/quorvane-launcher share/quorvane/qvn.ini \
-  share/pixmaps/quorvane.xpm share/applications/quorvane.desktop; do
+  share/pixmaps/quorvane.xpm share/applications/quorvane.desktop share/man/man1/qvn-check.1 \
+  share/bash-completion/completions/qvn-check; do
   [ -e "$scratch/prefix/$f" ] || { echo "FAIL: $f was not installed"; exit 1; }
 done
 grep -qx 'Exec=quorvane-launcher' "$scratch/prefix/share/applications/quorvane.desktop" ||

@@ -14,5 +14,9 @@ struct CommandResult {
 
 CommandResult run_command(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_folder = ".");
+// The same with `input` written to the program's standard input, a pipe.
+CommandResult run_command_with_input(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::string& input);
 
 }  // namespace qvn::test

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Times qvn-check's options against the plain check and the tools its users would compare with.
+
+In one run, on folders and files made here (kept under --dir for the next run):
+  - --sequences, --json, --duplicates and --first/--last on the 1,000,000-entry folder of
+    folder_check.py, each as a ratio to the plain check, with its peak memory;
+  - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`;
+  - --names over a file of 1,000,000 paths, as a ratio to `sort -n` of the same file.
+
+    bench/qvn_check_modes.py [--qvn-check PATH] [--dir DIR] [--runs N]
+"""
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from folder_check import make_folder, timed  # noqa: E402
+
+FOLDER_ENTRIES = 1_000_000
+TREE_FOLDERS, TREE_NAMES = 10_000, 100
+
+
+def make_tree(tree):
+    marker = os.path.join(tree, ".complete")
+    if os.path.exists(marker):
+        return
+    for f in range(TREE_FOLDERS):
+        # Ten shots of a thousand folders, so the tree has a level in between.
+        folder = os.path.join(tree, f"shot_{f // 1000:02d}", f"plate_{f:05d}")
+        os.makedirs(folder, exist_ok=True)
+        for n in range(1, TREE_NAMES + 1):
+            if n % 37:
+                os.close(os.open(os.path.join(folder, f"plate.{n:04d}.exr"), os.O_CREAT | os.O_WRONLY))
+    open(marker, "w").close()
+
+
+def make_listing(path, folder):
+    """A listing as `find` writes it: the 1,000,000 frames, a thousand to a folder."""
+    if os.path.exists(path):
+        return
+    with open(path, "w") as out:
+        for n in range(1, FOLDER_ENTRIES + 1):
+            if n % 97:
+                out.write(f"{folder}/reel_{n // 1000:04d}/shot.{n:07d}.exr\n")
+
+
+def median_of(command, runs):
+    times, peak = [], 0.0
+    for _ in range(runs):
+        elapsed, rss = timed(command)
+        times.append(elapsed)
+        peak = max(peak, rss)
+    return statistics.median(times), peak
+
+
+def compare(label, command, baseline_label, baseline, runs):
+    timed(baseline)  # warm the caches for both
+    base_s, _ = median_of(baseline, runs)
+    cmd_s, peak = median_of(command, runs)
+    print(f"{label:<28} {cmd_s * 1000:8.1f} ms  {baseline_label:<22} {base_s * 1000:8.1f} ms  "
+          f"ratio {cmd_s / base_s:5.2f}  peak {peak:5.1f} MiB", flush=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--qvn-check", default=os.path.join(here, "..", "build", "linux", "qvn-check"))
+    parser.add_argument("--dir", default=os.path.join(tempfile.gettempdir(), "qvn-bench"))
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    qvn = args.qvn_check
+
+    frames = os.path.join(args.dir, "frames")
+    tree = os.path.join(args.dir, "tree")
+    listing = os.path.join(args.dir, "listing.txt")
+    print(f"making the folder, the tree and the listing under {args.dir} ...", flush=True)
+    make_folder(frames, FOLDER_ENTRIES)
+    make_tree(tree)
+    make_listing(listing, "/remote/frames")
+
+    plain = [qvn, frames]
+    for option in (["--sequences"], ["--json"], ["--duplicates"], ["--first", "1", "--last", "1000000"],
+                   ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"]):
+        compare(" ".join(option)[:28], [qvn, *option, frames], "plain check", plain, args.runs)
+    compare("-r TREE", [qvn, "-r", tree], "find TREE -printf ''", ["find", tree, "-printf", ""],
+            args.runs)
+    compare("--names FILE", [qvn, "--names", listing], "sort -n FILE",
+            ["sort", "-n", listing], args.runs)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,302 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <unordered_map>
+
+#include "check/fatal_error.h"
+#include "check/report_file.h"
+#include "cli/exit_status.h"
+#include "cli/json_report.h"
+#include "cli/name_list.h"
+#include "cli/options.h"
+#include "cli/text_report.h"
+#include "cli/tree_walk.h"
+#include "resources/version.h"
+
+namespace qvn::cli {
+namespace {
+
+constexpr int kError = static_cast<int>(ExitStatus::error);
+
+// A file being written whole: the sink remembers the first failure.
+class WriterSink final : public Sink {
+ public:
+  explicit WriterSink(FileWriter& writer) : writer_(writer) {}
+  bool write(std::string_view bytes) override {
+    if (status_.ok()) status_ = writer_.write(bytes);
+    return status_.ok();
+  }
+  const FsStatus& status() const { return status_; }
+
+ private:
+  FileWriter& writer_;
+  FsStatus status_;
+};
+
+// The names that carry one number in byte order, so the output does not hang on listing order.
+void sort_duplicate_names(FolderCheck& check) {
+  const auto sort_run = [](RunCheck& run) {
+    for (Duplicate& d : run.duplicates) std::sort(d.names.begin(), d.names.end());
+  };
+  sort_run(check);
+  for (Sequence& s : check.sequences) sort_run(s.check);
+}
+
+// Checks folders or listed names and hands each folder's findings to the report, telling on
+// standard error what went wrong; keeps the most serious status.
+class Checker {
+ public:
+  Checker(const CheckOptions& options, Pacer& pacer, Report& report, Output& err)
+      : options_(options), pacer_(pacer), report_(report), err_(err) {}
+
+  void folder(const std::string& path, FolderCheck check) {
+    sort_duplicate_names(check);
+    const ExitStatus status = status_of(check, options_.settings.sequences);
+    tell_problems(path, check);
+    report_.folder(CheckedFolder{path, check, status});
+    status_ = more_serious(status_, status);
+  }
+  ExitStatus status() const { return status_; }
+  const CheckSettings& settings() const { return options_.settings; }
+  Pacer& pacer() { return pacer_; }
+
+ private:
+  void tell_problems(const std::string& path, const FolderCheck& check) {
+    if (!check.listing.ok()) {
+      err_ << "qvn-check: cannot list " << path << ": " << check.listing.reason << '\n';
+      return;
+    }
+    if (!options_.settings.sequences) return tell_run(path, check);
+    for (const Sequence& s : check.sequences) tell_run(path + ": " + sequence_pattern(s), s.check);
+  }
+  void tell_run(const std::string& what, const RunCheck& run) {
+    if (run.outcome == RunCheck::Outcome::too_many) {
+      err_ << "qvn-check: " << what << ": more than " << std::to_string(kMaxMissing)
+           << " missing numbers, or a gap that cannot be stepped through one by one\n";
+    } else if (run.outcome == RunCheck::Outcome::too_large) {
+      err_ << "qvn-check: " << what
+           << ": numbers too large to hold exactly (more than 18 digits, or fractions beside "
+              "whole numbers beyond 2^53)\n";
+    }
+  }
+
+  const CheckOptions& options_;
+  Pacer& pacer_;
+  Report& report_;
+  Output& err_;
+  ExitStatus status_ = ExitStatus::no_numbers;
+};
+
+// Each folder of a walk checked on its own, by the names as the file system holds them.
+class FolderVisitor final : public TreeVisitor {
+ public:
+  explicit FolderVisitor(Checker& checker) : checker_(checker), check_(checker.settings(), checker.pacer()) {}
+  void begin_folder(const Path& /*folder*/) override {}
+  void entry(const FolderEntry& entry) override { check_.add(entry.native); }
+  void end_folder(const Path& folder, const FsStatus& listing) override {
+    FolderCheck result = check_.finish();
+    result.listing = listing;
+    checker_.folder(folder.native, std::move(result));
+  }
+
+ private:
+  Checker& checker_;
+  NameCheck check_;
+};
+
+Path given_path(const std::string& text) {
+  return Path{text, text};
+}
+
+// One folder by the names as the file system holds them, as a walk checks each of its folders.
+FolderCheck check_one(FileSystem& fs, const Path& folder, NameCheck& check) {
+  const FsStatus listing = fs.list_entries(folder, [&](const FolderEntry& e) { check.add(e.native); });
+  FolderCheck result = check.finish();
+  result.listing = listing;
+  return result;
+}
+
+void check_folders(const CheckOptions& o, FileSystem& fs, Checker& checker) {
+  FolderVisitor visitor(checker);
+  NameCheck check(checker.settings(), checker.pacer());
+  for (const std::string& folder : o.folders) {
+    if (o.recursive) {
+      walk_tree(fs, given_path(folder), visitor);
+    } else {
+      checker.folder(folder, check_one(fs, given_path(folder), check));
+    }
+  }
+}
+
+// Folder paths in the order a walk reaches them: a separator sorts before every other byte.
+bool walk_order(std::string_view a, std::string_view b, std::string_view separators) {
+  const auto key = [&](char c) {
+    return separators.find(c) != std::string_view::npos ? 0 : static_cast<unsigned char>(c) + 1;
+  };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return key(x) < key(y); });
+}
+
+using ListedFolders = std::unordered_map<std::string, NameCheck>;
+
+// Reads the whole listing into one check per folder; false (having told why) when it cannot.
+bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
+                  Output& err) {
+  std::string reason;
+  const std::unique_ptr<Source> source = system.open_listing(*o.names, reason);
+  if (!source) {
+    err << "qvn-check: cannot read " << *o.names << ": " << reason << '\n';
+    return false;
+  }
+  std::string last_folder;
+  NameCheck* last = nullptr;  // most listings name one folder's entries together
+  const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
+  const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
+    if (last == nullptr || p.folder != last_folder) {
+      last_folder = p.folder;
+      last = &folders.try_emplace(last_folder, o.settings, pacer).first->second;
+    }
+    last->add(p.name);
+  });
+  if (read.ok) return true;
+  if (read.line == 0) {
+    err << "qvn-check: cannot read " << *o.names << ": " << read.reason << '\n';
+  } else {
+    err << "qvn-check: " << *o.names << ": " << (o.null_separated ? "name " : "line ")
+        << std::to_string(read.line) << ": " << read.reason << '\n';
+  }
+  return false;
+}
+
+// Each listed folder, in the order a walk would reach them.
+void check_listed(ListedFolders& folders, std::string_view separators, Checker& checker) {
+  std::vector<std::string> order;
+  order.reserve(folders.size());
+  for (const auto& [folder, check] : folders) order.push_back(folder);
+  std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+    return walk_order(a, b, separators);
+  });
+  for (const std::string& folder : order) {
+    checker.folder(folder.empty() ? "." : folder, folders.at(folder).finish());
+  }
+}
+
+// The window program's report file, for one folder without the command's own findings.
+ExitStatus write_report_file(const CheckOptions& o, FileSystem& fs, Output& err) {
+  Path folder;
+  Path target;
+  FsStatus s = fs.full_path(o.folders.front(), folder);
+  if (s.ok()) s = fs.full_path(*o.output, target);
+  if (!s.ok()) {
+    err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';
+    return ExitStatus::error;
+  }
+  Pacer pacer;
+  NameCheck names(o.settings, pacer);
+  const FolderCheck check = check_one(fs, given_path(o.folders.front()), names);
+  if (!check.listing.ok()) {
+    err << "qvn-check: cannot list " << o.folders.front() << ": " << check.listing.reason << '\n';
+    return ExitStatus::error;
+  }
+  const ExitStatus status = status_of(check, false);
+  if (status != ExitStatus::found) return status;
+  try {
+    write_report(fs, target, folder.cp932, check.gaps, pacer);
+  } catch (const FatalError& e) {
+    err << "qvn-check: cannot write " << *o.output << ": " << e.what() << '\n';
+    return ExitStatus::error;
+  }
+  return status;
+}
+
+// Checks what the options name and reports it through `out_sink`; none when the report could
+// not be made whole (told on `err`). A listing is read whole first, so that a bad line leaves
+// no output begun.
+std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink& out_sink,
+                                    Output& err) {
+  Pacer pacer;
+  ListedFolders listed;
+  if (o.names && !read_listing(o, system, pacer, listed, err)) return std::nullopt;
+  Output out(out_sink);
+  std::unique_ptr<Report> report;
+  if (o.json) {
+    report = std::make_unique<JsonReport>(out, o);
+  } else {
+    const bool headed = o.folders.size() > 1 || o.recursive || o.names;
+    report = std::make_unique<TextReport>(out, o, headed);
+  }
+  Checker checker(o, pacer, *report, err);
+  if (o.names) {
+    check_listed(listed, system.path_separators(), checker);
+  } else {
+    check_folders(o, system.file_system(), checker);
+  }
+  report->finish(checker.status());
+  if (!out.flush()) {
+    // A file's own failure is told with its reason where it is committed.
+    if (!o.output) err << "qvn-check: cannot write to standard output\n";
+    return std::nullopt;
+  }
+  if (checker.status() == ExitStatus::no_numbers) {
+    const bool one = o.folders.size() == 1 && !o.recursive;
+    err << "qvn-check: no entry " << (one ? "of " + o.folders.front() + " " : "")
+        << "yields a number\n";
+  }
+  return checker.status();
+}
+
+ExitStatus run(const CheckOptions& o, System& system, Output& err) {
+  if (o.output && !o.json) return write_report_file(o, system.file_system(), err);
+  if (!o.output) {
+    return check_all(o, system, system.standard_output(), err).value_or(ExitStatus::error);
+  }
+  FileSystem& fs = system.file_system();
+  Path target;
+  std::unique_ptr<FileWriter> writer;
+  FsStatus s = fs.full_path(*o.output, target);
+  if (s.ok()) s = fs.open_writer(target, writer);
+  if (!s.ok()) {
+    err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';
+    return ExitStatus::error;
+  }
+  WriterSink sink(*writer);
+  const std::optional<ExitStatus> status = check_all(o, system, sink, err);
+  if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
+  if (sink.status().ok()) s = writer->commit();
+  if (!sink.status().ok() || !s.ok()) {
+    err << "qvn-check: cannot write " << *o.output << ": "
+        << (sink.status().ok() ? s.reason : sink.status().reason) << '\n';
+    return ExitStatus::error;
+  }
+  return *status;
+}
+
+}  // namespace
+
+int run_qvn_check(const std::vector<std::string>& args, System& system) {
+  Output err(system.standard_error());
+  try {
+    const ParsedOptions parsed = parse_options(args);
+    if (!parsed.options) {
+      err << "qvn-check: " << parsed.error << "\nTry 'qvn-check --help'.\n";
+      return kError;
+    }
+    const CheckOptions& o = *parsed.options;
+    if (o.help || o.version) {
+      Output out(system.standard_output());
+      out << (o.help ? std::string(kUsage) : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
+      return out.flush() ? 0 : kError;
+    }
+    const ExitStatus status = run(o, system, err);
+    return static_cast<int>(status);
+  } catch (const std::bad_alloc&) {
+    err << "qvn-check: out of memory\n";
+  } catch (const std::exception& e) {
+    err << "qvn-check: " << e.what() << '\n';
+  }
+  return kError;
+}
+
+}  // namespace qvn::cli

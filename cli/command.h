@@ -1,0 +1,31 @@
+// The command qvn-check as a whole: arguments in, text out, an exit status back. Everything it
+// needs from the system comes through System, so each platform adds only its main().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/output.h"
+#include "cli/source.h"
+#include "platform/file_system.h"
+
+namespace qvn::cli {
+
+class System {
+ public:
+  virtual ~System() = default;
+  virtual FileSystem& file_system() = 0;
+  virtual Sink& standard_output() = 0;
+  virtual Sink& standard_error() = 0;
+  // The listing in the file named `path` (UTF-8), or standard input for "-"; on failure none,
+  // with the system's reason.
+  virtual std::unique_ptr<Source> open_listing(const std::string& path, std::string& reason) = 0;
+  // The bytes that separate folders in a listed path.
+  virtual std::string_view path_separators() const = 0;
+};
+
+// Arguments as UTF-8, without the program's name; returns the exit status.
+int run_qvn_check(const std::vector<std::string>& args, System& system);
+
+}  // namespace qvn::cli

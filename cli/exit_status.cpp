@@ -1,0 +1,49 @@
+#include "cli/exit_status.h"
+
+namespace qvn::cli {
+namespace {
+
+int rank(ExitStatus s) {
+  switch (s) {
+    case ExitStatus::no_numbers:
+      return 0;
+    case ExitStatus::nothing_missing:
+      return 1;
+    case ExitStatus::found:
+      return 2;
+    case ExitStatus::error:
+      break;
+  }
+  return 3;
+}
+
+}  // namespace
+
+ExitStatus more_serious(ExitStatus a, ExitStatus b) {
+  return rank(a) >= rank(b) ? a : b;
+}
+
+ExitStatus status_of(const RunCheck& run) {
+  switch (run.outcome) {
+    case RunCheck::Outcome::no_numbers:
+      return ExitStatus::no_numbers;
+    case RunCheck::Outcome::none_missing:
+      return run.duplicates.empty() ? ExitStatus::nothing_missing : ExitStatus::found;
+    case RunCheck::Outcome::missing:
+      return ExitStatus::found;
+    case RunCheck::Outcome::too_many:
+    case RunCheck::Outcome::too_large:
+      break;
+  }
+  return ExitStatus::error;
+}
+
+ExitStatus status_of(const FolderCheck& folder, bool sequences) {
+  if (!folder.listing.ok()) return ExitStatus::error;
+  if (!sequences) return status_of(static_cast<const RunCheck&>(folder));
+  ExitStatus status = ExitStatus::no_numbers;
+  for (const Sequence& s : folder.sequences) status = more_serious(status, status_of(s.check));
+  return status;
+}
+
+}  // namespace qvn::cli

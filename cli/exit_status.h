@@ -1,0 +1,20 @@
+// The exit statuses of qvn-check and how the findings of many folders add up; needs check/ only.
+#pragma once
+
+#include "check/folder_check.h"
+
+namespace qvn::cli {
+
+enum class ExitStatus : int { nothing_missing = 0, found = 1, error = 2, no_numbers = 3 };
+
+// The more serious of two: an error, then something found, then nothing missing, then no
+// number at all (so a tree whose upper folders hold no numbered names says what its runs say).
+ExitStatus more_serious(ExitStatus a, ExitStatus b);
+
+// One run's status; a run refused as too large or with too many missing numbers is an error.
+ExitStatus status_of(const RunCheck& run);
+
+// A folder's: an error when it could not be read, else the most serious of its runs.
+ExitStatus status_of(const FolderCheck& folder, bool sequences);
+
+}  // namespace qvn::cli

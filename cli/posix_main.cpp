@@ -1,0 +1,80 @@
+// qvn-check on Linux and other POSIX systems: the command's system is file descriptors 0-2 and
+// the POSIX file system.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/command.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace {
+
+class FdSink final : public qvn::cli::Sink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  bool write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+class FdSource final : public qvn::cli::Source {
+ public:
+  explicit FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  ~FdSource() override {
+    if (owned_) ::close(fd_);
+  }
+  qvn::cli::SourceRead read(std::span<char> into) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, into.data(), into.size());
+      if (n >= 0) return {static_cast<std::size_t>(n), true, {}};
+      if (errno != EINTR) return {0, false, std::strerror(errno)};
+    }
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class PosixSystem final : public qvn::cli::System {
+ public:
+  qvn::FileSystem& file_system() override { return fs_; }
+  qvn::cli::Sink& standard_output() override { return out_; }
+  qvn::cli::Sink& standard_error() override { return err_; }
+  std::unique_ptr<qvn::cli::Source> open_listing(const std::string& path,
+                                                 std::string& reason) override {
+    if (path == "-") return std::make_unique<FdSource>(0, false);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      reason = std::strerror(errno);
+      return nullptr;
+    }
+    return std::make_unique<FdSource>(fd, true);
+  }
+  std::string_view path_separators() const override { return "/"; }
+
+ private:
+  qvn::PosixFileSystem fs_;
+  FdSink out_{1};
+  FdSink err_{2};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PosixSystem system;
+  return qvn::cli::run_qvn_check(std::vector<std::string>(argv + 1, argv + argc), system);
+}

@@ -1,0 +1,39 @@
+#include "tests/cli/command_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace qvn::test {
+
+void fill(const TempFolder& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::filesystem::create_directories((folder.path() / name).parent_path());
+    folder.touch(name);
+  }
+}
+
+CommandResult qvn_check_unprivileged(const std::vector<std::string>& args) {
+  if (::geteuid() != 0) return qvn_check(args);
+  const TempFolder results;
+  std::filesystem::permissions(results.path(), std::filesystem::perms::all);
+  const std::string out = (results.path() / "out").string();
+  const std::string err = (results.path() / "err").string();
+  CommandResult r;
+  r.status = run_as_nobody([&] {
+    const CommandResult seen = qvn_check(args);
+    for (const auto& [file, text] : {std::pair{out, seen.out}, std::pair{err, seen.err}}) {
+      std::FILE* f = std::fopen(file.c_str(), "wb");
+      if (f == nullptr) return 97;
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    return seen.status;
+  });
+  r.out = read_bytes(out);
+  r.err = read_bytes(err);
+  return r;
+}
+
+}  // namespace qvn::test

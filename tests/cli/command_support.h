@@ -1,0 +1,28 @@
+// Running the built qvn-check on folders made by a test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_folder.h"
+
+namespace qvn::test {
+
+inline CommandResult qvn_check(const std::vector<std::string>& args, const std::string& cwd = ".") {
+  return run_command(QVN_CHECK_PATH, args, cwd);
+}
+
+inline CommandResult qvn_check_reading(const std::vector<std::string>& args,
+                                       const std::string& input) {
+  return run_command_with_input(QVN_CHECK_PATH, args, input);
+}
+
+// Empty files of these names; a name with "/" in it is made in its folder, made as needed.
+void fill(const TempFolder& folder, const std::vector<std::string>& names);
+
+// qvn-check as the user "nobody" where the test runs as root, whom no permission stops;
+// as the test's own user otherwise.
+CommandResult qvn_check_unprivileged(const std::vector<std::string>& args);
+
+}  // namespace qvn::test

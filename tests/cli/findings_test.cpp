@@ -1,0 +1,170 @@
+// qvn-check's findings as text: sequences, expected ranges and duplicates, with their statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/command_support.h"
+
+namespace qvn {
+namespace {
+
+using test::CommandResult;
+using test::qvn_check;
+using test::TempFolder;
+
+struct Case {
+  const char* what;
+  std::vector<std::string> names;
+  std::vector<std::string> options;
+  std::string out;
+  int status;
+};
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const TempFolder folder;
+    test::fill(folder, c.names);
+    std::vector<std::string> args = c.options;
+    args.push_back(folder.str());
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+  }
+}
+
+TEST(Sequences, AMixedFolderIsCheckedSequenceBySequence) {
+  check_cases({
+      {"two render passes",
+       {"beauty.0001.exr", "beauty.0002.exr", "beauty.0004.exr", "depth.0001.exr",
+        "depth.0002.exr", "depth.0003.exr", "depth.0004.exr"},
+       {"--sequences"},
+       "beauty.%04d.exr: 1 to 4, 3 entries, 1 missing\n  3\n"
+       "depth.%04d.exr: 1 to 4, 4 entries, 0 missing\n",
+       1},
+      {"a camera's JPG and RAW pairs",
+       {"DSC_1234.JPG", "DSC_1234.NEF", "DSC_1235.NEF", "DSC_1236.JPG", "DSC_1236.NEF"},
+       {"--sequences"},
+       "DSC_%d.JPG: 1234 to 1236, 2 entries, 1 missing\n  1235\n"
+       "DSC_%d.NEF: 1234 to 1236, 3 entries, 0 missing\n",
+       1},
+      {"versions in the name",
+       {"shot_v001.0001.exr", "shot_v001.0002.exr", "shot_v001.0003.exr", "shot_v002.0001.exr",
+        "shot_v002.0003.exr"},
+       {"--sequences"},
+       "shot_v001.%04d.exr: 1 to 3, 3 entries, 0 missing\n"
+       "shot_v002.%04d.exr: 1 to 3, 2 entries, 1 missing\n  2\n",
+       1},
+      {"digits-only names, gaps as ranges",
+       {"0001.png", "0002.png", "0005.png", "0006.png", "0008.png"},
+       {"--sequences", "--ranges"},
+       "%04d.png: 1 to 8, 5 entries, 3 missing\n  3-4\n  7\n",
+       1},
+      {"the padding grows at 999 to 1000",
+       {"shot.0998.exr", "shot.0999.exr", "shot.1000.exr", "shot.1001.exr"},
+       {"--sequences"},
+       "shot.%04d.exr: 998 to 1001, 4 entries, 0 missing\n",
+       0},
+      {"mixed padding is reported",
+       {"shot.0012.exr", "shot.13.exr", "shot.0014.exr"},
+       {"--sequences"},
+       "shot.%04d.exr: 12 to 14, 3 entries, 0 missing, mixed padding\n",
+       0},
+      {"an explicit rule groups by its own span",
+       {"a1_x.txt", "a2_x.txt", "a4_y.txt"},
+       {"--sequences", "--rule", "leading"},
+       "a%d_x.txt: 1 to 2, 2 entries, 0 missing\na%d_y.txt: 4 to 4, 1 entry, 0 missing\n",
+       0},
+      {"a folder without numbers",
+       {"readme.txt", ".hidden1"},
+       {"--sequences"},
+       "",
+       3},
+  });
+}
+
+TEST(ExpectedRange, NumbersAreMissingUpToTheEndsGiven) {
+  const std::vector<std::string> names = {"f2.txt", "f3.txt", "f5.txt"};
+  check_cases({
+      {"both ends beyond", names, {"--first", "1", "--last", "7"}, "1\n4\n6\n7\n", 1},
+      {"the first end alone", names, {"--first=1"}, "1\n4\n", 1},
+      {"the last end alone", names, {"--last", "6", "--ranges"}, "4\n6\n", 1},
+      {"numbers below the range", names, {"--first", "3"}, "4\noutside 2\n", 1},
+      {"outside is no finding", names, {"--last", "3"}, "outside 5\n", 0},
+      {"nothing in the range", names, {"--first", "7", "--last", "8", "--ranges"},
+       "7-8\noutside 2-3\noutside 5\n", 1},
+      {"a range of one", {"f1.txt"}, {"--first", "1", "--last", "1"}, "", 0},
+      {"negative ends", {"f1.txt"}, {"--first", "-1"}, "", 0},
+  });
+}
+
+TEST(ExpectedRange, AppliesToEachSequence) {
+  check_cases({
+      {"both ends, two sequences",
+       {"beauty.0002.exr", "depth.0001.exr", "depth.0004.exr"},
+       {"--sequences", "--first", "1", "--last", "4", "--ranges"},
+       "beauty.%04d.exr: 2 to 2, 1 entry, 3 missing\n  1\n  3-4\n"
+       "depth.%04d.exr: 1 to 4, 2 entries, 2 missing\n  2-3\n",
+       1},
+      {"numbers outside in one sequence",
+       {"a.0000.exr", "a.0001.exr", "a.0002.exr"},
+       {"--sequences", "--first", "1"},
+       "a.%04d.exr: 0 to 2, 3 entries, 0 missing, 1 outside\n  outside 0\n",
+       0},
+  });
+}
+
+TEST(Duplicates, ANumberOnTwoEntriesIsAFinding) {
+  check_cases({
+      {"a copy mark",
+       {"scan011.jpg", "scan012.jpg", "scan012 (1).jpg", "scan013.jpg"},
+       {"--rule", "frame", "--duplicates"},
+       "duplicate 12: \"scan012 (1).jpg\" \"scan012.jpg\"\n",
+       1},
+      {"padded and plain",
+       {"7.jpg", "007.jpg", "8.jpg"},
+       {"--duplicates"},
+       "duplicate 7: \"007.jpg\" \"7.jpg\"\n",
+       1},
+      {"not asked for", {"7.jpg", "007.jpg", "8.jpg"}, {}, "", 0},
+      {"names that need quoting",
+       {"a\"1.txt", "a\\1.txt", "a2.txt"},
+       {"--duplicates"},
+       "duplicate 1: \"a\\\"1.txt\" \"a\\\\1.txt\"\n",
+       1},
+      {"per sequence, beside a gap",
+       {"p.001.tif", "p.001 (2).tif", "p.003.tif", "q.001.tif"},
+       {"--sequences", "--duplicates"},
+       "p.%03d.tif: 1 to 3, 3 entries, 1 missing, 1 duplicated\n  2\n"
+       "  duplicate 1: \"p.001 (2).tif\" \"p.001.tif\"\n"
+       "q.%03d.tif: 1 to 1, 1 entry, 0 missing, 0 duplicated\n",
+       1},
+  });
+}
+
+TEST(ExitStatus, TheMostSeriousOfSeveralFoldersCounts) {
+  const TempFolder fine;
+  const TempFolder gaps;
+  const TempFolder bare;
+  test::fill(fine, {"s1", "s2"});
+  test::fill(gaps, {"s1", "s3"});
+  test::fill(bare, {"readme"});
+  struct Status {
+    std::vector<std::string> folders;
+    int want;
+  };
+  const std::string gone = fine.str() + "/gone";
+  const Status cases[] = {
+      {{fine.str(), bare.str()}, 0},
+      {{bare.str(), bare.str()}, 3},
+      {{fine.str(), gaps.str(), bare.str()}, 1},
+      {{gaps.str(), gone, fine.str()}, 2},
+  };
+  for (const Status& c : cases) EXPECT_EQ(qvn_check(c.folders).status, c.want) << c.folders[0];
+  const CommandResult two = qvn_check({fine.str(), gaps.str(), gone});
+  EXPECT_EQ(two.out, gaps.str() + ":\n2\n");
+  EXPECT_EQ(two.err, "qvn-check: cannot list " + gone + ": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace qvn

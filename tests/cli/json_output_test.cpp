@@ -1,0 +1,150 @@
+// qvn-check --json: the document read back with nlohmann::json and compared as data.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/cli/command_support.h"
+
+namespace qvn {
+namespace {
+
+using nlohmann::json;
+using test::CommandResult;
+using test::qvn_check;
+using test::TempFolder;
+
+json parsed(const CommandResult& r) {
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one document, one line";
+  return json::parse(r.out);
+}
+
+// The fields every document carries, for the options used below.
+json head(const char* rule, bool sequences, bool duplicates, json first = nullptr,
+          json last = nullptr) {
+  return {{"schema", 1},
+          {"program", "qvn-check"},
+          {"version", QVN_VERSION},
+          {"rule", rule},
+          {"expected", {{"first", first}, {"last", last}}},
+          {"sequences", sequences},
+          {"duplicates", duplicates}};
+}
+
+json range(std::int64_t first, std::int64_t last) {
+  return {{"first", first}, {"last", last}};
+}
+
+TEST(JsonOutput, ASmallFolderWithNamesInEveryForm) {
+  const TempFolder folder;
+  const std::string emoji = "\xF0\x9F\x98\x80";  // outside code page 932
+  const std::string not_utf8 = "x\xFF";
+  test::fill(folder, {"a1.txt", "a3.txt", emoji + "3.txt", not_utf8 + "6.txt", "a6.txt",
+                      "notes.txt"});
+  const CommandResult r = qvn_check({"--json", "--duplicates", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  json want = head("leading", false, true);
+  want["status"] = 1;
+  want["folders"] = {{
+      {"path", folder.str()},
+      {"status", 1},
+      {"outcome", "missing"},
+      {"count", 5},
+      {"first", 1},
+      {"last", 6},
+      {"missing_count", 3},
+      {"missing", {range(2, 2), range(4, 5)}},
+      {"outside_count", 0},
+      {"outside", json::array()},
+      {"duplicates",
+       {{{"number", 3}, {"names", {{{"name", "a3.txt"}}, {{"name", emoji + "3.txt"}}}}},
+        {{"number", 6},
+         {"names",
+          {{{"name", "a6.txt"}},
+           {{"name", "x\xEF\xBF\xBD" "6.txt"}, {"name_hex", "78ff362e747874"}}}}}}},
+  }};
+  EXPECT_EQ(parsed(r), want) << r.out;
+}
+
+TEST(JsonOutput, SequencesRangesAndPositions) {
+  const TempFolder folder;
+  test::fill(folder, {"beauty.0002.exr", "beauty.0005.exr", "depth.1.exr", "depth.2.exr"});
+  const CommandResult r =
+      qvn_check({"--json", "--sequences", "--first", "1", "--last", "4", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  json want = head("frame", true, false, 1, 4);
+  want["status"] = 1;
+  const auto sequence = [](const char* pattern, const char* head_bytes, std::size_t padding,
+                           json run) {
+    json s = {{"pattern", pattern}, {"head", head_bytes}, {"tail", ".exr"},
+              {"padding", padding}, {"mixed_padding", false}};
+    s.update(run);
+    return s;
+  };
+  want["folders"] = {{
+      {"path", folder.str()},
+      {"status", 1},
+      {"sequences",
+       {sequence("beauty.%04d.exr", "beauty.", 4,
+                 {{"outcome", "missing"}, {"status", 1}, {"count", 2}, {"first", 2},
+                  {"last", 5}, {"missing_count", 3}, {"missing", {range(1, 1), range(3, 4)}},
+                  {"outside_count", 1}, {"outside", {range(5, 5)}}}),
+        sequence("depth.%d.exr", "depth.", 0,
+                 {{"outcome", "missing"}, {"status", 1}, {"count", 2}, {"first", 1},
+                  {"last", 2}, {"missing_count", 2}, {"missing", {range(3, 4)}},
+                  {"outside_count", 0}, {"outside", json::array()}})}},
+  }};
+  EXPECT_EQ(parsed(r), want) << r.out;
+
+  const json positions =
+      parsed(qvn_check({"--json", "--rule", "position", "--from", "2.5", folder.str()}));
+  EXPECT_EQ(positions["rule"], "position");
+  EXPECT_EQ(positions["positions"], json({{"from", 2.5}, {"to", 5}}));
+}
+
+TEST(JsonOutput, EveryOutcomeIsADocument) {
+  const TempFolder folder;
+  test::fill(folder, {"readme.txt"});
+  const CommandResult none = qvn_check({"--json", folder.str()});
+  EXPECT_EQ(none.status, 3);
+  const json doc = parsed(none);
+  EXPECT_EQ(doc["status"], 3);
+  EXPECT_EQ(doc["folders"][0]["outcome"], "no_numbers");
+  EXPECT_EQ(doc["folders"][0]["first"], nullptr);
+
+  const std::string gone = folder.str() + "/gone";
+  const CommandResult failed = qvn_check({"--json", gone, folder.str()});
+  EXPECT_EQ(failed.status, 2);
+  const json both = parsed(failed);
+  EXPECT_EQ(both["status"], 2);
+  EXPECT_EQ(both["folders"][0],
+            json({{"path", gone}, {"status", 2}, {"error", "No such file or directory"}}));
+  EXPECT_EQ(both["folders"][1]["status"], 3);
+
+  test::fill(folder, {"f100000000000000000001", "f100000000000000000003"});
+  const json big = parsed(qvn_check({"--json", folder.str()}));
+  EXPECT_EQ(big["folders"][0]["missing"], json({range(100000000000000002, 100000000000000002)}));
+}
+
+TEST(JsonOutput, ToAFileOnlyWhenComplete) {
+  const TempFolder folder;
+  test::fill(folder, {"s1", "s3"});
+  const std::string target = folder.touch("out.json", "kept");
+  const CommandResult r = qvn_check({"--json", "--output", target, folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(json::parse(test::read_bytes(target))["folders"][0]["missing"], json({range(2, 2)}));
+
+  const std::string listing = folder.touch("list.txt", std::string("a/s1\na/s\0" "2\n", 10));
+  const std::string before = test::read_bytes(target);
+  const CommandResult bad = qvn_check({"--json", "--output", target, "--names", listing});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "qvn-check: " + listing +
+                         ": line 2: a NUL byte in the line (give --null for NUL-separated names)\n");
+  EXPECT_EQ(test::read_bytes(target), before);
+}
+
+}  // namespace
+}  // namespace qvn
