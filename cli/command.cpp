@@ -77,8 +77,8 @@ class Checker {
            << " missing numbers, or a gap that cannot be stepped through one by one\n";
     } else if (run.outcome == RunCheck::Outcome::too_large) {
       err_ << "qvn-check: " << what
-           << ": numbers too large to hold exactly (more than 18 digits, or fractions beside "
-              "whole numbers beyond 2^53)\n";
+           << ": numbers too large to hold exactly (beyond 64-bit integers, or fractions "
+              "beside whole numbers beyond 2^53)\n";
     }
   }
 
@@ -92,7 +92,8 @@ class Checker {
 // Each folder of a walk checked on its own, by the names as the file system holds them.
 class FolderVisitor final : public TreeVisitor {
  public:
-  explicit FolderVisitor(Checker& checker) : checker_(checker), check_(checker.settings(), checker.pacer()) {}
+  explicit FolderVisitor(Checker& checker)
+      : checker_(checker), check_(checker.settings(), checker.pacer()) {}
   void begin_folder(const Path& /*folder*/) override {}
   void entry(const FolderEntry& entry) override { check_.add(entry.native); }
   void end_folder(const Path& folder, const FsStatus& listing) override {
@@ -112,7 +113,8 @@ Path given_path(const std::string& text) {
 
 // One folder by the names as the file system holds them, as a walk checks each of its folders.
 FolderCheck check_one(FileSystem& fs, const Path& folder, NameCheck& check) {
-  const FsStatus listing = fs.list_entries(folder, [&](const FolderEntry& e) { check.add(e.native); });
+  const FsStatus listing =
+      fs.list_entries(folder, [&](const FolderEntry& e) { check.add(e.native); });
   FolderCheck result = check.finish();
   result.listing = listing;
   return result;
@@ -286,7 +288,8 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     const CheckOptions& o = *parsed.options;
     if (o.help || o.version) {
       Output out(system.standard_output());
-      out << (o.help ? std::string(kUsage) : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
+      out << (o.help ? std::string(kUsage)
+                     : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
     }
     const ExitStatus status = run(o, system, err);

@@ -26,8 +26,7 @@ std::int64_t status_number(ExitStatus status) {
 
 }  // namespace
 
-JsonReport::JsonReport(Output& out, const CheckOptions& options)
-    : json_(out), options_(options) {
+JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), options_(options) {
   const CheckSettings& s = options.settings;
   json_.begin_object();
   json_.key("schema").value(kJsonSchema);
@@ -92,7 +91,8 @@ void JsonReport::run_fields(const RunCheck& run) {
     json_.begin_object().key("number");
     number(d.number);
     json_.key("names").begin_array();
-    for (const std::string& name : d.names) json_.begin_object().text_field("name", name).end_object();
+    for (const std::string& name : d.names)
+      json_.begin_object().text_field("name", name).end_object();
     json_.end_array().end_object();
   }
   json_.end_array();

@@ -74,7 +74,9 @@ void append_escape(std::string& out, unsigned char c) {
   out.push_back(kHex[c & 0xF]);
 }
 
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+bool needs_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
 
 template <class Number>
 void append_number(std::string& out, Number number) {

@@ -27,8 +27,8 @@ struct NameListStatus {
 };
 
 struct NameListFormat {
-  char end = '\n';                      // '\0' for --null
-  std::string_view separators = "/";    // every byte that separates folders
+  char end = '\n';                    // '\0' for --null
+  std::string_view separators = "/";  // every byte that separates folders
 };
 
 // Hands every path to `visit`, skipping empty lines; in line mode a final CR is dropped and a NUL

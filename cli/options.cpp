@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <array>
 #include <charconv>
 
 #include "text/number_read.h"
@@ -7,7 +8,7 @@
 namespace qvn::cli {
 namespace {
 
-constexpr Rule kRules[] = {Rule::leading, Rule::trailing, Rule::position, Rule::frame};
+constexpr std::array<Rule, 4> kRules = {Rule::leading, Rule::trailing, Rule::position, Rule::frame};
 
 std::optional<Rule> rule_named(const std::string& name) {
   for (const Rule rule : kRules) {
@@ -21,15 +22,14 @@ float position_from(const std::string& text) {
   return to_single(read_number(text).value);
 }
 
-// A whole number of at most 18 digits, with an optional sign, and nothing else.
+// A whole number that a 64-bit integer holds, with an optional sign, and nothing else.
 std::optional<std::int64_t> whole_number(const std::string& text) {
-  const std::size_t digits_from = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  const std::size_t digits = text.size() - digits_from;
-  if (digits == 0 || digits > 18) return std::nullopt;
+  const char* begin = text.data();
+  const char* const end = text.data() + text.size();
+  if (begin != end && *begin == '+') ++begin;
   std::int64_t value = 0;
-  const char* const begin = text.data() + (text[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(begin, text.data() + text.size(), value);
-  if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) return std::nullopt;
+  const auto r = std::from_chars(begin, end, value);
+  if (r.ec != std::errc{} || r.ptr != end) return std::nullopt;
   return value;
 }
 
@@ -88,8 +88,8 @@ class Parser {
     return args_[++index_];
   }
 
-  bool take_flag(const std::string& arg, CheckOptions& o) {
-    const std::pair<const char*, bool*> flags[] = {
+  static bool take_flag(const std::string& arg, CheckOptions& o) {
+    const std::array<std::pair<const char*, bool*>, 10> flags = {{
         {"--help", &o.help},
         {"-h", &o.help},
         {"--version", &o.version},
@@ -100,7 +100,7 @@ class Parser {
         {"--recursive", &o.recursive},
         {"-r", &o.recursive},
         {"--null", &o.null_separated},
-    };
+    }};
     for (const auto& [name, flag] : flags) {
       if (arg == name) return *flag = true;
     }
@@ -111,7 +111,7 @@ class Parser {
     const auto v = value(arg, name);
     if (!v) return false;
     end = whole_number(*v);
-    if (!end) error_ = "'" + name + "' takes a whole number of at most 18 digits, not '" + *v + "'";
+    if (!end) error_ = "'" + name + "' takes a whole number, not '" + *v + "'";
     return end.has_value();
   }
 
@@ -124,8 +124,10 @@ class Parser {
       rule_given = true;
       return rule.has_value();
     }
-    if (const auto v = value(arg, "--from")) return (o.settings.positions.from = position_from(*v), true);
-    if (const auto v = value(arg, "--to")) return (o.settings.positions.to = position_from(*v), true);
+    if (const auto v = value(arg, "--from"))
+      return (o.settings.positions.from = position_from(*v), true);
+    if (const auto v = value(arg, "--to"))
+      return (o.settings.positions.to = position_from(*v), true);
     if (const auto v = value(arg, "--output")) return (o.output = *v, true);
     if (const auto v = value(arg, "--names")) return (o.names = *v, true);
     if (arg.rfind("--first", 0) == 0) return take_end(arg, "--first", o.settings.expected.first);

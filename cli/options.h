@@ -10,7 +10,7 @@
 namespace qvn::cli {
 
 struct CheckOptions {
-  CheckSettings settings;     // rule, positions, expected range, duplicates, sequences
+  CheckSettings settings;  // rule, positions, expected range, duplicates, sequences
   std::vector<std::string> folders;
   std::optional<std::string> names;  // --names FILE ("-" for standard input)
   bool null_separated = false;       // --null

@@ -1,4 +1,5 @@
-// Where a listing of names comes from: a file or standard input, read in pieces; depends on nothing.
+// Where a listing of names comes from: a file or standard input, read in pieces; depends on
+// nothing.
 #pragma once
 
 #include <cstddef>

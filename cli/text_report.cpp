@@ -6,7 +6,8 @@ namespace qvn::cli {
 
 std::string range_text(const NumberRange& range) {
   std::string text = plain_serial_text(range.first);
-  if (range.count > 1) text.append("-").append(plain_serial_text(serial_plus(range.first, range.count - 1)));
+  if (range.count > 1)
+    text.append("-").append(plain_serial_text(serial_plus(range.first, range.count - 1)));
   return text;
 }
 
@@ -70,7 +71,8 @@ void TextReport::summary(const Sequence& sequence) {
     return;
   }
   out_ << std::to_string(run.missing_count) << " missing";
-  if (options_.settings.duplicates) out_ << ", " << std::to_string(run.duplicates.size()) << " duplicated";
+  if (options_.settings.duplicates)
+    out_ << ", " << std::to_string(run.duplicates.size()) << " duplicated";
   if (!run.outside.empty()) out_ << ", " << std::to_string(run.outside_count) << " outside";
   if (sequence.mixed_padding) out_ << ", mixed padding";
   out_ << '\n';

@@ -36,8 +36,8 @@ void check_cases(const std::vector<Case>& cases) {
 TEST(Sequences, AMixedFolderIsCheckedSequenceBySequence) {
   check_cases({
       {"two render passes",
-       {"beauty.0001.exr", "beauty.0002.exr", "beauty.0004.exr", "depth.0001.exr",
-        "depth.0002.exr", "depth.0003.exr", "depth.0004.exr"},
+       {"beauty.0001.exr", "beauty.0002.exr", "beauty.0004.exr", "depth.0001.exr", "depth.0002.exr",
+        "depth.0003.exr", "depth.0004.exr"},
        {"--sequences"},
        "beauty.%04d.exr: 1 to 4, 3 entries, 1 missing\n  3\n"
        "depth.%04d.exr: 1 to 4, 4 entries, 0 missing\n",
@@ -75,11 +75,7 @@ TEST(Sequences, AMixedFolderIsCheckedSequenceBySequence) {
        {"--sequences", "--rule", "leading"},
        "a%d_x.txt: 1 to 2, 2 entries, 0 missing\na%d_y.txt: 4 to 4, 1 entry, 0 missing\n",
        0},
-      {"a folder without numbers",
-       {"readme.txt", ".hidden1"},
-       {"--sequences"},
-       "",
-       3},
+      {"a folder without numbers", {"readme.txt", ".hidden1"}, {"--sequences"}, "", 3},
   });
 }
 
@@ -91,10 +87,13 @@ TEST(ExpectedRange, NumbersAreMissingUpToTheEndsGiven) {
       {"the last end alone", names, {"--last", "6", "--ranges"}, "4\n6\n", 1},
       {"numbers below the range", names, {"--first", "3"}, "4\noutside 2\n", 1},
       {"outside is no finding", names, {"--last", "3"}, "outside 5\n", 0},
-      {"nothing in the range", names, {"--first", "7", "--last", "8", "--ranges"},
-       "7-8\noutside 2-3\noutside 5\n", 1},
+      {"nothing in the range",
+       names,
+       {"--first", "7", "--last", "8", "--ranges"},
+       "7-8\noutside 2-3\noutside 5\n",
+       1},
       {"a range of one", {"f1.txt"}, {"--first", "1", "--last", "1"}, "", 0},
-      {"negative ends", {"f1.txt"}, {"--first", "-1"}, "", 0},
+      {"a negative end", {"f1.txt"}, {"--first", "-1"}, "-1\n0\n", 1},
   });
 }
 

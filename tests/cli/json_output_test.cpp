@@ -41,8 +41,8 @@ TEST(JsonOutput, ASmallFolderWithNamesInEveryForm) {
   const TempFolder folder;
   const std::string emoji = "\xF0\x9F\x98\x80";  // outside code page 932
   const std::string not_utf8 = "x\xFF";
-  test::fill(folder, {"a1.txt", "a3.txt", emoji + "3.txt", not_utf8 + "6.txt", "a6.txt",
-                      "notes.txt"});
+  test::fill(folder,
+             {"a1.txt", "a3.txt", emoji + "3.txt", not_utf8 + "6.txt", "a6.txt", "notes.txt"});
   const CommandResult r = qvn_check({"--json", "--duplicates", folder.str()});
   EXPECT_EQ(r.status, 1) << r.err;
   json want = head("leading", false, true);
@@ -63,7 +63,10 @@ TEST(JsonOutput, ASmallFolderWithNamesInEveryForm) {
         {{"number", 6},
          {"names",
           {{{"name", "a6.txt"}},
-           {{"name", "x\xEF\xBF\xBD" "6.txt"}, {"name_hex", "78ff362e747874"}}}}}}},
+           {{"name",
+             "x\xEF\xBF\xBD"
+             "6.txt"},
+            {"name_hex", "78ff362e747874"}}}}}}},
   }};
   EXPECT_EQ(parsed(r), want) << r.out;
 }
@@ -77,9 +80,12 @@ TEST(JsonOutput, SequencesRangesAndPositions) {
   json want = head("frame", true, false, 1, 4);
   want["status"] = 1;
   const auto sequence = [](const char* pattern, const char* head_bytes, std::size_t padding,
-                           json run) {
-    json s = {{"pattern", pattern}, {"head", head_bytes}, {"tail", ".exr"},
-              {"padding", padding}, {"mixed_padding", false}};
+                           const json& run) {
+    json s = {{"pattern", pattern},
+              {"head", head_bytes},
+              {"tail", ".exr"},
+              {"padding", padding},
+              {"mixed_padding", false}};
     s.update(run);
     return s;
   };
@@ -88,13 +94,25 @@ TEST(JsonOutput, SequencesRangesAndPositions) {
       {"status", 1},
       {"sequences",
        {sequence("beauty.%04d.exr", "beauty.", 4,
-                 {{"outcome", "missing"}, {"status", 1}, {"count", 2}, {"first", 2},
-                  {"last", 5}, {"missing_count", 3}, {"missing", {range(1, 1), range(3, 4)}},
-                  {"outside_count", 1}, {"outside", {range(5, 5)}}}),
+                 {{"outcome", "missing"},
+                  {"status", 1},
+                  {"count", 2},
+                  {"first", 2},
+                  {"last", 5},
+                  {"missing_count", 3},
+                  {"missing", {range(1, 1), range(3, 4)}},
+                  {"outside_count", 1},
+                  {"outside", {range(5, 5)}}}),
         sequence("depth.%d.exr", "depth.", 0,
-                 {{"outcome", "missing"}, {"status", 1}, {"count", 2}, {"first", 1},
-                  {"last", 2}, {"missing_count", 2}, {"missing", {range(3, 4)}},
-                  {"outside_count", 0}, {"outside", json::array()}})}},
+                 {{"outcome", "missing"},
+                  {"status", 1},
+                  {"count", 2},
+                  {"first", 1},
+                  {"last", 2},
+                  {"missing_count", 2},
+                  {"missing", {range(3, 4)}},
+                  {"outside_count", 0},
+                  {"outside", json::array()}})}},
   }};
   EXPECT_EQ(parsed(r), want) << r.out;
 
@@ -123,9 +141,16 @@ TEST(JsonOutput, EveryOutcomeIsADocument) {
             json({{"path", gone}, {"status", 2}, {"error", "No such file or directory"}}));
   EXPECT_EQ(both["folders"][1]["status"], 3);
 
-  test::fill(folder, {"f100000000000000000001", "f100000000000000000003"});
+  test::fill(folder, {"f100000000000000001", "f100000000000000003"});  // 18 digits, exact
   const json big = parsed(qvn_check({"--json", folder.str()}));
   EXPECT_EQ(big["folders"][0]["missing"], json({range(100000000000000002, 100000000000000002)}));
+  test::fill(folder, {"f10000000000000000000"});  // beyond 64 bits
+  const CommandResult too_large = qvn_check({"--json", folder.str()});
+  EXPECT_EQ(too_large.status, 2);
+  EXPECT_EQ(parsed(too_large)["folders"][0]["outcome"], "too_large");
+  EXPECT_EQ(too_large.err, "qvn-check: " + folder.str() +
+                               ": numbers too large to hold exactly (beyond 64-bit integers, or "
+                               "fractions beside whole numbers beyond 2^53)\n");
 }
 
 TEST(JsonOutput, ToAFileOnlyWhenComplete) {
@@ -137,12 +162,15 @@ TEST(JsonOutput, ToAFileOnlyWhenComplete) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(json::parse(test::read_bytes(target))["folders"][0]["missing"], json({range(2, 2)}));
 
-  const std::string listing = folder.touch("list.txt", std::string("a/s1\na/s\0" "2\n", 10));
+  const std::string listing = folder.touch("list.txt", std::string("a/s1\na/s\0"
+                                                                   "2\n",
+                                                                   10));
   const std::string before = test::read_bytes(target);
   const CommandResult bad = qvn_check({"--json", "--output", target, "--names", listing});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err, "qvn-check: " + listing +
-                         ": line 2: a NUL byte in the line (give --null for NUL-separated names)\n");
+  EXPECT_EQ(bad.err,
+            "qvn-check: " + listing +
+                ": line 2: a NUL byte in the line (give --null for NUL-separated names)\n");
   EXPECT_EQ(test::read_bytes(target), before);
 }
 

@@ -47,21 +47,17 @@ TEST(JsonWriter, StringsEscapeAsTheLibraryReadsThem) {
       "",
       "shot.0001.exr",
       "quote\" backslash\\ slash/",
-      std::string("nul\0tab\tnewline\ncr\rbell\a\x1f\x7f", 24),
-      "\xE5\x86\x99\xE7\x9C\x9F"
-      "012.jpg",                       // 写真012.jpg
-      "a\xF0\x9F\x98\x80"
-      "7.png",                         // outside code page 932
-      "bad\xFF\xFE"
-      "1.txt",                         // bytes that begin nothing
-      "\x83\x5C\x95\x5C",              // ソ表 in code page 932
-      "\xE3\x82",                      // cut short at the end
-      "\xE3\x82"
-      "A",                             // cut short by an ASCII byte
-      "\xC0\xAF \xE0\x80\xAF",         // overlong forms
-      "\xED\xA0\x80",                  // a lone surrogate
-      "\xF4\x90\x80\x80 \xF5",         // past U+10FFFF
-      "\xF0\x9F\x98",                  // three of four bytes
+      std::string("nul\0tab\tnewline\ncr\rbell\a\x1f\x7f", 26),
+      std::string("\xE5\x86\x99\xE7\x9C\x9F") + "012.jpg",  // 写真012.jpg
+      std::string("a\xF0\x9F\x98\x80") + "7.png",           // outside code page 932
+      std::string("bad\xFF\xFE") + "1.txt",                 // bytes that begin nothing
+      "\x83\x5C\x95\x5C",                                   // ソ表 in code page 932
+      "\xE3\x82",                                           // cut short at the end
+      std::string("\xE3\x82") + "A",                        // cut short by an ASCII byte
+      "\xC0\xAF \xE0\x80\xAF",                              // overlong forms
+      "\xED\xA0\x80",                                       // a lone surrogate
+      "\xF4\x90\x80\x80 \xF5",                              // past U+10FFFF
+      "\xF0\x9F\x98",                                       // three of four bytes
   };
   for (const std::string& bytes : cases) {
     const std::string doc = written([&](JsonWriter& w) { w.value(bytes); });

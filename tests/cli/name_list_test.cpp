@@ -53,13 +53,16 @@ TEST(NameList, EachPathIsAFolderAndAName) {
   const Case cases[] = {
       {"shots/a/f1.exr\nshots/a/f2.exr\n", {"shots/a|f1.exr", "shots/a|f2.exr"}},
       {"bare1.jpg\n\n\nbare2.jpg", {"|bare1.jpg", "|bare2.jpg"}},  // empty lines, no final end
-      {"./x/1.png\n.\n", {"./x|1.png", "|."}},                       // find . prints "." too
-      {"dir/\ndir/sub5/\n", {"|dir", "dir|sub5"}},                    // tar tf and rclone lsf -R
+      {"./x/1.png\n.\n", {"./x|1.png", "|."}},                     // find . prints "." too
+      {"dir/\ndir/sub5/\n", {"|dir", "dir|sub5"}},                 // tar tf and rclone lsf -R
       {"/abs/3.tif\n/4.tif\n/\n", {"/abs|3.tif", "/|4.tif"}},
       {"a//b//7.exr\n", {"a//b|7.exr"}},
       {"win\\1.jpg\r\nwin\\2.jpg\r\n", {"|win\\1.jpg", "|win\\2.jpg"}},  // CR LF; "\" is a byte
       {"sp ace/na\tme 8.jpg\n", {"sp ace|na\tme 8.jpg"}},
-      {"\xE5\x86\x99/\xFF" "9.jpg\n", {"\xE5\x86\x99|\xFF" "9.jpg"}},  // bytes as they are
+      {"\xE5\x86\x99/\xFF"
+       "9.jpg\n",
+       {"\xE5\x86\x99|\xFF"
+        "9.jpg"}},  // bytes as they are
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
@@ -71,7 +74,7 @@ TEST(NameList, EachPathIsAFolderAndAName) {
 }
 
 TEST(NameList, NulSeparatedNamesMayHoldNewlines) {
-  const Listed got = listed(std::string("a/line\nbreak1\0a/2\0\0", 20), {'\0', "/"});
+  const Listed got = listed(std::string("a/line\nbreak1\0a/2\0\0", 19), {'\0', "/"});
   EXPECT_TRUE(got.status.ok);
   EXPECT_EQ(got.paths, (std::vector<std::string>{"a|line\nbreak1", "a|2"}));
   const Listed windows = listed("c:\\x\\3.jpg\n", {'\n', "\\/"});
@@ -88,8 +91,13 @@ TEST(NameList, BadLinesAreRefusedWithTheirNumber) {
   };
   const std::string longest(kLongestListedPath, 'n');
   const Case cases[] = {
-      {std::string("ok1\nok2\nbad\0" "3\nok4\n", 18), {},
-       3, "a NUL byte in the line (give --null for NUL-separated names)", 2},
+      {std::string("ok1\nok2\nbad\0"
+                   "3\nok4\n",
+                   18),
+       {},
+       3,
+       "a NUL byte in the line (give --null for NUL-separated names)",
+       2},
       {"ok\n" + longest + "x\nok\n", {}, 2, "longer than 65536 bytes", 1},
       {"ok\n" + longest + "xyz", {}, 2, "longer than 65536 bytes", 1},
       {std::string("a\0", 2) + longest + "x", {'\0', "/"}, 2, "longer than 65536 bytes", 1},

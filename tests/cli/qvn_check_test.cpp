@@ -5,10 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,16 +151,77 @@ TEST(QvnCheck, ExitStatusTellsWhatHappened) {
   EXPECT_EQ(gone.err.find('\n'), gone.err.size() - 1) << gone.err;
 
   EXPECT_EQ(qvn_check({folder.str() + "/s5.txt"}).status, 2);
-  EXPECT_EQ(qvn_check({}).status, 2);
-  EXPECT_EQ(qvn_check({"--rule", "middle", folder.str()}).status, 2);
-  EXPECT_EQ(qvn_check({"--bogus", folder.str()}).status, 2);
-  EXPECT_EQ(qvn_check({"--from"}).status, 2);
-  EXPECT_EQ(qvn_check({folder.str(), folder.str()}).status, 2);
+}
 
+TEST(QvnCheck, BadArgumentsAreRefusedWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{}, "no FOLDER given"},
+      {{"--rule", "middle", "d"}, "unknown rule 'middle' (leading, trailing, position or frame)"},
+      {{"--bogus", "d"}, "unknown option '--bogus'"},
+      {{"--from"}, "option '--from' needs a value"},
+      {{"--first", "1x", "d"}, "'--first' takes a whole number, not '1x'"},
+      {{"--first", "", "d"}, "'--first' takes a whole number, not ''"},
+      {{"--last=9223372036854775808", "d"},
+       "'--last' takes a whole number, not '9223372036854775808'"},
+      {{"--first", "5", "--last", "4", "d"}, "--first is greater than --last"},
+      {{"-r", "--names", "-"}, "--recursive walks folders; a listing holds its own tree"},
+      {{"--output", "f", "--sequences", "d"},
+       "--output without --json writes one folder's report file; give --json to write "
+       "sequences, duplicates, trees or listings to a file"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = qvn_check(c.args);
+    EXPECT_EQ(r.status, 2) << c.why;
+    EXPECT_EQ(r.out, "") << c.why;
+    EXPECT_EQ(r.err, "qvn-check: " + c.why + "\nTry 'qvn-check --help'.\n");
+  }
+}
+
+// Whether `word` stands in `text` on its own, not as a piece of a longer option or word.
+bool mentions(const std::string& text, const std::string& word) {
+  const auto part_of_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !part_of_word(text[at - 1])) &&
+        (end == text.size() || !part_of_word(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(QvnCheck, HelpManPageAndCompletionNameEveryOption) {
   const CommandResult help = qvn_check({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: qvn-check"), std::string::npos);
-  EXPECT_EQ(qvn_check({"--version"}).out, "qvn-check (Quorvane) 2.00\n");
+  EXPECT_EQ(help.out.rfind("Usage: qvn-check", 0), 0U);
+  // The man page's option terms: the line after each ".TP".
+  std::string terms;
+  std::istringstream man(test::read_bytes(QVN_SOURCE_DIR "/resources/linux/qvn-check.1"));
+  for (std::string line, previous; std::getline(man, line); previous = line) {
+    if (previous == ".TP") terms += line + "\n";
+  }
+  const std::string completion =
+      test::read_bytes(QVN_SOURCE_DIR "/resources/linux/qvn-check.bash-completion");
+  for (const std::string option : {"--rule", "--from", "--to", "--sequences", "--first", "--last",
+                                   "--duplicates", "-r", "--recursive", "--names", "--null",
+                                   "--ranges", "--json", "--output", "--help", "--version"}) {
+    EXPECT_TRUE(mentions(help.out, option)) << option;
+    std::string roff;
+    for (const char c : option) roff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_TRUE(mentions(terms, roff)) << option;
+    EXPECT_TRUE(mentions(completion, option)) << option;
+  }
+  for (const char* rule : {"leading", "trailing", "position", "frame"}) {
+    EXPECT_TRUE(mentions(help.out, rule)) << rule;
+    EXPECT_TRUE(mentions(completion, rule)) << rule;
+  }
+  EXPECT_EQ(qvn_check({"--version"}).out, "qvn-check (Quorvane) " QVN_VERSION "\n");
 }
 
 TEST(QvnCheck, UnwritableReportIsAnErrorAndLeavesNothing) {

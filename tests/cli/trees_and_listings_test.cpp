@@ -29,8 +29,8 @@ TEST(Recursive, EveryFolderOnItsOwnAndLinksNotFollowed) {
   EXPECT_EQ(r.status, 1) << r.err;
   const std::string t = tree.str();
   // top: top1, top3 and the link z5 (an entry like any other) give 1, 3, 5.
-  EXPECT_EQ(r.out, t + ":\n2\n4\n\n" + t + "/a:\n3\n\n" + t + "/a/deep:\n11\n\n" + t +
-                       "/a-b:\n8\n");
+  EXPECT_EQ(r.out,
+            t + ":\n2\n4\n\n" + t + "/a:\n3\n\n" + t + "/a/deep:\n11\n\n" + t + "/a-b:\n8\n");
   EXPECT_EQ(r.err, "");
   const CommandResult fine = qvn_check({"--recursive", tree.str() + "/fine"});
   EXPECT_EQ(fine.status, 0);
@@ -39,8 +39,8 @@ TEST(Recursive, EveryFolderOnItsOwnAndLinksNotFollowed) {
 
 TEST(Recursive, AnUnreadableFolderIsReportedAndTheOthersChecked) {
   const TempFolder tree;
-  fs::permissions(tree.path(), fs::perms::owner_all | fs::perms::others_read |
-                                   fs::perms::others_exec);
+  fs::permissions(tree.path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   test::fill(tree, {"a/s1", "a/s3", "locked/s1", "locked/s5", "z/s1", "z/s4"});
   fs::permissions(tree.path() / "locked", fs::perms::none);
   const CommandResult r = test::qvn_check_unprivileged({"-r", "--ranges", tree.str()});
@@ -55,8 +55,8 @@ TEST(Names, AListingIsCheckedAsTheTreeItNames) {
   test::fill(tree, {"shot/b.0001.exr", "shot/b.0003.exr", "shot/d.0001.exr", "shot/d.0002.exr",
                     "other/x5", "other/x8", "dup/7.jpg", "dup/007.jpg"});
   const std::string t = tree.str();
-  const std::vector<std::string> options = {"--json", "--sequences", "--duplicates",
-                                            "--first", "1"};
+  const std::vector<std::string> options = {"--json", "--sequences", "--duplicates", "--first",
+                                            "1"};
   std::vector<std::string> walk = options;
   walk.insert(walk.end(), {"-r", t});
   const CommandResult walked = qvn_check(walk);
@@ -83,8 +83,11 @@ TEST(Names, LinesOrNulSeparatedFromAPipe) {
       {"lines", {}, "r/a/1.png\nr/a/4.png\n\nr/b/2.png\nr/a/2.png\n", "r/a:\n3\n", 1},
       {"bare names", {"--ranges"}, "1.png\n5.png\n", ".:\n2-4\n", 1},
       {"CR LF", {}, "x/1.jpg\r\nx/3.jpg\r\n", "x:\n2\n", 1},
-      {"tar and rclone name folders with a final /", {},
-       "s/\ns/f1\ns/f3/\ns/f3/k1\ns/f3/k2\n", "s:\n2\n", 1},
+      {"tar and rclone name folders with a final /",
+       {},
+       "s/\ns/f1\ns/f3/\ns/f3/k1\ns/f3/k2\n",
+       "s:\n2\n",
+       1},
       {"NUL separated", {"--null"}, std::string("n/new\nline1\0n/3\0", 16), "n:\n2\n", 1},
       {"nothing numbered", {}, "a/readme\n", "", 3},
       {"nothing at all", {}, "", "", 3},
@@ -107,15 +110,24 @@ TEST(Names, BadListingsAreErrorsWithTheLine) {
   };
   const std::string missing = folder.str() + "/missing.txt";
   const Case cases[] = {
-      {{"--names", "-"}, std::string("a/1\na/2\0x\n", 10),
+      {{"--names", "-"},
+       std::string("a/1\na/2\0x\n", 10),
        "qvn-check: -: line 2: a NUL byte in the line (give --null for NUL-separated names)\n"},
-      {{"--names", "-"}, "a/1\n" + std::string(70000, 'x') + "\n",
+      {{"--names", "-"},
+       "a/1\n" + std::string(70000, 'x') + "\n",
        "qvn-check: -: line 2: longer than 65536 bytes\n"},
-      {{"--names", missing}, "", "qvn-check: cannot read " + missing + ": No such file or directory\n"},
-      {{"--names", folder.str()}, "", "qvn-check: " + folder.str() + ": Is a directory\n"},
-      {{"--names", "-", folder.str()}, "",
+      {{"--names", missing},
+       "",
+       "qvn-check: cannot read " + missing + ": No such file or directory\n"},
+      {{"--names", folder.str()},
+       "",
+       "qvn-check: cannot read " + folder.str() + ": Is a directory\n"},
+      {{"--names", "-", folder.str()},
+       "",
        "qvn-check: give either --names or FOLDER, not both\nTry 'qvn-check --help'.\n"},
-      {{"--null", folder.str()}, "", "qvn-check: --null goes with --names\nTry 'qvn-check --help'.\n"},
+      {{"--null", folder.str()},
+       "",
+       "qvn-check: --null goes with --names\nTry 'qvn-check --help'.\n"},
   };
   for (const Case& c : cases) {
     const CommandResult r = qvn_check_reading(c.args, c.input);
