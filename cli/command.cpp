@@ -35,6 +35,14 @@ class WriterSink final : public Sink {
   FsStatus status_;
 };
 
+// Keeps one folder's gaps for the report file; the rest is told by the checker.
+class StatusOnly final : public Report {
+ public:
+  void folder(const CheckedFolder& folder) override { gaps = folder.check.gaps; }
+  void finish(ExitStatus /*status*/) override {}
+  std::vector<NumberRange> gaps;
+};
+
 // The names that carry one number in byte order, so the output does not hang on listing order.
 void sort_duplicate_names(FolderCheck& check) {
   const auto sort_run = [](RunCheck& run) {
@@ -89,45 +97,39 @@ class Checker {
   ExitStatus status_ = ExitStatus::no_numbers;
 };
 
-// Each folder of a walk checked on its own, by the names as the file system holds them.
+// Each folder of a walk checked on its own, by its entries' UTF-8 names.
 class FolderVisitor final : public TreeVisitor {
  public:
-  explicit FolderVisitor(Checker& checker)
-      : checker_(checker), check_(checker.settings(), checker.pacer()) {}
-  void begin_folder(const Path& /*folder*/) override {}
-  void entry(const FolderEntry& entry) override { check_.add(entry.native); }
-  void end_folder(const Path& folder, const FsStatus& listing) override {
+  FolderVisitor(System& system, Checker& checker)
+      : system_(system), checker_(checker), check_(checker.settings(), checker.pacer()) {}
+  void entry(const FolderEntry& entry) override { check_.add(system_.name_utf8(entry, scratch_)); }
+  void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
+    end_folder(system_.file_system().display_text(folder), listing);
+  }
+  // The same for a folder shown as the user gave it.
+  void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
-    checker_.folder(folder.native, std::move(result));
+    checker_.folder(shown, std::move(result));
   }
 
  private:
+  System& system_;
   Checker& checker_;
   NameCheck check_;
+  std::string scratch_;
 };
 
-Path given_path(const std::string& text) {
-  return Path{text, text};
-}
-
-// One folder by the names as the file system holds them, as a walk checks each of its folders.
-FolderCheck check_one(FileSystem& fs, const Path& folder, NameCheck& check) {
-  const FsStatus listing =
-      fs.list_entries(folder, [&](const FolderEntry& e) { check.add(e.native); });
-  FolderCheck result = check.finish();
-  result.listing = listing;
-  return result;
-}
-
-void check_folders(const CheckOptions& o, FileSystem& fs, Checker& checker) {
-  FolderVisitor visitor(checker);
-  NameCheck check(checker.settings(), checker.pacer());
+void check_folders(const CheckOptions& o, System& system, Checker& checker) {
+  FileSystem& fs = system.file_system();
+  FolderVisitor visitor(system, checker);
   for (const std::string& folder : o.folders) {
+    const std::filesystem::path path = system.path_of(folder);
     if (o.recursive) {
-      walk_tree(fs, given_path(folder), visitor);
+      walk_tree(fs, path, visitor);
     } else {
-      checker.folder(folder, check_one(fs, given_path(folder), check));
+      visitor.end_folder(folder,
+                         fs.list_entries(path, [&](const FolderEntry& e) { visitor.entry(e); }));
     }
   }
 }
@@ -185,32 +187,38 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
   }
 }
 
+void tell_no_numbers(const CheckOptions& o, Output& err) {
+  const bool one = o.folders.size() == 1 && !o.recursive;
+  err << "qvn-check: no entry " << (one ? "of " + o.folders.front() + " " : "")
+      << "yields a number\n";
+}
+
 // The window program's report file, for one folder without the command's own findings.
-ExitStatus write_report_file(const CheckOptions& o, FileSystem& fs, Output& err) {
-  Path folder;
-  Path target;
-  FsStatus s = fs.full_path(o.folders.front(), folder);
-  if (s.ok()) s = fs.full_path(*o.output, target);
+ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err) {
+  FileSystem& fs = system.file_system();
+  std::filesystem::path folder;
+  std::filesystem::path target;
+  FsStatus s = fs.full_path(system.path_of(o.folders.front()), folder);
+  if (s.ok()) s = fs.full_path(system.path_of(*o.output), target);
   if (!s.ok()) {
     err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';
     return ExitStatus::error;
   }
   Pacer pacer;
-  NameCheck names(o.settings, pacer);
-  const FolderCheck check = check_one(fs, given_path(o.folders.front()), names);
-  if (!check.listing.ok()) {
-    err << "qvn-check: cannot list " << o.folders.front() << ": " << check.listing.reason << '\n';
-    return ExitStatus::error;
-  }
-  const ExitStatus status = status_of(check, false);
-  if (status != ExitStatus::found) return status;
+  StatusOnly status_only;
+  Checker checker(o, pacer, status_only, err);
+  FolderVisitor visitor(system, checker);
+  visitor.end_folder(o.folders.front(),
+                     fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); }));
+  if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
+  if (checker.status() != ExitStatus::found) return checker.status();
   try {
-    write_report(fs, target, folder.cp932, check.gaps, pacer);
+    write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
   } catch (const FatalError& e) {
     err << "qvn-check: cannot write " << *o.output << ": " << e.what() << '\n';
     return ExitStatus::error;
   }
-  return status;
+  return ExitStatus::found;
 }
 
 // Checks what the options name and reports it through `out_sink`; none when the report could
@@ -233,7 +241,7 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
   if (o.names) {
     check_listed(listed, system.path_separators(), checker);
   } else {
-    check_folders(o, system.file_system(), checker);
+    check_folders(o, system, checker);
   }
   report->finish(checker.status());
   if (!out.flush()) {
@@ -241,23 +249,19 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
     if (!o.output) err << "qvn-check: cannot write to standard output\n";
     return std::nullopt;
   }
-  if (checker.status() == ExitStatus::no_numbers) {
-    const bool one = o.folders.size() == 1 && !o.recursive;
-    err << "qvn-check: no entry " << (one ? "of " + o.folders.front() + " " : "")
-        << "yields a number\n";
-  }
+  if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
   return checker.status();
 }
 
 ExitStatus run(const CheckOptions& o, System& system, Output& err) {
-  if (o.output && !o.json) return write_report_file(o, system.file_system(), err);
+  if (o.output && !o.json) return write_report_file(o, system, err);
   if (!o.output) {
     return check_all(o, system, system.standard_output(), err).value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();
-  Path target;
+  std::filesystem::path target;
   std::unique_ptr<FileWriter> writer;
-  FsStatus s = fs.full_path(*o.output, target);
+  FsStatus s = fs.full_path(system.path_of(*o.output), target);
   if (s.ok()) s = fs.open_writer(target, writer);
   if (!s.ok()) {
     err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';

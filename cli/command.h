@@ -2,6 +2,7 @@
 // needs from the system comes through System, so each platform adds only its main().
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ class System {
   virtual std::unique_ptr<Source> open_listing(const std::string& path, std::string& reason) = 0;
   // The bytes that separate folders in a listed path.
   virtual std::string_view path_separators() const = 0;
+  // A path given on the command line (UTF-8) as a native path.
+  virtual std::filesystem::path path_of(const std::string& utf8) = 0;
+  // An entry's name in UTF-8, as the rules read it: the native name itself where that is UTF-8,
+  // else converted into `scratch`, which the result then views.
+  virtual std::string_view name_utf8(const FolderEntry& entry, std::string& scratch) = 0;
 };
 
 // Arguments as UTF-8, without the program's name; returns the exit status.

@@ -65,6 +65,10 @@ class PosixSystem final : public qvn::cli::System {
     return std::make_unique<FdSource>(fd, true);
   }
   std::string_view path_separators() const override { return "/"; }
+  std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
+  std::string_view name_utf8(const qvn::FolderEntry& entry, std::string& /*scratch*/) override {
+    return entry.native;
+  }
 
  private:
   qvn::PosixFileSystem fs_;

@@ -1,44 +1,28 @@
 #include "cli/tree_walk.h"
 
 #include <algorithm>
-#include <string>
+#include <functional>
 #include <vector>
 
 namespace qvn::cli {
-namespace {
 
-struct Child {
-  std::string name;
-  std::string native;
-};
-
-bool is_dot_or_dot_dot(std::string_view native) {
-  return native == "." || native == "..";
-}
-
-}  // namespace
-
-void walk_tree(FileSystem& fs, const Path& root, TreeVisitor& visitor) {
-  std::vector<Path> to_visit{root};  // a stack, so a deep tree needs no deep recursion
-  std::vector<Child> children;
+void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor) {
+  using Name = std::filesystem::path::string_type;
+  std::vector<std::filesystem::path> to_visit{root};  // a stack: a deep tree needs no recursion
+  std::vector<Name> children;
   while (!to_visit.empty()) {
-    const Path folder = std::move(to_visit.back());
+    const std::filesystem::path folder = std::move(to_visit.back());
     to_visit.pop_back();
     children.clear();
-    visitor.begin_folder(folder);
     const FsStatus listing = fs.list_entries(folder, [&](const FolderEntry& entry) {
       visitor.entry(entry);
-      if (entry.is_folder && !is_dot_or_dot_dot(entry.native)) {
-        children.push_back(Child{std::string(entry.name), std::string(entry.native)});
-      }
+      const bool dots =
+          entry.native.size() <= 2 && entry.native.find_first_not_of('.') == Name::npos;
+      if (entry.is_folder && !dots) children.emplace_back(entry.native);
     });
     visitor.end_folder(folder, listing);
-    std::sort(children.begin(), children.end(),
-              [](const Child& a, const Child& b) { return a.native > b.native; });
-    for (const Child& child : children) {
-      to_visit.push_back(
-          child_path(folder, FolderEntry{child.name, child.native, true}, fs.separator()));
-    }
+    std::sort(children.begin(), children.end(), std::greater<>());
+    for (const Name& child : children) to_visit.push_back(folder / child);
   }
 }
 

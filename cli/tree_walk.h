@@ -1,6 +1,8 @@
 // Walking a tree of folders through the file-system seam; depends on platform/file_system.h only.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/file_system.h"
 
 namespace qvn::cli {
@@ -8,15 +10,14 @@ namespace qvn::cli {
 class TreeVisitor {
  public:
   virtual ~TreeVisitor() = default;
-  virtual void begin_folder(const Path& folder) = 0;
   virtual void entry(const FolderEntry& entry) = 0;
-  // `listing` says whether the whole folder could be read.
-  virtual void end_folder(const Path& folder, const FsStatus& listing) = 0;
+  // After the folder's last entry; `listing` says whether the whole folder could be read.
+  virtual void end_folder(const std::filesystem::path& folder, const FsStatus& listing) = 0;
 };
 
 // Lists `root` and every folder under it, each once and whole before the next: parents before
-// their children, siblings in the byte order of their names. Links to folders are not followed,
-// and a folder that cannot be read is ended with its status and the walk goes on.
-void walk_tree(FileSystem& fs, const Path& root, TreeVisitor& visitor);
+// their children, siblings in the order of their native names. Links to folders are not
+// followed, and a folder that cannot be read is ended with its status and the walk goes on.
+void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor);
 
 }  // namespace qvn::cli

@@ -46,18 +46,11 @@ FsCode code_for(int error) {
   }
 }
 
-// Closes a descriptor or a folder listing on every road out, a visitor's exception included.
+// Closes a descriptor on every road out, a visitor's exception included.
 struct FdGuard {
   int fd;
   ~FdGuard() {
     if (fd >= 0) ::close(fd);
-  }
-};
-
-struct DirGuard {
-  DIR* dir;
-  ~DirGuard() {
-    if (dir != nullptr) ::closedir(dir);
   }
 };
 
@@ -120,26 +113,11 @@ std::filesystem::path PosixFileSystem::from_cp932(std::string_view text) {
 
 namespace {
 
-// Hands every entry of the folder to `visit(entry, folder_fd)`, then says how the listing ended.
-template <class Visit>
-FsStatus read_folder(const std::filesystem::path& folder, Visit&& visit) {
-  const DirGuard guard{::opendir(folder.c_str())};
-  if (guard.dir == nullptr) return status_from_errno(errno);
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(guard.dir);
-    if (entry == nullptr) break;
-    visit(*entry, ::dirfd(guard.dir));
-  }
-  if (errno != 0) return status_from_errno(errno);
-  return {};
-}
-
 // The bytes of one read of a folder: about 2,000 names of a render's length.
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
 
-// Hands every entry's name to `visit(name, is_ascii)` straight from getdents64: readdir would
-// copy each entry once more.
+// Hands every entry to `visit(entry, name, is_ascii, folder_fd)` straight from getdents64
+// (readdir would copy each entry once more).
 template <class Visit>
 FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
   const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -154,14 +132,14 @@ FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       const std::string_view name(entry->d_name);
-      visit(name, is_ascii(name));
+      visit(*entry, name, is_ascii(name), guard.fd);
       at += entry->d_reclen;
     }
   }
 }
 
 // The entry's own type, not its link target's; lstat only where the folder does not say.
-bool is_folder(const dirent& entry, int folder_fd) {
+bool is_folder(const dirent64& entry, int folder_fd) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat st {};
   return ::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
@@ -169,16 +147,10 @@ bool is_folder(const dirent& entry, int folder_fd) {
 
 }  // namespace
 
-std::string_view PosixFileSystem::cp932_name(std::string_view native, std::string& converted) {
-  if (is_ascii(native)) return native;
-  converted = names_.to_cp932(native);
-  return converted;
-}
-
 FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
   std::string converted;
-  return read_names(folder, [&](std::string_view name, bool ascii) {
+  return read_names(folder, [&](const dirent64&, std::string_view name, bool ascii, int) {
     if (ascii) {
       visit(name);
     } else {
@@ -191,10 +163,12 @@ FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   std::string converted;
-  return read_folder(folder, [&](const dirent& entry, int folder_fd) {
-    const std::string_view native(entry.d_name);
-    visit(FolderEntry{cp932_name(native, converted), native, is_folder(entry, folder_fd)});
-  });
+  return read_names(folder,
+                    [&](const dirent64& entry, std::string_view native, bool ascii, int folder_fd) {
+                      if (!ascii) converted = names_.to_cp932(native);
+                      visit(FolderEntry{ascii ? native : std::string_view(converted), native,
+                                        is_folder(entry, folder_fd)});
+                    });
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

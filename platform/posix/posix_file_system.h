@@ -25,8 +25,6 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path from_cp932(std::string_view text) override;
 
  private:
-  // ASCII names as they are; others converted into `converted`, which the result then views.
-  std::string_view cp932_name(std::string_view native, std::string& converted);
   Cp932Names names_;
 };
 
