@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "resources/version.h"
 #include "tests/cli/command_support.h"
 
 namespace qvn {

@@ -15,22 +15,16 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/run_command.h"
-#include "tests/support/temp_folder.h"
+#include "resources/version.h"
+#include "tests/cli/command_support.h"
 
 namespace qvn {
 namespace {
 
 using test::CommandResult;
+using test::fill;
+using test::qvn_check;
 using test::TempFolder;
-
-CommandResult qvn_check(const std::vector<std::string>& args, const std::string& cwd = ".") {
-  return test::run_command(QVN_CHECK_PATH, args, cwd);
-}
-
-void fill(const TempFolder& folder, const std::vector<std::string>& names) {
-  for (const std::string& name : names) folder.touch(name);
-}
 
 TEST(QvnCheck, PrintsMissingNumbersOrGaps) {
   const TempFolder folder;
