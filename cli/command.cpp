@@ -5,7 +5,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "check/fatal_error.h"
 #include "check/report_file.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
@@ -212,10 +211,10 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
                      fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); }));
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
   if (checker.status() != ExitStatus::found) return checker.status();
-  try {
-    write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
-  } catch (const FatalError& e) {
-    err << "qvn-check: cannot write " << *o.output << ": " << e.what() << '\n';
+  const ReportWrite written =
+      write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
+  if (!written.ok()) {
+    err << "qvn-check: cannot write " << *o.output << ": " << written.status.reason << '\n';
     return ExitStatus::error;
   }
   return ExitStatus::found;
