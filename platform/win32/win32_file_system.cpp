@@ -158,8 +158,13 @@ FsStatus status_from_win32(unsigned long error) {
   return FsStatus{code_for(error), message_for(error)};
 }
 
-std::wstring long_path(const std::wstring& full) {
-  if (full.size() < kShortPathLimit || full.rfind(L"\\\\?\\", 0) == 0) return full;
+std::wstring long_path(const std::wstring& path) {
+  if (path.size() < kShortPathLimit || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  // The \\?\ form takes a path as it stands: full, with "\" only, no "." or "..".
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(
+      GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  if (full.empty()) return path;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }

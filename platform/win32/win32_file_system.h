@@ -29,7 +29,8 @@ class Win32FileSystem final : public FileSystem {
 // The status for a Windows error code (GetLastError).
 FsStatus status_from_win32(unsigned long error);
 
-// A full path in the form the wide calls take whatever its length.
-std::wstring long_path(const std::wstring& full);
+// A path in the form the wide calls take whatever its length: a long one is made full and given
+// the \\?\ prefix.
+std::wstring long_path(const std::wstring& path);
 
 }  // namespace qvn

@@ -113,6 +113,18 @@ TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
   std::vector<std::string> seen;
   ASSERT_TRUE(fs_.list_folder(p, [&](std::string_view n) { seen.emplace_back(n); }).ok());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
+  // As a command line gives it: relative to the current directory, with either separator.
+  std::wstring relative = L"." + deep;
+  std::replace(relative.begin() + 20, relative.end(), L'\\', L'/');
+  std::wstring before(MAX_PATH, L'\0');
+  before.resize(GetCurrentDirectoryW(MAX_PATH, before.data()));
+  ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+  seen.clear();
+  const FsStatus listed =
+      fs_.list_entries(relative, [&](const FolderEntry& e) { seen.emplace_back(e.name); });
+  SetCurrentDirectoryW(before.c_str());
+  EXPECT_TRUE(listed.ok()) << listed.reason;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
   EXPECT_EQ(fs_.list_folder(path_of(L"gone"), [](std::string_view) {}).code, FsCode::not_found);
 }
 
