@@ -30,7 +30,7 @@ class WindowsLikeFileSystem final : public FileSystem {
   FsStatus change_directory(const std::filesystem::path& folder) override {
     std::string dir = folder.native();
     if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-    if (folders.count(dir) == 0) return {FsCode::not_found, "no such folder"};
+    if (!folders.contains(dir)) return {FsCode::not_found, "no such folder"};
     cwd = dir;
     directories.push_back(folder.native());
     return {};
@@ -60,7 +60,7 @@ class WindowsLikeFileSystem final : public FileSystem {
   FsStatus open_writer(const std::filesystem::path& target,
                        std::unique_ptr<FileWriter>& out) override {
     const std::string& path = target.native();
-    if (folders.count(path.substr(0, path.rfind('\\'))) == 0) {
+    if (!folders.contains(path.substr(0, path.rfind('\\')))) {
       return {FsCode::not_found, "no such folder"};
     }
     out = std::make_unique<Writer>(files[path]);

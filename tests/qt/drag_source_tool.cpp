@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -37,6 +38,8 @@ class DragSource final : public QWidget {
   explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {
     setWindowTitle(QStringLiteral("qvn-drag-source"));
     setGeometry(0, 0, 120, 60);
+    started_.setSingleShot(true);
+    QObject::connect(&started_, &QTimer::timeout, [] { report("dragging"); });
   }
 
  protected:
@@ -48,13 +51,13 @@ class DragSource final : public QWidget {
     QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
       if (action != Qt::IgnoreAction) report("accepted");
     });
-    // Runs inside the drag's own event loop, so the drag is under way when it is printed.
-    QMetaObject::invokeMethod(this, [] { report("dragging"); }, Qt::QueuedConnection);
+    started_.start(0);  // fires inside the drag's own event loop, once the drag is under way
     report(outcome(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction)));
   }
 
  private:
   QList<QUrl> urls_;
+  QTimer started_;
 };
 
 }  // namespace
