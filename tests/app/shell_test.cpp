@@ -1,6 +1,8 @@
 // The whole program on the headless front end: start-up, the loop, check runs, quitting.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -541,6 +543,15 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   EXPECT_EQ(tk_.log().back(), fatal(122, 75));
   EXPECT_EQ(read_bytes(locked), "old");
   EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,");
+
+  // A full device is written as it stands, and fails as a full disk does; it stays a device.
+  std::string full = home_.str() + "/full";
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) full = "/dev/full";
+  tk_ = HeadlessToolkit();
+  tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(full).ok();
+  EXPECT_EQ(run(), kExitFatal);
+  EXPECT_EQ(tk_.log().back(), fatal(123, 67));
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
 
   // A disk that fills up while the number lines are written.
   const test::SmallDisk disk("size=64k");
