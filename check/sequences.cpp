@@ -32,15 +32,12 @@ void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
   key_.append(name.substr(mark_end));
   auto found = open_.find(key_);
   if (found == open_.end()) {
-    const std::size_t split = extracted.begin;
-    Open open{Sequence{key_.substr(0, split), key_.substr(split + 1), 0, false, {}}, 0,
-              SerialRun(keep_names_)};
-    found = open_.emplace(key_, std::move(open)).first;
+    found = open_.emplace(key_, Open{extracted.begin, 0, false, 0, SerialRun(keep_names_)}).first;
   }
   Open& open = found->second;
   if (extracted.padded_width > 0) {
-    if (open.sequence.padding == 0) open.sequence.padding = extracted.padded_width;
-    open.sequence.mixed_padding |= open.sequence.padding != extracted.padded_width;
+    if (open.padding == 0) open.padding = extracted.padded_width;
+    open.mixed_padding |= open.padding != extracted.padded_width;
   } else {
     const std::size_t width = extracted.end - extracted.begin;
     if (open.shortest_unpadded == 0 || width < open.shortest_unpadded) {
@@ -53,14 +50,20 @@ void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
 std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer) {
   std::vector<Sequence> out;
   out.reserve(open_.size());
-  for (auto& [key, open] : open_) {
-    Sequence& sequence = out.emplace_back(std::move(open.sequence));
+  // Each sequence leaves the table as it is finished, so the two are not held whole at once.
+  for (auto it = open_.begin(); it != open_.end(); it = open_.erase(it)) {
+    const std::string& key = it->first;
+    Open& open = it->second;
+    Sequence& sequence = out.emplace_back();
+    sequence.head = key.substr(0, open.head_size);
+    sequence.tail = key.substr(open.head_size + 1);
+    sequence.padding = open.padding;
     // An unpadded number narrower than the padding disagrees with it: 13 beside 0012.
-    sequence.mixed_padding |= sequence.padding > 0 && open.shortest_unpadded > 0 &&
-                              open.shortest_unpadded < sequence.padding;
+    sequence.mixed_padding =
+        open.mixed_padding ||
+        (open.padding > 0 && open.shortest_unpadded > 0 && open.shortest_unpadded < open.padding);
     sequence.check = open.run.finish(expected, pacer);
   }
-  open_.clear();
   std::sort(out.begin(), out.end(), [](const Sequence& a, const Sequence& b) {
     return a.head != b.head ? a.head < b.head : a.tail < b.tail;
   });

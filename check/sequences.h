@@ -36,8 +36,11 @@ class SequenceSplit {
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer);
 
  private:
+  // What a sequence needs while its names come in; the key holds its head and tail.
   struct Open {
-    Sequence sequence;
+    std::size_t head_size = 0;
+    std::size_t padding = 0;
+    bool mixed_padding = false;
     std::size_t shortest_unpadded = 0;  // the narrowest number without a leading zero, or 0
     SerialRun run;
   };
