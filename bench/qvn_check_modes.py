@@ -46,19 +46,23 @@ def make_listing(path, folder):
                 out.write(f"{folder}/reel_{n // 1000:04d}/shot.{n:07d}.exr\n")
 
 
-def median_of(command, runs):
-    times, peak = [], 0.0
-    for _ in range(runs):
-        elapsed, rss = timed(command)
-        times.append(elapsed)
-        peak = max(peak, rss)
-    return statistics.median(times), peak
+def run_once(command):
+    elapsed, rss, status = timed(command)
+    if status not in (0, 1):
+        sys.exit(f"{' '.join(command)} failed with exit status {status}")
+    return elapsed, rss
 
 
 def compare(label, command, baseline_label, baseline, runs):
-    timed(baseline)  # warm the caches for both
-    base_s, _ = median_of(baseline, runs)
-    cmd_s, peak = median_of(command, runs)
+    """Runs the two in turns, so that a busy machine slows both alike."""
+    run_once(baseline)  # warm the caches for both
+    base, times, peak = [], [], 0.0
+    for _ in range(runs):
+        base.append(run_once(baseline)[0])
+        elapsed, rss = run_once(command)
+        times.append(elapsed)
+        peak = max(peak, rss)
+    base_s, cmd_s = statistics.median(base), statistics.median(times)
     print(f"{label:<28} {cmd_s * 1000:8.1f} ms  {baseline_label:<22} {base_s * 1000:8.1f} ms  "
           f"ratio {cmd_s / base_s:5.2f}  peak {peak:5.1f} MiB", flush=True)
 

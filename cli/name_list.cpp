@@ -24,11 +24,12 @@ class Lines {
   Lines(NameListFormat format, const std::function<void(const ListedPath&)>& visit)
       : format_(format), visit_(visit) {}
 
-  // Takes one line or record without its end byte.
-  bool take(std::string_view line) {
+  // Takes one line or record without its end byte; `may_hold_nul` when a NUL byte was seen
+  // no earlier than its end, so that most lines need no search of their own.
+  bool take(std::string_view line, bool may_hold_nul = true) {
     ++number_;
     if (format_.end == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (format_.end == '\n' && line.find('\0') != std::string_view::npos) {
+    if (format_.end == '\n' && may_hold_nul && line.find('\0') != std::string_view::npos) {
       return refuse("a NUL byte in the line (give --null for NUL-separated names)");
     }
     if (line.size() > kLongestListedPath) {
@@ -58,10 +59,10 @@ class Lines {
 
 ListedPath split_listed_path(std::string_view path, std::string_view separators) {
   path = without_final_separators(path, separators);
-  std::size_t cut = path.size();
-  while (cut > 0 && !is_separator(path[cut - 1], separators)) --cut;
-  if (cut == 0) return {{}, path};
-  return {without_final_separators(path.substr(0, cut), separators), path.substr(cut)};
+  const std::size_t last =
+      separators.size() == 1 ? path.rfind(separators[0]) : path.find_last_of(separators);
+  if (last == std::string_view::npos) return {{}, path};
+  return {without_final_separators(path.substr(0, last + 1), separators), path.substr(last + 1)};
 }
 
 NameListStatus read_name_list(Source& source, NameListFormat format,
@@ -74,9 +75,14 @@ NameListStatus read_name_list(Source& source, NameListFormat format,
     if (!r.ok) return NameListStatus{false, 0, r.reason};
     const std::size_t filled = held + r.bytes;
     std::size_t start = 0;
+    const char* const nul =
+        format.end == '\n' ? static_cast<const char*>(std::memchr(buffer.data(), '\0', filled))
+                            : nullptr;
     while (const void* found = std::memchr(buffer.data() + start, format.end, filled - start)) {
-      const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
-      if (!lines.take(std::string_view(buffer.data() + start, end - start))) return lines.status();
+      const auto* const line_end = static_cast<const char*>(found);
+      const auto end = static_cast<std::size_t>(line_end - buffer.data());
+      const std::string_view line(buffer.data() + start, end - start);
+      if (!lines.take(line, nul != nullptr && nul < line_end)) return lines.status();
       start = end + 1;
     }
     held = filled - start;
