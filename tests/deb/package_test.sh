@@ -62,8 +62,9 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/quorvane.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.quorvane.metainfo.xml" \
-  >"$scratch/appstream.log" 2>&1 || fail "appstreamcli rejects the metainfo: $(cat "$scratch/appstream.log")"
+# The metainfo, and the desktop entry it names for software centres to start.
+appstreamcli validate-tree --no-net "$root" >"$scratch/appstream.log" 2>&1 ||
+  fail "appstreamcli rejects the metainfo: $(cat "$scratch/appstream.log")"
 python3 "$(dirname "$0")/icon_matches_xpm.py" "$source/resources/qvn_icon.xpm" \
   "$root"/usr/share/icons/hicolor/*/apps/quorvane.png
 [ "$(sed -n 's/^Icon=//p' "$desktop")" = quorvane ] || fail "the desktop entry's icon is not quorvane"
