@@ -1,6 +1,8 @@
 # The Debian package (cmake --build --preset linux --target package): the project's install
 # rules, the desktop integration made here, and CPack's DEB generator. Linux only.
 
+include(GNUInstallDirs)
+
 set(QVN_DEB_MAINTAINER "Quorvane developers <quorvane@example.org>")
 set(QVN_HOMEPAGE "https://quorvane.example.org/")
 set(QVN_LINUX_RESOURCES ${PROJECT_SOURCE_DIR}/resources/linux)
