@@ -54,13 +54,6 @@ install(FILES ${QVN_LINUX_RESOURCES}/org.example.quorvane.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${QVN_LINUX_RESOURCES}/quorvane.1 ${QVN_LINUX_RESOURCES}/quorvane-launcher.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(EXISTS ${QVN_LINUX_RESOURCES}/qvn-check.1)
-  install(FILES ${QVN_LINUX_RESOURCES}/qvn-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
-if(EXISTS ${QVN_LINUX_RESOURCES}/qvn-check.bash-completion)
-  install(FILES ${QVN_LINUX_RESOURCES}/qvn-check.bash-completion
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME qvn-check)
-endif()
 install(FILES ${QVN_DEB_FILES}/copyright ${QVN_DEB_FILES}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
