@@ -54,7 +54,7 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "the section is not utils"
 
 # lintian: no error, and no warning beyond the known ones.
-lintian --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
 unexpected=$(grep -E '^[EW]: ' "$scratch/lintian.log" | grep -Ev "^W: quorvane: ($known_warnings) " || true)
 [ -z "$unexpected" ] || fail "lintian: $unexpected"
 
