@@ -1,0 +1,85 @@
+// qvn-check.exe: the command on Windows. A wide command line, the window program's file system
+// (long paths, its own code page 932 conversion), and text through Win32ConsoleSink.
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_text.h"
+
+namespace {
+
+class HandleSource final : public qvn::cli::Source {
+ public:
+  HandleSource(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+  ~HandleSource() override {
+    if (owned_) CloseHandle(handle_);
+  }
+  qvn::cli::SourceRead read(std::span<char> into) override {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1U << 20));
+    if (ReadFile(handle_, into.data(), want, &got, nullptr)) return {got, true, {}};
+    // The writer of a pipe closing it is the end of the listing.
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return {0, true, {}};
+    return {0, false, qvn::status_from_win32(error).reason};
+  }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+};
+
+class Win32System final : public qvn::cli::System {
+ public:
+  qvn::FileSystem& file_system() override { return fs_; }
+  qvn::cli::Sink& standard_output() override { return out_; }
+  qvn::cli::Sink& standard_error() override { return err_; }
+  std::unique_ptr<qvn::cli::Source> open_listing(const std::string& path,
+                                                 std::string& reason) override {
+    if (path == "-") return std::make_unique<HandleSource>(GetStdHandle(STD_INPUT_HANDLE), false);
+    std::filesystem::path full;
+    if (const qvn::FsStatus s = fs_.full_path(qvn::wide_from_utf8(path), full); !s.ok()) {
+      reason = s.reason;
+      return nullptr;
+    }
+    HANDLE h = CreateFileW(qvn::long_path(full.wstring()).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      reason = qvn::status_from_win32(GetLastError()).reason;
+      return nullptr;
+    }
+    return std::make_unique<HandleSource>(h, true);
+  }
+  // Listings made on Windows use either.
+  std::string_view path_separators() const override { return "\\/"; }
+  std::filesystem::path path_of(const std::string& utf8) override {
+    return qvn::wide_from_utf8(utf8);
+  }
+  std::string_view name_utf8(const qvn::FolderEntry& entry, std::string& scratch) override {
+    scratch = qvn::utf8_from_wide(entry.native);
+    return scratch;
+  }
+
+ private:
+  qvn::Win32FileSystem fs_;
+  qvn::Win32ConsoleSink out_{GetStdHandle(STD_OUTPUT_HANDLE)};
+  qvn::Win32ConsoleSink err_{GetStdHandle(STD_ERROR_HANDLE)};
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(qvn::utf8_from_wide(argv[i]));
+  Win32System system;
+  return qvn::cli::run_qvn_check(args, system);
+}
