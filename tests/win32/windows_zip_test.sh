@@ -14,9 +14,10 @@ mkdir -p "$out"
 unpacked="$out/Quorvane"
 python3 -m zipfile -e "$zip" "$unpacked"
 names=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-[ "$names" = "README-ja.txt quorvane.exe qvn-check.exe qvn.ini" ] ||
+[ "$names" = "LICENSE README-ja.txt quorvane.exe qvn-check.exe qvn.ini" ] ||
   fail "the zip holds: $names"
 cmp "$source/resources/qvn.ini" "$unpacked/qvn.ini" || fail "qvn.ini is not the delivered one"
+cmp "$source/LICENSE" "$unpacked/LICENSE" || fail "LICENSE is not the project's"
 
 # Notepad: UTF-8 with a byte-order mark, every line ended by CR LF, the text as written.
 python3 - "$unpacked/README-ja.txt" "$source/resources/windows/README-ja.txt" <<'PY' || fail "README-ja.txt is not as Notepad needs it"
