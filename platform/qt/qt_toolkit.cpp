@@ -42,8 +42,7 @@ QFont font_for(const FontDef& def) {
   QFont font(utf8(def.face_utf8));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int pixels = screen->geometry().height();
-  auto millimetres = static_cast<int>(screen->physicalSize().height());
-  if (millimetres <= 0) millimetres = static_cast<int>(pixels * 25.4 / 96.0);
+  const auto millimetres = static_cast<int>(screen->physicalSize().height());
   font.setPixelSize(font_height_px(def.points, pixels, millimetres));
   font.setWeight(QFont::Normal);
   font.setItalic(false);

@@ -105,8 +105,7 @@ TEST_F(QtFrontEnd, WidgetsStandWhereTheDefinitionPutsThem) {
   EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(192, 192, 192));
   const QScreen* screen = QGuiApplication::primaryScreen();
-  auto millimetres = static_cast<int>(screen->physicalSize().height());
-  if (millimetres <= 0) millimetres = static_cast<int>(screen->geometry().height() * 25.4 / 96.0);
+  const auto millimetres = static_cast<int>(screen->physicalSize().height());
   for (std::size_t i = 0; i < def.controls.size(); ++i) {
     const ControlDef& c = def.controls[i];
     const QWidget* w = tk_.control_widget(ControlRef{main_, static_cast<int>(i)});
