@@ -30,7 +30,7 @@ deep="$tree/深い"
 for _ in 1 2 3 4 5 6; do deep="$deep/$(printf 'フォルダ%.0s' 1 2 3 4 5 6 7 8 9 10)"; done
 mkdir -p "$deep"
 for n in 7 8 10; do : >"$deep/p$n.txt"; done
-(cd "$tree" && find スキャン 写真 -type f | sort) >"$tree/names.txt"
+(cd "$tree" && find スキャン 写真 -type f | sort | sed "s#^#./#") >"$tree/names.txt"
 (cd "$tree" && find レンダー -type f -print0 | sort -z) >"$tree/names0.txt"
 
 cases=(
@@ -47,6 +47,7 @@ cases=(
   "-r --ranges 深い"
   "--json --names names.txt"
   "--json --null --names names0.txt"
+  "--ranges --names -"
   "空"
   "--version"
   "--rule nosuchrule スキャン"
@@ -75,9 +76,11 @@ failed=0
 for i in "${!cases[@]}"; do
   read -r -a args <<<"${cases[$i]}"
   linux_status=0 windows_status=0
-  (cd "$tree" && "$linux" "${args[@]}") >"$out/$i.linux" 2>"$out/$i.linux.err" || linux_status=$?
-  (cd "$tree" && wine "$windows" "${args[@]}") >"$out/$i.windows" 2>"$out/$i.windows.err" ||
-    windows_status=$?
+  # A listing named "-" comes through a pipe.
+  (cd "$tree" && "$linux" "${args[@]}" <names.txt) >"$out/$i.linux" 2>"$out/$i.linux.err" ||
+    linux_status=$?
+  (cd "$tree" && wine "$windows" "${args[@]}" <names.txt) >"$out/$i.windows" \
+    2>"$out/$i.windows.err" || windows_status=$?
   normalise <"$out/$i.linux" >"$out/$i.linux.n"
   normalise <"$out/$i.windows" >"$out/$i.windows.n"
   if [ "$linux_status" != "$windows_status" ]; then
