@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QTreeView>
@@ -57,19 +58,53 @@ void SaveDialog::fit_columns() {
 }
 
 void SaveDialog::accept() {
+  const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (name != nullptr && name->text().contains(u'"')) return accept_quoted(name->text());
   const QStringList chosen = selectedFiles();
   if (path_must_exist_ && !chosen.isEmpty()) {
     const QFileInfo file(chosen.front());
-    if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
-      // Qt's own words, as the dialog's other questions are.
-      const QString text = QCoreApplication::translate(
-          "QFileDialog",
-          "%1\nDirectory not found.\nPlease verify the correct directory name was given.");
-      QMessageBox::warning(this, windowTitle(), text.arg(file.absolutePath()));
-      return;
-    }
+    if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) return refuse_folder(file);
   }
   QFileDialog::accept();
+}
+
+void SaveDialog::accept_quoted(const QString& typed) {
+  QString path = directory().absoluteFilePath(typed);
+  if (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty()) {
+    path += u'.' + defaultSuffix();
+  }
+  const QFileInfo file(path);
+  if (file.isDir()) {
+    setDirectory(path);
+    return;
+  }
+  if (path_must_exist_ && !QFileInfo(file.absolutePath()).isDir()) return refuse_folder(file);
+  if (file.exists() && !may_replace(file)) return;
+  quoted_choice_ = file.absoluteFilePath();
+  QDialog::accept();
+}
+
+void SaveDialog::refuse_folder(const QFileInfo& file) {
+  // Qt's own words, as the dialog's other questions are.
+  const QString text = QCoreApplication::translate(
+      "QFileDialog",
+      "%1\nDirectory not found.\nPlease verify the correct directory name was given.");
+  QMessageBox::warning(this, windowTitle(), text.arg(file.absolutePath()));
+}
+
+bool SaveDialog::may_replace(const QFileInfo& file) {
+  if (testOption(QFileDialog::DontConfirmOverwrite)) return true;
+  const QString text =
+      QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+  return QMessageBox::warning(this, windowTitle(), text.arg(file.fileName()),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString SaveDialog::chosen_file() const {
+  if (!quoted_choice_.isEmpty()) return quoted_choice_;
+  const QStringList chosen = selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 }  // namespace qvn

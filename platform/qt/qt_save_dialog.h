@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "platform/window_def.h"
 
@@ -15,12 +16,22 @@ class SaveDialog final : public QFileDialog {
 
   // Refuses, with Qt's own warning, a name whose folder does not exist; the dialog stays open.
   void accept() override;
+  // The file the user chose, once the dialog has been accepted.
+  QString chosen_file() const;
 
  private:
+  // Qt reads a typed text that holds a double quote as a list of quoted names; this program
+  // takes it as one name, as the Windows dialog does.
+  void accept_quoted(const QString& typed);
+  // Qt's own warning that the file's folder does not exist; the dialog stays open.
+  void refuse_folder(const QFileInfo& file);
+  // Qt's own question before an existing file is replaced; true to go on.
+  bool may_replace(const QFileInfo& file);
   // Each column as wide as what it shows, and the dialog widened to hold them all.
   void fit_columns();
 
   bool path_must_exist_;
+  QString quoted_choice_;
 };
 
 }  // namespace qvn

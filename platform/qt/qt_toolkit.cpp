@@ -380,10 +380,11 @@ std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
   SaveDialog dialog(parent, def);
   // The main window keeps the wait pointer, but the dialog needs the mouse.
   if (busy_ && parent != nullptr) parent->releaseMouse();
-  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  const bool accepted = dialog.exec() == QDialog::Accepted;
   if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
-  if (!chosen) return std::nullopt;
-  return native_path(dialog.selectedFiles().front());
+  const QString chosen = dialog.chosen_file();
+  if (!accepted || chosen.isEmpty()) return std::nullopt;
+  return native_path(chosen);
 }
 
 void QtToolkit::set_busy(WindowId window, bool busy) {

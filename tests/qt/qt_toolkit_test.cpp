@@ -383,6 +383,42 @@ TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
   EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
+// Qt reads a typed name with a double quote as a list of quoted names; the dialog takes it as
+// one name, asks before replacing that file and refuses it where its folder does not exist.
+TEST_F(QtFrontEnd, TheSaveDialogTakesATypedNameWithAQuoteAsOneName) {
+  const test::TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "a\"b");
+  folder.touch("a\"b/LIST.TXT", "old");
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  QString warning;
+  QString question;
+  bool stayed = false;
+  answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+      warning = box->text();
+      press(box, QMessageBox::Ok);
+    });
+    name->setText(QString::fromStdString(folder.str() + "/n\"o/LIST.TXT"));
+    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    stayed = dialog->isVisible();
+    answer_when_shown<QMessageBox>([&](QMessageBox* box) {
+      question = box->text();
+      press(box, QMessageBox::Yes);
+    });
+    name->setText(QStringLiteral("a\"b/LIST.TXT"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
+  EXPECT_TRUE(warning.contains(QStringLiteral("n\"o"))) << warning.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT"))) << question.toStdString();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, folder.path() / "a\"b" / "LIST.TXT");
+}
+
 // A key held down since before the box opened (its auto-repeat) must not close the box: only a
 // key pressed while the box is up answers it, as a click on OK does.
 TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheBoxDoesNotCloseIt) {
