@@ -52,6 +52,27 @@ int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forw
   return at == stops.begin() ? -1 : *(at - 1);
 }
 
+int next_tab_stop(const WindowDef& window, const std::function<bool(std::size_t)>& usable,
+                  int current, bool forward) {
+  std::vector<bool> can_focus;
+  can_focus.reserve(window.controls.size());
+  for (std::size_t i = 0; i < window.controls.size(); ++i)
+    can_focus.push_back((window.controls[i].flags & kTabStop) != 0 && usable(i));
+  return next_in_tab_cycle(can_focus, current, forward);
+}
+
+std::vector<std::size_t> radio_group(const WindowDef& window, std::size_t index) {
+  const auto& controls = window.controls;
+  std::size_t first = index;
+  while (first > 0 && (controls[first].flags & kGroupStart) == 0) --first;
+  std::vector<std::size_t> group;
+  for (std::size_t i = first; i < controls.size(); ++i) {
+    if (i > first && (controls[i].flags & kGroupStart) != 0) break;
+    if (controls[i].kind == ControlKind::radio_button) group.push_back(i);
+  }
+  return group;
+}
+
 int label_stretch_percent(int text_px, int box_px) {
   if (text_px <= box_px) return 100;
   return std::max(1, box_px * 100 / text_px);

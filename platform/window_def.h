@@ -2,7 +2,9 @@
 // nothing. Texts are UTF-8 source; sizes are pixels, windows by their outer rectangle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -108,6 +110,14 @@ int require_control(const WindowDef& window, std::string_view name);
 // window itself) to the next one that can take the focus, or back to the window itself (-1) after
 // the last; `forward` false walks the cycle backwards.
 int next_in_tab_cycle(const std::vector<bool>& can_focus, int current, bool forward);
+// The same walk over a window's tab stops, of which `usable(i)` tells whether control i is
+// enabled and visible now.
+int next_tab_stop(const WindowDef& window, const std::function<bool(std::size_t)>& usable,
+                  int current, bool forward);
+
+// The radio buttons of the group that control `index` belongs to: from the control that starts
+// the group up to the next one that starts another.
+std::vector<std::size_t> radio_group(const WindowDef& window, std::size_t index);
 
 // The horizontal stretch of a label's font, in percent of its normal width, that keeps a text
 // `text_px` wide in the font at hand inside a box `box_px` wide: 100 where it fits, less where it

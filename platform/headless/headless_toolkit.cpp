@@ -126,9 +126,8 @@ void HeadlessToolkit::close_window(WindowId window) {
   log_.push_back("close " + std::string(w.def->name));
 }
 
-ControlRef HeadlessToolkit::control(WindowId window, std::string_view name) {
-  return ControlRef{window,
-                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
+const WindowDef& HeadlessToolkit::definition(WindowId window) const {
+  return *windows_.at(static_cast<std::size_t>(window)).def;
 }
 
 HeadlessToolkit::ControlState& HeadlessToolkit::state(ControlRef c) {
@@ -195,7 +194,7 @@ HeadlessToolkit::Step HeadlessToolkit::take_answer(Modal modal) {
 }
 
 void HeadlessToolkit::set_busy(WindowId /*window*/, bool busy) {
-  busy_ = busy;
+  record_busy(busy);
   log_.emplace_back(busy ? "busy" : "arrow");
 }
 
@@ -250,13 +249,6 @@ void HeadlessToolkit::finish_closes() {
   }
 }
 
-void HeadlessToolkit::post(WindowId window, std::string_view control, std::string_view event,
-                           std::unique_ptr<Drop> drop) {
-  if (sink_ == nullptr) return;
-  const std::string_view window_name = windows_.at(static_cast<std::size_t>(window)).def->name;
-  sink_->post(UserAction{window, window_name, control, event, std::move(drop)});
-}
-
 ControlRef HeadlessToolkit::main_control(std::string_view name) const {
   if (windows_.empty()) throw std::logic_error("no main window");
   return ControlRef{0, require_control(*windows_.front().def, name)};
@@ -283,13 +275,13 @@ void HeadlessToolkit::apply(const Step& step) {
     }
     case StepKind::type: {
       const ControlRef c = main_control(step.control);
-      if (busy_ || !state(c).enabled) return;
+      if (busy() || !state(c).enabled) return;
       state(c).text = step.text;
       post(0, def_of(c).name, "CHANGE");
       return;
     }
     case StepKind::menu:
-      if (!busy_) post(0, "", "MENU");
+      if (!busy()) post(0, "", "MENU");
       return;
     case StepKind::close_main:
       windows_.at(0).alive = false;
@@ -316,20 +308,15 @@ void HeadlessToolkit::apply_click(const std::string& name) {
   const ControlRef c = main_control(name);
   const WindowDef& def = *windows_[0].def;
   const ControlDef& control = def_of(c);
-  if (busy_) {
+  if (busy()) {
     log_.push_back("click on " + name + " reached no control");
     return;
   }
   if (!state(c).enabled) return;
   if (control.kind == ControlKind::radio_button) {
     // An automatic radio button clears the others of its group, then selects itself.
-    auto first = static_cast<std::size_t>(c.index);
-    while (first > 0 && (def.controls[first].flags & kGroupStart) == 0) --first;
-    for (std::size_t i = first; i < def.controls.size(); ++i) {
-      if (i > first && (def.controls[i].flags & kGroupStart) != 0) break;
-      if (def.controls[i].kind == ControlKind::radio_button)
-        windows_[0].controls[i].checked = false;
-    }
+    for (const std::size_t i : radio_group(def, static_cast<std::size_t>(c.index)))
+      windows_[0].controls[i].checked = false;
     state(c).checked = true;
   }
   const bool button =

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/toolkit_core.h"
 
 namespace qvn {
 
-class HeadlessToolkit final : public Toolkit {
+class HeadlessToolkit final : public ToolkitCore {
  public:
   // The script.
   HeadlessToolkit& click(std::string control);
@@ -44,10 +44,8 @@ class HeadlessToolkit final : public Toolkit {
   int pumps() const { return pumps_; }
   bool script_done() const { return script_.empty(); }
 
-  void set_events(ToolkitEvents* sink) override { sink_ = sink; }
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
-  ControlRef control(WindowId window, std::string_view name) override;
   void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
@@ -66,6 +64,7 @@ class HeadlessToolkit final : public Toolkit {
                         Icon icon) override;
   std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
                                                         const SaveDialogDef& def) override;
+  const WindowDef& definition(WindowId window) const override;
 
  private:
   enum class StepKind {
@@ -105,8 +104,6 @@ class HeadlessToolkit final : public Toolkit {
   bool serve_inputs();
   void apply(const Step& step);
   void apply_click(const std::string& name);
-  void post(WindowId window, std::string_view control, std::string_view event,
-            std::unique_ptr<Drop> drop = nullptr);
   enum class Modal { message_box, save_dialog };
   Step take_answer(Modal modal);
   void finish_closes();
@@ -120,8 +117,6 @@ class HeadlessToolkit final : public Toolkit {
   std::vector<std::string> log_;
   std::map<std::string, CreateFailure> creation_failures_;
   ClipboardFailure clipboard_failure_ = ClipboardFailure::none;
-  ToolkitEvents* sink_ = nullptr;
-  bool busy_ = false;
   bool main_closed_ = false;
   int pumps_ = 0;
 };

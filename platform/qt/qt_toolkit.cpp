@@ -252,22 +252,9 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
 
 // An automatic radio button: the click clears the others of its group and selects the button.
 void QtToolkit::click_radio(Window& w, int index) {
-  const auto& controls = w.def->controls;
-  auto first = static_cast<std::size_t>(index);
-  while (first > 0 && (controls[first].flags & kGroupStart) == 0) --first;
-  for (std::size_t i = first; i < controls.size(); ++i) {
-    if (i > first && (controls[i].flags & kGroupStart) != 0) break;
-    if (auto* radio = qobject_cast<QRadioButton*>(w.controls[i])) radio->setChecked(false);
-  }
+  for (const std::size_t i : radio_group(*w.def, static_cast<std::size_t>(index)))
+    qobject_cast<QRadioButton*>(w.controls[i])->setChecked(false);
   qobject_cast<QRadioButton*>(w.controls[static_cast<std::size_t>(index)])->setChecked(true);
-}
-
-void QtToolkit::post(WindowId window, std::string_view control, std::string_view event,
-                     std::unique_ptr<Drop> drop) {
-  ++posted_;
-  if (sink_ == nullptr) return;
-  const WindowDef& def = *windows_.at(static_cast<std::size_t>(window)).def;
-  sink_->post(UserAction{window, def.name, control, event, std::move(drop)});
 }
 
 void QtToolkit::close_window(WindowId window) {
@@ -284,9 +271,8 @@ void QtToolkit::finish_closes() {
   closing_.clear();
 }
 
-ControlRef QtToolkit::control(WindowId window, std::string_view name) {
-  return ControlRef{window,
-                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
+const WindowDef& QtToolkit::definition(WindowId window) const {
+  return *windows_.at(static_cast<std::size_t>(window)).def;
 }
 
 QWidget* QtToolkit::control_widget(ControlRef c) const {
@@ -363,33 +349,37 @@ QWidget* QtToolkit::parent_for(WindowId owner) const {
 void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
                                  std::string_view caption_utf8, Icon icon) {
   finish_closes();
-  QWidget* parent = parent_for(owner);
-  // A box must have the mouse, even one that reports a failure in the middle of a run.
-  if (busy_ && parent != nullptr) parent->releaseMouse();
-  QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok, parent);
+  const ModalMouse mouse(*this, owner);
+  QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok,
+                  parent_for(owner));
   box.setWindowModality(Qt::ApplicationModal);
   box_ = &box;
   box.exec();
-  if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
 }
 
 std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
                                                                  const SaveDialogDef& def) {
   finish_closes();
-  QWidget* parent = parent_for(owner);
-  SaveDialog dialog(parent, def);
-  // The main window keeps the wait pointer, but the dialog needs the mouse.
-  if (busy_ && parent != nullptr) parent->releaseMouse();
+  const ModalMouse mouse(*this, owner);
+  SaveDialog dialog(parent_for(owner), def);
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  if (busy_ && parent != nullptr) parent->grabMouse(Qt::WaitCursor);
   const QString chosen = dialog.chosen_file();
   if (!accepted || chosen.isEmpty()) return std::nullopt;
   return native_path(chosen);
 }
 
+// The main window keeps the wait pointer while a box or the dialog has the mouse.
+void QtToolkit::release_mouse(WindowId owner) {
+  if (QWidget* w = parent_for(owner)) w->releaseMouse();
+}
+
+void QtToolkit::hold_mouse(WindowId owner) {
+  if (QWidget* w = parent_for(owner)) w->grabMouse(Qt::WaitCursor);
+}
+
 void QtToolkit::set_busy(WindowId window, bool busy) {
   FormWindow* w = window_widget(window);
-  busy_ = busy;
+  record_busy(busy);
   if (w == nullptr) return;
   w->set_keyboard_rules(!busy);
   if (busy) {
@@ -419,9 +409,9 @@ void QtToolkit::pump() {
 
 void QtToolkit::wait() {
   finish_closes();
-  const int before = posted_;
+  const int before = posted();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  while (posted_ == before && !main_window_closed()) {
+  while (posted() == before && !main_window_closed()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
@@ -440,7 +430,7 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   if (box_ != nullptr && widget != nullptr && widget->window() == box_ && is_repeated_key(event))
     return true;
   // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
-  if (busy_ && widget != nullptr && main != nullptr && widget->window() == main &&
+  if (busy() && widget != nullptr && main != nullptr && widget->window() == main &&
       is_user_input(event)) {
     return true;
   }

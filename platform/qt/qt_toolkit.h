@@ -13,21 +13,19 @@
 #include <vector>
 
 #include "platform/qt/qt_widgets.h"
-#include "platform/toolkit.h"
+#include "platform/toolkit_core.h"
 
 namespace qvn {
 
-class QtToolkit final : public QObject, public Toolkit {
+class QtToolkit final : public QObject, public ToolkitCore {
  public:
   QtToolkit();
   ~QtToolkit() override;
   QtToolkit(const QtToolkit&) = delete;
   QtToolkit& operator=(const QtToolkit&) = delete;
 
-  void set_events(ToolkitEvents* sink) override { sink_ = sink; }
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
-  ControlRef control(WindowId window, std::string_view name) override;
   void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
@@ -50,6 +48,9 @@ class QtToolkit final : public QObject, public Toolkit {
                         Icon icon) override;
   std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
                                                         const SaveDialogDef& def) override;
+  const WindowDef& definition(WindowId window) const override;
+  void release_mouse(WindowId owner) override;
+  void hold_mouse(WindowId owner) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -60,8 +61,6 @@ class QtToolkit final : public QObject, public Toolkit {
   };
 
   void make_control(Window& w, const ControlDef& def, int index, int inset_px);
-  void post(WindowId window, std::string_view control, std::string_view event,
-            std::unique_ptr<Drop> drop);
   static void click_radio(Window& w, int index);
   void finish_closes();
   QWidget* parent_for(WindowId owner) const;
@@ -70,9 +69,6 @@ class QtToolkit final : public QObject, public Toolkit {
   std::vector<WindowId> closing_;
   QPointer<QWidget> box_;  // the message box up now
   QTranslator qt_texts_;   // Qt's own texts in Japanese
-  ToolkitEvents* sink_ = nullptr;
-  int posted_ = 0;
-  bool busy_ = false;
 };
 
 }  // namespace qvn

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QUrl>
+#include <algorithm>
 
 namespace qvn {
 namespace {
@@ -82,15 +83,14 @@ bool FormWindow::event(QEvent* e) {
 bool FormWindow::focusNextPrevChild(bool next) {
   if (!keyboard_rules_) return true;
   QWidget* focused = QApplication::focusWidget();
-  std::vector<bool> can_focus;
-  int current = -1;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    QWidget* w = controls_[i];
-    can_focus.push_back((def_.controls[i].flags & kTabStop) != 0 && w->isEnabled() &&
-                        w->isVisible());
-    if (w == focused || w->isAncestorOf(focused)) current = static_cast<int>(i);
-  }
-  const int to = next_in_tab_cycle(can_focus, current, next);
+  const auto at = std::find_if(controls_.begin(), controls_.end(), [focused](QWidget* w) {
+    return w == focused || w->isAncestorOf(focused);
+  });
+  const int current = at == controls_.end() ? -1 : static_cast<int>(at - controls_.begin());
+  const int to = next_tab_stop(
+      def_,
+      [this](std::size_t i) { return controls_[i]->isEnabled() && controls_[i]->isVisible(); },
+      current, next);
   const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
   if (to < 0) {
     setFocus(reason);

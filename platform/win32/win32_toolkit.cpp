@@ -313,7 +313,7 @@ LRESULT Win32Toolkit::handle(WindowId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM
     case WM_CTLCOLORLISTBOX:
       return colour_control(w, reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp));
     case WM_SETCURSOR:
-      if (busy_ && id == 0) {
+      if (busy() && id == 0) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
@@ -360,14 +360,6 @@ LRESULT Win32Toolkit::colour_control(Window& w, HWND child, HDC dc) {
   return reinterpret_cast<LRESULT>(w.brushes[static_cast<std::size_t>(index)]);
 }
 
-void Win32Toolkit::post(WindowId window, std::string_view control, std::string_view event,
-                        std::unique_ptr<Drop> drop) {
-  ++posted_;
-  if (sink_ == nullptr) return;
-  const WindowDef& def = *windows_.at(static_cast<std::size_t>(window)).def;
-  sink_->post(UserAction{window, def.name, control, event, std::move(drop)});
-}
-
 // Tab, Enter and Space on the main window, before the controls see them.
 bool Win32Toolkit::keyboard_rule(const MSG& msg) {
   if (windows_.empty()) return false;
@@ -377,8 +369,8 @@ bool Win32Toolkit::keyboard_rule(const MSG& msg) {
   const bool tab = msg.wParam == VK_TAB || (msg.message == WM_CHAR && msg.wParam == L'\t');
   const bool enter = msg.wParam == VK_RETURN || (msg.message == WM_CHAR && msg.wParam == L'\r');
   const bool space = msg.wParam == VK_SPACE || (msg.message == WM_CHAR && msg.wParam == L' ');
-  if (!tab && !enter) return busy_ && space;
-  if (busy_ || IsWindowEnabled(w.hwnd) == 0) return true;
+  if (!tab && !enter) return busy() && space;
+  if (busy() || IsWindowEnabled(w.hwnd) == 0) return true;
   const bool repeat = (msg.lParam & (1L << 30)) != 0;
   if (tab) {
     if (msg.message == WM_KEYDOWN && !repeat && GetKeyState(VK_CONTROL) >= 0) {
@@ -401,12 +393,12 @@ bool Win32Toolkit::keyboard_rule(const MSG& msg) {
 }
 
 void Win32Toolkit::move_focus(Window& w, bool forward) {
-  std::vector<bool> can_focus;
-  for (std::size_t i = 0; i < w.controls.size(); ++i) {
-    can_focus.push_back((w.def->controls[i].flags & kTabStop) != 0 &&
-                        IsWindowEnabled(w.controls[i]) != 0 && IsWindowVisible(w.controls[i]) != 0);
-  }
-  const int to = next_in_tab_cycle(can_focus, control_index(w, GetFocus()), forward);
+  const int to = next_tab_stop(
+      *w.def,
+      [&w](std::size_t i) {
+        return IsWindowEnabled(w.controls[i]) != 0 && IsWindowVisible(w.controls[i]) != 0;
+      },
+      control_index(w, GetFocus()), forward);
   SetFocus(to < 0 ? w.hwnd : w.controls[static_cast<std::size_t>(to)]);
 }
 
@@ -415,9 +407,8 @@ void Win32Toolkit::close_window(WindowId window) {
   if (!w.gone && w.hwnd != nullptr) PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
 }
 
-ControlRef Win32Toolkit::control(WindowId window, std::string_view name) {
-  return ControlRef{window,
-                    require_control(*windows_.at(static_cast<std::size_t>(window)).def, name)};
+const WindowDef& Win32Toolkit::definition(WindowId window) const {
+  return *windows_.at(static_cast<std::size_t>(window)).def;
 }
 
 HWND Win32Toolkit::window_handle(WindowId window) const {
@@ -470,12 +461,18 @@ HWND Win32Toolkit::owner_handle(WindowId owner) const {
 
 void Win32Toolkit::show_message_box(WindowId owner, std::string_view text_utf8,
                                     std::string_view caption_utf8, Icon icon) {
-  HWND parent = owner_handle(owner);
-  // A box must have the mouse, even one that reports a failure in the middle of a run.
-  if (busy_) ReleaseCapture();
-  MessageBoxW(parent, wide_from_utf8(text_utf8).c_str(), wide_from_utf8(caption_utf8).c_str(),
-              MB_OK | icon_flag(icon));
-  if (busy_ && parent != nullptr) SetCapture(parent);
+  const ModalMouse mouse(*this, owner);
+  MessageBoxW(owner_handle(owner), wide_from_utf8(text_utf8).c_str(),
+              wide_from_utf8(caption_utf8).c_str(), MB_OK | icon_flag(icon));
+}
+
+// The main window keeps the wait pointer while a box or the dialog has the mouse.
+void Win32Toolkit::release_mouse(WindowId /*owner*/) {
+  ReleaseCapture();
+}
+
+void Win32Toolkit::hold_mouse(WindowId owner) {
+  if (HWND parent = owner_handle(owner)) SetCapture(parent);
 }
 
 std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId owner,
@@ -506,16 +503,13 @@ std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId own
   if (def.path_must_exist) ofn.Flags |= OFN_PATHMUSTEXIST;
   if (def.hide_read_only) ofn.Flags |= OFN_HIDEREADONLY;
   if (def.keep_current_directory) ofn.Flags |= OFN_NOCHANGEDIR;
-  // The main window keeps the wait pointer, but the dialog needs the mouse.
-  if (busy_) ReleaseCapture();
-  const BOOL chosen = GetSaveFileNameW(&ofn);
-  if (busy_ && ofn.hwndOwner != nullptr) SetCapture(ofn.hwndOwner);
-  if (chosen == 0) return std::nullopt;
+  const ModalMouse mouse(*this, owner);
+  if (GetSaveFileNameW(&ofn) == 0) return std::nullopt;
   return std::filesystem::path(file.c_str());
 }
 
 void Win32Toolkit::set_busy(WindowId window, bool busy) {
-  busy_ = busy;
+  record_busy(busy);
   HWND hwnd = window_handle(window);
   if (busy) {
     if (hwnd != nullptr) SetCapture(hwnd);
@@ -564,9 +558,9 @@ void Win32Toolkit::pump() {
 }
 
 void Win32Toolkit::wait() {
-  const int before = posted_;
+  const int before = posted();
   pump();
-  while (posted_ == before && !main_window_closed()) {
+  while (posted() == before && !main_window_closed()) {
     WaitMessage();
     pump();
   }

@@ -8,21 +8,19 @@
 
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/toolkit_core.h"
 
 namespace qvn {
 
-class Win32Toolkit final : public Toolkit {
+class Win32Toolkit final : public ToolkitCore {
  public:
   explicit Win32Toolkit(HINSTANCE instance);
   ~Win32Toolkit() override;
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
-  void set_events(ToolkitEvents* sink) override { sink_ = sink; }
   WindowId create_window(const WindowDef& def, CreateFailure& failure) override;
   void close_window(WindowId window) override;
-  ControlRef control(WindowId window, std::string_view name) override;
   void set_text(ControlRef control, std::string_view text_utf8) override;
   std::string text(ControlRef control) override;
   void set_enabled(ControlRef control, bool enabled) override;
@@ -45,6 +43,9 @@ class Win32Toolkit final : public Toolkit {
                         Icon icon) override;
   std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
                                                         const SaveDialogDef& def) override;
+  const WindowDef& definition(WindowId window) const override;
+  void release_mouse(WindowId owner) override;
+  void hold_mouse(WindowId owner) override;
 
  private:
   struct Window {
@@ -65,16 +66,11 @@ class Win32Toolkit final : public Toolkit {
   static void free_drawing_objects(Window& w);
   bool keyboard_rule(const MSG& msg);
   void move_focus(Window& w, bool forward);
-  void post(WindowId window, std::string_view control, std::string_view event,
-            std::unique_ptr<Drop> drop = nullptr);
   int control_index(const Window& w, HWND child) const;
   HWND owner_handle(WindowId owner) const;
 
   HINSTANCE instance_;
   std::vector<Window> windows_;
-  ToolkitEvents* sink_ = nullptr;
-  int posted_ = 0;
-  bool busy_ = false;
   HWND pressed_ = nullptr;  // the button held down by Enter
 };
 
