@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace qvn {
 namespace {
@@ -11,6 +12,15 @@ void append_doubling_percent(std::string& out, std::string_view text) {
     out.push_back(c);
     if (c == '%') out.push_back('%');
   }
+}
+
+// Whether `key` is head, a NUL, then the two pieces of the tail, without building that key.
+bool key_is(std::string_view key, std::string_view head, std::string_view tail_a,
+            std::string_view tail_b) {
+  return key.size() == head.size() + 1 + tail_a.size() + tail_b.size() &&
+         key.substr(0, head.size()) == head && key[head.size()] == '\0' &&
+         key.substr(head.size() + 1, tail_a.size()) == tail_a &&
+         key.substr(head.size() + 1 + tail_a.size()) == tail_b;
 }
 
 }  // namespace
@@ -26,15 +36,19 @@ std::string sequence_pattern(const Sequence& sequence) {
 void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
   const std::size_t mark_end = std::max(extracted.mark_end, extracted.end);
   const std::size_t mark_begin = extracted.mark_end > 0 ? extracted.mark_begin : mark_end;
-  key_.assign(name.substr(0, extracted.begin));
-  key_.push_back('\0');
-  key_.append(name.substr(extracted.end, mark_begin - extracted.end));
-  key_.append(name.substr(mark_end));
-  auto found = open_.find(key_);
-  if (found == open_.end()) {
-    found = open_.emplace(key_, Open{extracted.begin, 0, false, 0, SerialRun(keep_names_)}).first;
+  const std::string_view head = name.substr(0, extracted.begin);
+  const std::string_view tail_a = name.substr(extracted.end, mark_begin - extracted.end);
+  const std::string_view tail_b = name.substr(mark_end);
+  if (last_ == nullptr || !key_is(last_key_, head, tail_a, tail_b)) {
+    key_.assign(head).append(1, '\0').append(tail_a).append(tail_b);
+    auto found = open_.find(key_);
+    if (found == open_.end()) {
+      found = open_.emplace(key_, Open{extracted.begin, 0, false, 0, SerialRun(keep_names_)}).first;
+    }
+    last_ = &found->second;  // elements stay in place as the table grows
+    last_key_ = key_;
   }
-  Open& open = found->second;
+  Open& open = *last_;
   if (extracted.padded_width > 0) {
     if (open.padding == 0) open.padding = extracted.padded_width;
     open.mixed_padding |= open.padding != extracted.padded_width;
@@ -48,6 +62,7 @@ void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
 }
 
 std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer) {
+  last_ = nullptr;
   std::vector<Sequence> out;
   out.reserve(open_.size());
   // Each sequence leaves the table as it is finished, so the two are not held whole at once.

@@ -47,6 +47,9 @@ class SequenceSplit {
   bool keep_names_;
   std::string key_;  // reused for each entry: head, a NUL (no name holds one), tail
   std::unordered_map<std::string, Open> open_;
+  // The last entry's sequence: a folder's names mostly follow one another in the same one.
+  std::string last_key_;
+  Open* last_ = nullptr;
 };
 
 }  // namespace qvn
