@@ -75,9 +75,9 @@ NameListStatus read_name_list(Source& source, NameListFormat format,
     if (!r.ok) return NameListStatus{false, 0, r.reason};
     const std::size_t filled = held + r.bytes;
     std::size_t start = 0;
-    const char* const nul =
-        format.end == '\n' ? static_cast<const char*>(std::memchr(buffer.data(), '\0', filled))
-                            : nullptr;
+    const char* const nul = format.end == '\n'
+                                ? static_cast<const char*>(std::memchr(buffer.data(), '\0', filled))
+                                : nullptr;
     while (const void* found = std::memchr(buffer.data() + start, format.end, filled - start)) {
       const auto* const line_end = static_cast<const char*>(found);
       const auto end = static_cast<std::size_t>(line_end - buffer.data());

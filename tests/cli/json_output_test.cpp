@@ -175,5 +175,17 @@ TEST(JsonOutput, ToAFileOnlyWhenComplete) {
   EXPECT_EQ(test::read_bytes(target), before);
 }
 
+TEST(JsonOutput, AFullStandardOutputIsAnError) {
+  const TempFolder folder;
+  test::fill(folder, {"s1", "s3"});
+  for (const char* options : {"", "--json "}) {
+    const CommandResult r = test::run_command(
+        "/bin/sh",
+        {"-c", std::string(QVN_CHECK_PATH " ") + options + folder.str() + " >/dev/full"});
+    EXPECT_EQ(r.status, 2) << options;
+    EXPECT_EQ(r.err, "qvn-check: cannot write to standard output\n") << options;
+  }
+}
+
 }  // namespace
 }  // namespace qvn
