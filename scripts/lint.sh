@@ -6,7 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/linux}
 command -v run-clang-tidy >/dev/null || { echo "lint: run-clang-tidy not found (apt-get install clang-tidy)" >&2; exit 2; }
-[ -f "$build/compile_commands.json" ] || cmake --preset linux >/dev/null
+# Configuring again brings the list of sources in compile_commands.json up to date (the lint
+# target's build has just done so).
+if [ -z "${QVN_LINT_CONFIGURED:-}" ]; then
+  if [ -f "$build/CMakeCache.txt" ]; then cmake -S . -B "$build" >/dev/null; else cmake --preset linux >/dev/null; fi
+fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-6}" \
