@@ -16,11 +16,13 @@ wait_until() {
 
 # Starts Xvfb at 96 dpi on a display the server picks itself (so parallel runs never share
 # one), waits until it accepts connections, and exports DISPLAY; xvfb_pid holds its pid.
+# -noreset: by default the server resets whenever its last client leaves, and refuses the
+# connections that arrive meanwhile (one xdotool call in twenty on two cores).
 start_xvfb() {
   local log=$1 fifo number
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/qvn-displayfd.XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pid=$!
   # The server writes its display number once it listens; end of file means it gave up.
   read -r -t 20 number <"$fifo" || number=
