@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <algorithm>
 #include <stdexcept>
 
@@ -108,6 +109,9 @@ QtToolkit::QtToolkit() {
   // The interface is Japanese whatever the locale, Qt's own texts (the save dialog, its
   // questions, the buttons of a box) too.
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  // Qt's file dialog keeps a history of folders in the user's settings; the program keeps
+  // nothing but qvn.ini, so those settings go where nothing can be written or read.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
   if (qt_texts_.load(QStringLiteral("qtbase_ja"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&qt_texts_);

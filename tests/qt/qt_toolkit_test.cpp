@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -417,6 +418,16 @@ TEST_F(QtFrontEnd, TheSaveDialogTakesATypedNameWithAQuoteAsOneName) {
   EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT"))) << question.toStdString();
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, folder.path() / "a\"b" / "LIST.TXT");
+}
+
+// Qt's file dialog keeps a history of folders in the user's settings; the program writes nothing
+// but qvn.ini and the report.
+TEST_F(QtFrontEnd, TheSaveDialogWritesNoSettingsOfItsOwn) {
+  const std::filesystem::path config =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  answer_when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
+  EXPECT_FALSE(std::filesystem::exists(config / "QtProject.conf")) << config;
 }
 
 // A key held down since before the box opened (its auto-repeat) must not close the box: only a
