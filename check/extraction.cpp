@@ -81,10 +81,14 @@ std::optional<FrameSpan> frame_span(std::string_view name) {
 // From byte `from` to byte `to` counted from the end, with start and length each taken to a
 // whole number, then cut to the name.
 Span position_span(std::size_t size, Positions p) {
-  const double from = p.from;
-  const double length = static_cast<double>(size) - (from - 1) - (static_cast<double>(p.to) - 1);
+  // A position further out than kFarOut acts as kFarOut: what lies outside the name is cut away.
+  constexpr auto kFar = static_cast<double>(kFarOut);
+  const double from = std::clamp<double>(p.from, -kFar, kFar);
+  const double to = std::clamp<double>(p.to, -kFar, kFar);
+  const double length = static_cast<double>(size) - (from - 1) - (to - 1);
   const std::int64_t start = whole_number(from, -kFarOut, kFarOut);
-  const std::int64_t last = start + whole_number(length, -kFarOut, kFarOut) - 1;
+  // With both positions held within kFarOut the length lies within 4 * kFarOut, uncut.
+  const std::int64_t last = start + whole_number(length, -4 * kFarOut, 4 * kFarOut) - 1;
   const std::int64_t begin = std::max<std::int64_t>(start, 1);
   const std::int64_t end = std::min<std::int64_t>(last, static_cast<std::int64_t>(size));
   if (end < begin) return Span{0, 0};

@@ -93,6 +93,9 @@ TEST(Extraction, PositionRuleTakesAnyTypedPositions) {
       {"file003.dat", {kInf, -kInf}, 0},
       {"file003.dat", {-kInf, kInf}, 0},
       {"file003.dat", {5, -kInf}, 3},
+      {"1abcdefg.txt", {-1e10F, 12}, 1},  // a start before the name, however far out,
+      {"1abcdefg.txt", {-1e13F, 12}, 1},  // takes the span from the first byte
+      {"1abcdefg.txt", {-kInf, 12}, 1},
       {"a.txt", {5, 5}, 0},  // the name is shorter than the two positions
       {"n1e15.x", {2, 3}, 1e15},
       {"n1e300.x", {2, 3}, kTooLarge},  // beyond 2^53 binary64 holds no neighbours apart
