@@ -81,7 +81,8 @@ void SaveDialog::accept_quoted(const QString& typed) {
   if (path_must_exist_ && !QFileInfo(file.absolutePath()).isDir()) return refuse_folder(file);
   if (file.exists() && !may_replace(file)) return;
   quoted_choice_ = file.absoluteFilePath();
-  QDialog::accept();
+  // Past QFileDialog's own accept, which would split the quoted name again.
+  QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void SaveDialog::refuse_folder(const QFileInfo& file) {
