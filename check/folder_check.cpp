@@ -8,9 +8,11 @@ NameCheck::NameCheck(const CheckSettings& settings, Pacer& pacer)
     : settings_(settings), pacer_(pacer), run_(settings.duplicates), split_(settings.duplicates) {}
 
 void NameCheck::add(std::string_view name) {
+  add(name, extract_serial(name, settings_.rule, settings_.positions));
+}
+
+void NameCheck::add(std::string_view name, const std::optional<Extracted>& extracted) {
   pacer_.tick();
-  const std::optional<Extracted> extracted =
-      extract_serial(name, settings_.rule, settings_.positions);
   if (!extracted) return;
   if (settings_.sequences) {
     split_.add(*extracted, name);

@@ -38,6 +38,8 @@ class NameCheck {
  public:
   NameCheck(const CheckSettings& settings, Pacer& pacer);
   void add(std::string_view name);
+  // A name whose number was taken out elsewhere, its spans in bytes of `name`.
+  void add(std::string_view name, const std::optional<Extracted>& extracted);
   // The findings so far; the check starts empty again afterwards.
   FolderCheck finish();
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace qvn {
@@ -71,20 +69,6 @@ bool is_valid_utf8(std::string_view text) {
 
 }  // namespace
 
-bool is_ascii(std::string_view text) {
-  // Eight bytes at a time: a folder's names all pass through here.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    any |= word;
-  }
-  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
-  return (any & kHighBits) == 0;
-}
-
 Cp932Names::Cp932Names()
     : to_cp932_(open_iconv("CP932", "UTF-8")), to_utf8_(open_iconv("UTF-8", "CP932")) {}
 
@@ -103,6 +87,25 @@ std::string Cp932Names::to_cp932(std::string_view native) {
     rest.remove_prefix(utf8_length(static_cast<unsigned char>(rest[0])));
   }
   return out;
+}
+
+void Cp932Names::to_cp932(std::string_view native, std::string& out,
+                          std::vector<std::size_t>& starts) {
+  out.clear();
+  starts.clear();
+  if (is_ascii(native) || !is_valid_utf8(native)) {
+    out.assign(native);
+    for (std::size_t i = 0; i <= native.size(); ++i) starts.push_back(i);
+    return;
+  }
+  for (std::size_t i = 0; i < native.size();) {
+    const std::size_t n = utf8_length(static_cast<unsigned char>(native[i]));
+    std::string_view character = native.substr(i, n);
+    if (convert(to_cp932_, character, out)) out.push_back('?');
+    starts.resize(out.size(), i);
+    i += n;
+  }
+  starts.push_back(native.size());
 }
 
 std::string Cp932Names::to_native(std::string_view cp932) {

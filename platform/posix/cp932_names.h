@@ -5,6 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "text/ascii.h"
 
 namespace qvn {
 
@@ -18,6 +21,9 @@ class Cp932Names {
   // A name that is not valid UTF-8 comes through byte for byte; a character that code page 932
   // cannot hold becomes "?".
   std::string to_cp932(std::string_view native);
+  // The same into `out`, with `starts[i]` the offset in `native` of the character that byte i of
+  // `out` belongs to, and one more entry, native.size(), for the end.
+  void to_cp932(std::string_view native, std::string& out, std::vector<std::size_t>& starts);
   // Text that does not convert comes through byte for byte.
   std::string to_native(std::string_view cp932);
 
@@ -25,7 +31,5 @@ class Cp932Names {
   iconv_t to_cp932_;
   iconv_t to_utf8_;
 };
-
-bool is_ascii(std::string_view text);
 
 }  // namespace qvn

@@ -50,6 +50,25 @@ std::string cp932_from_wide(std::wstring_view wide) {
   return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, units, "?");
 }
 
+void cp932_from_utf8(std::string_view utf8, std::string& out, std::vector<std::size_t>& starts) {
+  out.clear();
+  starts.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    // A character runs up to the next byte that is not a continuation byte.
+    std::size_t end = i + 1;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    const std::string_view character = utf8.substr(i, end - i);
+    if (end - i == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+      out += character;
+    } else {
+      out += cp932_from_wide(wide_from_utf8(character));
+    }
+    starts.resize(out.size(), i);
+    i = end;
+  }
+  starts.push_back(utf8.size());
+}
+
 std::wstring wide_from_cp932(std::string_view cp932) {
   return to_wide(kShiftJis, cp932);
 }

@@ -25,6 +25,10 @@ for n in 1 3 4; do : >"$tree/レンダー/depth.$(printf %04d "$n").exr"; done
 # Names that code page 932 cannot hold.
 mkdir -p "$tree/한글"
 for name in 한글_001.txt 한글_004.txt 😀_002.txt; do : >"$tree/한글/$name"; done
+# Double-byte characters whose second byte is "\", full-width digits, and a name with "?" in
+# code page 932, for the rules that count code page 932 bytes.
+mkdir -p "$tree/表"
+for name in ソ12表34.txt 表5ソ.dat 写真０１２.jpg 写真012.jpg 😀7x.txt; do : >"$tree/表/$name"; done
 # A folder deeper than Windows' 260-character limit.
 deep="$tree/深い"
 for _ in 1 2 3 4 5 6; do deep="$deep/$(printf 'フォルダ%.0s' 1 2 3 4 5 6 7 8 9 10)"; done
@@ -42,6 +46,10 @@ cases=(
   "--json --duplicates 写真"
   "--json --duplicates 한글"
   "--json --sequences レンダー"
+  "--json --rule trailing --duplicates 表"
+  "--json --rule position --from 5 --to 5 --sequences 表"
+  "--json --rule position --from 3 --to 6 --duplicates 表"
+  "--json --rule position --from 2 --to 4 写真"
   "--json --first 0 --last 15 スキャン"
   "--json -r ."
   "-r --ranges 深い"
