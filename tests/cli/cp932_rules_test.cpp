@@ -77,16 +77,17 @@ TEST(Cp932Rules, SequencesAndDuplicatesShowTheNamesInUtf8) {
   EXPECT_EQ(sequences[1]["duplicates"],
             json::parse(R"([{"number": 12, "names": [{"name": "写真012.jpg"},
                                                      {"name": "写真12.jpg"}]}])"));
-  const CommandResult text = qvn_check(
-      {"--rule", "position", "--from", "5", "--to", "5", "--sequences", folder.str()});
-  EXPECT_EQ(text.out, "ソ表%d.txt: 7 to 7, 1 entry, 0 missing\n"
-                      "写真%03d.jpg: 12 to 15, 4 entries, 1 missing, mixed padding\n  14\n");
+  const CommandResult text =
+      qvn_check({"--rule", "position", "--from", "5", "--to", "5", "--sequences", folder.str()});
+  EXPECT_EQ(text.out,
+            "ソ表%d.txt: 7 to 7, 1 entry, 0 missing\n"
+            "写真%03d.jpg: 12 to 15, 4 entries, 1 missing, mixed padding\n  14\n");
 }
 
 TEST(Cp932Rules, ListedNamesAreCountedTheSameWay) {
-  const CommandResult r = test::qvn_check_reading(
-      {"--rule", "position", "--from", "5", "--to", "5", "--names", "-"},
-      "写真012.jpg\n写真014.jpg\n");
+  const CommandResult r =
+      test::qvn_check_reading({"--rule", "position", "--from", "5", "--to", "5", "--names", "-"},
+                              "写真012.jpg\n写真014.jpg\n");
   EXPECT_EQ(r.out, ".:\n13\n") << r.err;
 }
 
