@@ -101,14 +101,15 @@ void JsonReport::run_fields(const RunCheck& run) {
 void JsonReport::folder(const CheckedFolder& folder) {
   json_.begin_object();
   json_.text_field("path", folder.path);
-  json_.key("status").value(status_number(folder.status));
-  if (!folder.check.listing.ok()) {
-    json_.key("error").value(folder.check.listing.reason);
+  // A plain folder's status is its run's, which run_fields writes.
+  if (!options_.settings.sequences && folder.check.listing.ok()) {
+    run_fields(folder.check);
     json_.end_object();
     return;
   }
-  if (!options_.settings.sequences) {
-    run_fields(folder.check);
+  json_.key("status").value(status_number(folder.status));
+  if (!folder.check.listing.ok()) {
+    json_.key("error").value(folder.check.listing.reason);
     json_.end_object();
     return;
   }

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "resources/version.h"
 #include "tests/cli/command_support.h"
@@ -17,9 +19,20 @@ using test::CommandResult;
 using test::qvn_check;
 using test::TempFolder;
 
+// The document, failing the test where an object names one key twice: nlohmann keeps the last,
+// other readers refuse the document or keep the first.
 json parsed(const CommandResult& r) {
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one document, one line";
-  return json::parse(r.out);
+  std::vector<std::set<std::string>> keys;
+  return json::parse(r.out, [&keys](int /*depth*/, json::parse_event_t event, json& value) {
+    if (event == json::parse_event_t::object_start) keys.emplace_back();
+    if (event == json::parse_event_t::object_end) keys.pop_back();
+    if (event == json::parse_event_t::key) {
+      EXPECT_TRUE(keys.back().insert(value.get<std::string>()).second)
+          << "key " << value << " twice";
+    }
+    return true;
+  });
 }
 
 // The fields every document carries, for the options used below.
