@@ -120,6 +120,11 @@ bool is_plain_digits(std::string_view text) {
 }
 
 void read_span(std::string_view text, Extracted& e) {
+  // A span of digits alone, the usual case, reads as its digits: no need for the full rule.
+  if (!text.empty() && std::all_of(text.begin(), text.end(), is_digit)) {
+    read_digit_run(text, false, e);
+    return;
+  }
   const NumberRead r = read_number(text);
   std::string_view used = text.substr(0, r.end);
   used.remove_prefix(std::min(used.find_first_not_of(' '), used.size()));
