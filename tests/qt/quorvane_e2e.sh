@@ -129,8 +129,11 @@ done_box=$(window_named "報告") || fail "no message after the report"
 focus "$done_box" || fail "the message after the report took no keyboard"
 xdotool key Return
 wait_until 10 eval '! shown "$save_title" && ! shown 報告' || fail "the dialog or the box stayed up"
+# On a busy machine Wine may leave the closed dialog's pixels on the screen for a while, and
+# two such pictures in a row are alike too: the frame check waits for the window to repaint.
+framed_picture() { steady_picture && "$screenshot" --frames "$out/main-window.png" 2>"$out/frames.log"; }
 wait_until 20 steady_picture || fail "no steady screenshot of the main window"
-"$screenshot" --frames "$out/main-window.png" || fail "a label runs over its box or a frame"
+wait_until 20 framed_picture || fail "a label runs over its box or a frame: $(cat "$out/frames.log")"
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
 wait_until 20 ended "$app" || fail "the program did not end after 終了"
 wait "$app" || fail "the program ended with status $?"
