@@ -4,44 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/utf8.h"
+
 namespace qvn::cli {
 namespace {
-
-// The UTF-8 sequence at `i`: its length when well-formed; otherwise how many bytes it took before
-// it went wrong (at least one), which together stand for one U+FFFD.
-struct Sequence {
-  std::size_t length;
-  bool valid;
-};
-
-Sequence utf8_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b < 0x80) return {1, true};
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return {1, false};
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    if (i + k >= s.size()) return {k, false};
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if (c < lo || c > hi) return {k, false};
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return {n, true};
-}
 
 void append_escape(std::string& out, unsigned char c) {
   switch (c) {
@@ -87,15 +53,6 @@ void append_number(std::string& out, Number number) {
 
 }  // namespace
 
-bool is_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const Sequence seq = utf8_at(bytes, i);
-    if (!seq.valid) return false;
-    i += seq.length;
-  }
-  return true;
-}
-
 void append_json_string(std::string& out, std::string_view bytes) {
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes that go out as they are
@@ -109,7 +66,7 @@ void append_json_string(std::string& out, std::string_view bytes) {
       take_run();
       append_escape(out, c);
       run = ++i;
-    } else if (const Sequence seq = utf8_at(bytes, i); seq.valid) {
+    } else if (const Utf8Sequence seq = utf8_at(bytes, i); seq.valid) {
       i += seq.length;
     } else {
       take_run();

@@ -10,9 +10,6 @@
 
 namespace qvn::cli {
 
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_utf8(std::string_view bytes);
-
 // `bytes` as a JSON string literal; each piece that is not well-formed UTF-8 becomes one U+FFFD
 // (the maximal-subpart practice of Unicode, as careful JSON libraries replace).
 void append_json_string(std::string& out, std::string_view bytes);

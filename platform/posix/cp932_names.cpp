@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "text/utf8.h"
+
 namespace qvn {
 namespace {
 
@@ -22,10 +24,6 @@ std::size_t utf8_length(unsigned char lead) {
   if (lead >= 0xE0) return 3;
   if (lead >= 0xC0) return 2;
   return 1;
-}
-
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
 }
 
 // Converts as much as it can; stops at the first byte sequence that it cannot convert and
@@ -49,24 +47,6 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
   return false;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = utf8_length(lead);
-    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || i + n > text.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if (!is_continuation(static_cast<unsigned char>(text[i + k]))) return false;
-    }
-    const auto second = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0x80;
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 }  // namespace
 
 Cp932Names::Cp932Names()
@@ -78,7 +58,7 @@ Cp932Names::~Cp932Names() {
 }
 
 std::string Cp932Names::to_cp932(std::string_view native) {
-  if (is_ascii(native) || !is_valid_utf8(native)) return std::string(native);
+  if (is_ascii(native) || !is_utf8(native)) return std::string(native);
   std::string out;
   out.reserve(native.size());
   std::string_view rest = native;
@@ -93,7 +73,7 @@ void Cp932Names::to_cp932(std::string_view native, std::string& out,
                           std::vector<std::size_t>& starts) {
   out.clear();
   starts.clear();
-  if (is_ascii(native) || !is_valid_utf8(native)) {
+  if (is_ascii(native) || !is_utf8(native)) {
     out.assign(native);
     for (std::size_t i = 0; i <= native.size(); ++i) starts.push_back(i);
     return;
