@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,22 +61,69 @@ FsStatus status_from_errno(int error) {
   return FsStatus{code_for(error), std::strerror(error)};
 }
 
-std::string normalize_path(std::string_view absolute) {
-  std::vector<std::string_view> parts;
-  std::size_t i = 0;
-  while (i < absolute.size()) {
-    const std::size_t slash = std::min(absolute.find('/', i), absolute.size());
-    const std::string_view part = absolute.substr(i, slash - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = slash + 1;
+namespace {
+
+// More links than this on the road to one path is a loop, as the kernel counts (MAXSYMLINKS).
+constexpr int kMostLinks = 40;
+
+// The parts of `path` between separators, last first, so that the back is the next to take.
+void push_parts(std::string_view path, std::vector<std::string>& to_take) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+    if (end > begin) to_take.emplace_back(path.substr(begin, end - begin));
+    end = slash == std::string_view::npos ? 0 : slash;
   }
-  std::string out;
-  for (const std::string_view part : parts) out.append("/").append(part);
-  return out.empty() ? "/" : out;
+}
+
+void drop_last_part(std::string& path) {
+  path.resize(path.rfind('/'));
+}
+
+FsStatus link_target(const std::string& link, std::string& target) {
+  std::vector<char> buffer(PATH_MAX);
+  const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+  if (n < 0) return status_from_errno(errno);
+  if (static_cast<std::size_t>(n) == buffer.size()) return status_from_errno(ENAMETOOLONG);
+  target.assign(buffer.data(), static_cast<std::size_t>(n));
+  return {};
+}
+
+}  // namespace
+
+FsStatus resolve_path(std::string_view absolute, std::string& out) {
+  std::vector<std::string> to_take;
+  push_parts(absolute, to_take);
+  std::string reached;  // "" for the root, else "/a/b"
+  int links = 0;
+  while (!to_take.empty()) {
+    const std::string part = std::move(to_take.back());
+    to_take.pop_back();
+    if (part == ".") continue;
+    if (part != "..") {
+      reached.append("/").append(part);
+      continue;
+    }
+    if (reached.empty()) continue;  // the root is its own parent
+    struct stat st {};
+    if (::lstat(reached.c_str(), &st) != 0) return status_from_errno(errno);
+    if (S_ISDIR(st.st_mode)) {
+      drop_last_part(reached);
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) return status_from_errno(ENOTDIR);
+    // ".." after a link leaves the folder the link leads to, wherever that is.
+    std::string target;
+    if (++links > kMostLinks) return status_from_errno(ELOOP);
+    if (FsStatus s = link_target(reached, target); !s.ok()) return s;
+    drop_last_part(reached);
+    if (target.starts_with('/')) reached.clear();
+    to_take.emplace_back("..");
+    push_parts(target, to_take);
+  }
+  out = reached.empty() ? "/" : reached;
+  return {};
 }
 
 FsStatus PosixFileSystem::current_directory(std::filesystem::path& out) {
@@ -93,14 +141,17 @@ FsStatus PosixFileSystem::change_directory(const std::filesystem::path& folder) 
 
 FsStatus PosixFileSystem::full_path(const std::filesystem::path& path, std::filesystem::path& out) {
   if (path.empty()) return FsStatus{FsCode::not_found, "empty path"};
+  std::string full;
+  FsStatus s;
   if (path.is_absolute()) {
-    out = normalize_path(path.native());
-    return {};
+    s = resolve_path(path.native(), full);
+  } else {
+    std::filesystem::path cwd;
+    s = current_directory(cwd);
+    if (s.ok()) s = resolve_path(cwd.native() + "/" + path.native(), full);
   }
-  std::filesystem::path cwd;
-  if (FsStatus s = current_directory(cwd); !s.ok()) return s;
-  out = normalize_path(cwd.native() + "/" + path.native());
-  return {};
+  if (s.ok()) out = std::move(full);
+  return s;
 }
 
 std::string PosixFileSystem::cp932_text(const std::filesystem::path& path) {

@@ -31,7 +31,10 @@ class PosixFileSystem final : public FileSystem {
 // The status for the errno value of a failed call.
 FsStatus status_from_errno(int error);
 
-// `path` with "." and ".." removed and repeated separators folded, lexically.
-std::string normalize_path(std::string_view absolute);
+// `absolute` with "." removed and repeated separators folded; each ".." is taken as the kernel
+// takes it, as the parent of the folder reached so far, so that after a symbolic link it leads
+// out of the folder the link names. A link that no ".." follows stays as it is named. Fails as
+// the kernel would open the path: a ".." after a missing entry or a file, or a loop of links.
+FsStatus resolve_path(std::string_view absolute, std::string& out);
 
 }  // namespace qvn

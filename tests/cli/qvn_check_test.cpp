@@ -123,6 +123,34 @@ TEST(QvnCheck, WritesTheReportFile) {
   EXPECT_EQ(test::listing(out.path()), "LIST.TXT\n");
 }
 
+// With lnk -> real/sub, "lnk/.." is the folder real, wherever a path is made full.
+TEST(QvnCheck, DotDotAfterALinkIsTheFolderTheKernelOpens) {
+  const TempFolder tree;
+  fill(tree, {"real/s1", "real/s3", "real/sub/x", "beside/s1", "beside/s2"});
+  std::filesystem::create_directory_symlink("real/sub", tree.path() / "lnk");
+  tree.touch("list", "real/s1\nreal/s3\n");
+  const std::string real = std::filesystem::canonical(tree.path() / "real").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;  // where the output is found, from the tree
+    std::string starts;   // what it starts with
+  };
+  const Case cases[] = {
+      {{"--output", "out.txt", "lnk/.."}, "out.txt", real + "\r\n 2 \r\n"},
+      {{"--output", "lnk/../o.txt", "real"}, "real/o.txt", real + "\r\n"},
+      {{"--json", "--output", "lnk/../o.json", "-r", "real"}, "real/o.json", "{"},
+      {{"--json", "--output", "lnk/../o.json", "--names", "lnk/../../list"}, "real/o.json", "{"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = qvn_check(c.args, tree.str());
+    EXPECT_EQ(r.status, 1) << c.written << ": " << r.err;
+    const std::string text = test::read_bytes(tree.path() / c.written);
+    EXPECT_EQ(text.substr(0, c.starts.size()), c.starts) << c.written;
+    std::filesystem::remove(tree.path() / c.written);
+  }
+  EXPECT_EQ(test::listing(tree.path()), "beside\nlist\nlnk\nreal\n");
+}
+
 TEST(QvnCheck, LongFolderPathsAreListedLikeAnyOther) {
   const TempFolder folder;
   std::filesystem::path deep = folder.path();

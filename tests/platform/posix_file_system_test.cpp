@@ -48,22 +48,55 @@ TEST(Cp932Names, ConvertsWhatItCanAndKeepsWhatItCannot) {
   EXPECT_EQ(names.to_native("\x83"), "\x83");  // half a character comes through as it is
 }
 
-TEST(PosixFileSystem, FullPathIsResolvedLexically) {
+TEST(PosixFileSystem, FullPathTakesDotDotAsTheKernelDoes) {
+  const test::TempFolder folder;
+  const std::string root = std::filesystem::canonical(folder.path()).string();
+  namespace sfs = std::filesystem;
+  sfs::create_directories(folder.path() / "real" / "sub" / "deep");
+  folder.touch("file");
+  sfs::create_directory_symlink("real/sub", folder.path() / "lnk");
+  sfs::create_directory_symlink(folder.path() / "real" / "sub" / "deep", folder.path() / "abs");
+  sfs::create_directory_symlink("lnk", folder.path() / "chain");
+  sfs::create_directory_symlink("lnk/../sub", folder.path() / "twisted");
+  sfs::create_directory_symlink("loop", folder.path() / "loop");
   struct Case {
-    std::string in;
-    std::string want;
+    std::string in;    // relative to the folder
+    std::string want;  // relative to the folder; "!" for not found
   };
   const Case cases[] = {
-      {"/a/b/../c/./d/", "/a/c/d"}, {"/", "/"}, {"//x//y", "/x/y"}, {"/..", "/"}, {"/a/..", "/"},
+      {"lnk/..", "/real"},
+      {"lnk", "/lnk"},  // a link that no ".." follows is kept as named
+      {"lnk/deep", "/lnk/deep"},
+      {"lnk/../sub/./deep/", "/real/sub/deep"},
+      {"lnk/deep/..", "/lnk"},  // the same folder as real/sub, reached through the link
+      {"abs/../..", "/real"},
+      {"chain/..", "/real"},
+      {"twisted/..", "/real"},  // twisted leads to real/sub, whose parent is real
+      {"real//sub/../../file", "/file"},
+      {"gone/..", "!"},
+      {"file/..", "!"},
+      {"loop/..", "!"},
   };
-  for (const Case& c : cases) EXPECT_EQ(normalize_path(c.in), c.want) << c.in;
-
-  PosixFileSystem fs;
-  const test::TempFolder folder;
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  PosixFileSystem fs;
+  for (const Case& c : cases) {
+    std::filesystem::path p;
+    const FsStatus s = fs.full_path(c.in, p);
+    if (c.want == "!") {
+      EXPECT_EQ(s.code, FsCode::not_found) << c.in << " gave " << p.native();
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << c.in << ": " << s.reason;
+    EXPECT_EQ(p.native(), root + c.want) << c.in;
+    EXPECT_TRUE(sfs::equivalent(p, c.in)) << c.in;  // the folder the kernel opens
+    ASSERT_TRUE(fs.full_path(root + "/" + c.in, p).ok()) << c.in;
+    EXPECT_EQ(p.native(), root + c.want) << c.in;
+  }
   std::filesystem::path p;
-  ASSERT_TRUE(fs.full_path("sub/../photos", p).ok());
-  EXPECT_EQ(p.native(), std::filesystem::canonical(folder.path()).string() + "/photos");
+  for (const std::string in : {"/", "//", "/..", "/../.", "//tmp//"}) {
+    ASSERT_TRUE(fs.full_path(in, p).ok()) << in;
+    EXPECT_EQ(p.native(), in == "//tmp//" ? "/tmp" : "/") << in;
+  }
   ASSERT_TRUE(fs.full_path("\xE3\x82\xBD", p).ok());
   const std::string cp932 = fs.cp932_text(p);
   EXPECT_EQ(cp932.substr(cp932.size() - 3), "/\x83\x5C");
