@@ -174,7 +174,14 @@ bool walk_order(std::string_view a, std::string_view b, std::string_view separat
                                       [&](char x, char y) { return key(x) < key(y); });
 }
 
-using ListedFolders = std::unordered_map<std::string, NameCheck>;
+// One folder of a listing, under the spelling it was first listed with.
+struct ListedFolder {
+  std::string shown;
+  NameCheck check;
+};
+
+// By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
+using ListedFolders = std::unordered_map<std::string, ListedFolder>;
 
 // Reads the whole listing into one check per folder; false (having told why) when it cannot.
 bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
@@ -190,9 +197,14 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   NameFeed feed(o.settings, system);
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
-    if (last == nullptr || p.folder != last_folder) {
-      last_folder = p.folder;
-      last = &folders.try_emplace(last_folder, o.settings, pacer).first->second;
+    if (last == nullptr || p.same_as != last_folder) {
+      last_folder = p.same_as;
+      auto at = folders.find(last_folder);
+      if (at == folders.end()) {
+        const std::string shown = p.folder.empty() ? "." : std::string(p.folder);
+        at = folders.emplace(last_folder, ListedFolder{shown, NameCheck(o.settings, pacer)}).first;
+      }
+      last = &at->second.check;
     }
     feed.add(*last, p.name);
   });
@@ -210,12 +222,13 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
 void check_listed(ListedFolders& folders, std::string_view separators, Checker& checker) {
   std::vector<std::string> order;
   order.reserve(folders.size());
-  for (const auto& [folder, check] : folders) order.push_back(folder);
+  for (const auto& [folder, listed] : folders) order.push_back(folder);
   std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
     return walk_order(a, b, separators);
   });
   for (const std::string& folder : order) {
-    checker.folder(folder.empty() ? "." : folder, folders.at(folder).finish());
+    ListedFolder& listed = folders.at(folder);
+    checker.folder(listed.shown, listed.check.finish());
   }
 }
 

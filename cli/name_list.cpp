@@ -19,6 +19,31 @@ std::string_view without_final_separators(std::string_view text, std::string_vie
   return text.substr(0, n);
 }
 
+// Calls `visit` with each part of `path` between separators, empty ones included.
+template <class Visit>
+void for_each_part(std::string_view path, std::string_view separators, Visit&& visit) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!is_separator(path[i], separators)) continue;
+    visit(path.substr(begin, i - begin), i);
+    begin = i + 1;
+  }
+  visit(path.substr(begin), path.size());
+}
+
+// Whether normal_folder() would give `folder` back as it is; most listings' folders are so.
+bool is_normal(std::string_view folder, std::string_view separators) {
+  bool normal = true;
+  for_each_part(folder, separators, [&](std::string_view part, std::size_t end) {
+    const bool rooted_start = part.empty() && end == 0 && !folder.empty();
+    if ((part.empty() && !rooted_start && !folder.empty()) || part == "." || part == "..") {
+      normal = false;
+    }
+    if (end < folder.size() && folder[end] != separators[0]) normal = false;
+  });
+  return normal;
+}
+
 class Lines {
  public:
   Lines(NameListFormat format, const std::function<void(const ListedPath&)>& visit)
@@ -37,7 +62,10 @@ class Lines {
     }
     const std::string_view path = without_final_separators(line, format_.separators);
     const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
-    if (!path.empty() && !root_only) visit_(split_listed_path(path, format_.separators));
+    if (path.empty() || root_only) return true;
+    ListedPath listed = split_listed_path(path, format_.separators);
+    listed.same_as = normal_folder(listed.folder, format_.separators, folded_);
+    visit_(listed);
     return true;
   }
 
@@ -53,6 +81,7 @@ class Lines {
   const std::function<void(const ListedPath&)>& visit_;
   std::size_t number_ = 0;
   NameListStatus status_;
+  std::string folded_;
 };
 
 }  // namespace
@@ -61,8 +90,31 @@ ListedPath split_listed_path(std::string_view path, std::string_view separators)
   path = without_final_separators(path, separators);
   const std::size_t last =
       separators.size() == 1 ? path.rfind(separators[0]) : path.find_last_of(separators);
-  if (last == std::string_view::npos) return {{}, path};
-  return {without_final_separators(path.substr(0, last + 1), separators), path.substr(last + 1)};
+  if (last == std::string_view::npos) return {{}, path, {}};
+  return {
+      without_final_separators(path.substr(0, last + 1), separators), path.substr(last + 1), {}};
+}
+
+std::string_view normal_folder(std::string_view folder, std::string_view separators,
+                               std::string& scratch) {
+  if (is_normal(folder, separators)) return folder;
+  const char separator = separators[0];
+  const std::size_t root = !folder.empty() && is_separator(folder[0], separators) ? 1 : 0;
+  scratch.assign(root, separator);
+  for_each_part(folder, separators, [&](std::string_view part, std::size_t /*end*/) {
+    if (part.empty() || part == ".") return;
+    const std::size_t last_separator = scratch.rfind(separator);
+    const std::size_t last = last_separator == std::string::npos ? 0 : last_separator + 1;
+    const bool has_part = scratch.size() > root;
+    if (part == ".." && has_part && std::string_view(scratch).substr(last) != "..") {
+      scratch.resize(last > root ? last - 1 : root);
+      return;
+    }
+    if (part == ".." && root == 1) return;
+    if (has_part) scratch.push_back(separator);
+    scratch.append(part);
+  });
+  return scratch;
 }
 
 NameListStatus read_name_list(Source& source, NameListFormat format,

@@ -15,8 +15,9 @@ namespace qvn::cli {
 inline constexpr std::size_t kLongestListedPath = std::size_t{64} * 1024;
 
 struct ListedPath {
-  std::string_view folder;  // empty for a bare name; repeated and final separators folded away
+  std::string_view folder;  // as listed, without final separators; empty for a bare name
   std::string_view name;
+  std::string_view same_as;  // the folder as normal_folder() folds it, one text for each folder
 };
 
 struct NameListStatus {
@@ -36,7 +37,16 @@ struct NameListFormat {
 NameListStatus read_name_list(Source& source, NameListFormat format,
                               const std::function<void(const ListedPath& path)>& visit);
 
-// `path` split at its last separator, after dropping the separators it ends with.
+// `path` split at its last separator, after dropping the separators it ends with; `same_as` is
+// left empty.
 ListedPath split_listed_path(std::string_view path, std::string_view separators);
+
+// `folder` folded as text, so that each folder has one spelling: every separator becomes the
+// first of `separators`, repeated ones are one, "." parts go, and ".." takes away the part
+// before it (or stays, at the start of a relative path; the root is its own parent); "" is the
+// current folder. A listing may name nothing that exists here, so no link is looked at: "a/.."
+// is "" even where a is a link. Views `folder` itself where it is already so, else `scratch`.
+std::string_view normal_folder(std::string_view folder, std::string_view separators,
+                               std::string& scratch);
 
 }  // namespace qvn::cli

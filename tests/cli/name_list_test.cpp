@@ -73,6 +73,51 @@ TEST(NameList, EachPathIsAFolderAndAName) {
   }
 }
 
+TEST(NameList, EachFolderHasOneSpelling) {
+  struct Case {
+    std::string folder;
+    std::string_view separators;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"x", "/", "x"},
+      {"a/b", "/", "a/b"},
+      {".", "/", ""},
+      {"./a", "/", "a"},
+      {"a/.", "/", "a"},
+      {"a/./b", "/", "a/b"},
+      {"a//b", "/", "a/b"},
+      {"./a//./b/.", "/", "a/b"},
+      {"a/../b", "/", "b"},  // as text: a listing may name nothing that exists here
+      {"a/..", "/", ""},
+      {"a/b/../..", "/", ""},
+      {"..", "/", ".."},
+      {"../x", "/", "../x"},
+      {"./../..", "/", "../.."},
+      {"a/../../x", "/", "../x"},
+      {"/", "/", "/"},
+      {"//x", "/", "/x"},
+      {"/..", "/", "/"},
+      {"/../a/./b", "/", "/a/b"},
+      {"/a/..", "/", "/"},
+      {"", "/", ""},
+      {"a\\.\\b", "/", "a\\.\\b"},  // a backslash is a byte of the name here
+      {"c:\\x", "\\/", "c:\\x"},
+      {"c:/x\\.\\y", "\\/", "c:\\x\\y"},
+      {"a\\b/../c", "\\/", "a\\c"},
+  };
+  for (const Case& c : cases) {
+    std::string scratch;
+    EXPECT_EQ(normal_folder(c.folder, c.separators, scratch), c.want) << c.folder;
+  }
+  std::vector<std::string> same;
+  TextSource source("./x/1.png\nx/./2.png\nx//3.png\n4.png\n./5.png\n", 5);
+  ASSERT_TRUE(read_name_list(source, {}, [&](const ListedPath& p) {
+                same.push_back(std::string(p.folder) + ">" + std::string(p.same_as));
+              }).ok);
+  EXPECT_EQ(same, (std::vector<std::string>{"./x>x", "x/.>x", "x>x", ">", ".>"}));
+}
+
 TEST(NameList, NulSeparatedNamesMayHoldNewlines) {
   const Listed got = listed(std::string("a/line\nbreak1\0a/2\0\0", 19), {'\0', "/"});
   EXPECT_TRUE(got.status.ok);

@@ -89,6 +89,13 @@ TEST(Names, LinesOrNulSeparatedFromAPipe) {
        "s:\n2\n",
        1},
       {"NUL separated", {"--null"}, std::string("n/new\nline1\0n/3\0", 16), "n:\n2\n", 1},
+      {"one folder however spelled", {}, "1.txt\n./3.txt\n", ".:\n2\n", 1},
+      {"one folder under its first spelling",
+       {"--ranges"},
+       "./a/1\na/./b/4\na//5\na/b/1\n./a/../a/b/./3\n",
+       "./a:\n2-4\n\na/./b:\n2\n",
+       1},
+      {"dot-dot taken as text", {}, "gone/../6\n./8\n", "gone/..:\n7\n", 1},
       {"nothing numbered", {}, "a/readme\n", "", 3},
       {"nothing at all", {}, "", "", 3},
   };
