@@ -33,6 +33,9 @@ struct FolderEntry {
   std::string_view name;  // cp932, as list_folder hands it out
   std::basic_string_view<std::filesystem::path::value_type> native;  // as the file system holds it
   bool is_folder = false;  // a folder itself; a symbolic link to one is not
+  // Why is_folder could not be known, where the listing did not say and the look-up failed;
+  // valid during the visit only.
+  const FsStatus* type_error = nullptr;
 };
 
 // `folder`'s entry as a path of its own.

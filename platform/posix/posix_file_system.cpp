@@ -189,11 +189,17 @@ FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
   }
 }
 
-// The entry's own type, not its link target's; lstat only where the folder does not say.
-bool is_folder(const dirent64& entry, int folder_fd) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+// The entry's own type, not its link target's; lstat only where the folder does not say, or
+// where asked to. False, with `error` set, when that look-up fails.
+bool is_folder(const dirent64& entry, EntryTypes types, int folder_fd, FsStatus& error) {
+  if (types == EntryTypes::from_listing && entry.d_type != DT_UNKNOWN)
+    return entry.d_type == DT_DIR;
   struct stat st {};
-  return ::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  if (::fstatat(folder_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = status_from_errno(errno);
+    return false;
+  }
+  return S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -214,11 +220,14 @@ FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   std::string converted;
+  FsStatus type_error;
   return read_names(folder,
                     [&](const dirent64& entry, std::string_view native, bool ascii, int folder_fd) {
                       if (!ascii) converted = names_.to_cp932(native);
+                      type_error.code = FsCode::ok;
+                      const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
                       visit(FolderEntry{ascii ? native : std::string_view(converted), native,
-                                        is_folder(entry, folder_fd)});
+                                        is_dir, type_error.ok() ? nullptr : &type_error});
                     });
 }
 

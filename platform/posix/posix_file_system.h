@@ -7,8 +7,14 @@
 
 namespace qvn {
 
+// Where list_entries learns each entry's type: from the listing itself, looking the entry up only
+// where the listing does not say (DT_UNKNOWN, as some network and FUSE file systems give), or by
+// looking up every entry, as those file systems make it do.
+enum class EntryTypes { from_listing, looked_up };
+
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(EntryTypes types = EntryTypes::from_listing) : types_(types) {}
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
@@ -25,6 +31,7 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path from_cp932(std::string_view text) override;
 
  private:
+  EntryTypes types_;
   Cp932Names names_;
 };
 

@@ -139,9 +139,8 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
   std::filesystem::create_directory(folder.path() / "sub3");
   std::filesystem::create_directory_symlink(folder.path() / "sub3", folder.path() / "link4");
   std::filesystem::create_directory_symlink(folder.path() / "loop5", folder.path() / "loop5");
-  PosixFileSystem fs;
   std::filesystem::path path;
-  ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
+  ASSERT_TRUE(PosixFileSystem().full_path(folder.str(), path).ok());
   struct Seen {
     std::string name;
     std::string native;
@@ -149,11 +148,16 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
     bool operator<(const Seen& o) const { return native < o.native; }
     bool operator==(const Seen&) const = default;
   };
-  std::vector<Seen> seen;
-  ASSERT_TRUE(fs.list_entries(path, [&](const FolderEntry& e) {
-                  seen.push_back({std::string(e.name), std::string(e.native), e.is_folder});
-                }).ok());
-  std::sort(seen.begin(), seen.end());
+  const auto seen_with = [&](EntryTypes types) {
+    PosixFileSystem fs(types);
+    std::vector<Seen> seen;
+    EXPECT_TRUE(fs.list_entries(path, [&](const FolderEntry& e) {
+                    EXPECT_EQ(e.type_error, nullptr) << e.native;
+                    seen.push_back({std::string(e.name), std::string(e.native), e.is_folder});
+                  }).ok());
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
   const std::vector<Seen> want = {
       {".", ".", true},
       {"..", "..", true},
@@ -166,7 +170,9 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
        "2.txt",
        false},
   };
-  EXPECT_EQ(seen, want);
+  EXPECT_EQ(seen_with(EntryTypes::from_listing), want);
+  EXPECT_EQ(seen_with(EntryTypes::looked_up), want);
+  PosixFileSystem fs;
   EXPECT_EQ(child_path(path, FolderEntry{"sub3", "sub3", true}).native(), path.native() + "/sub3");
   EXPECT_EQ(child_path("/", FolderEntry{"tmp", "tmp", true}).native(), "/tmp");
   EXPECT_EQ(fs.list_entries(fs.from_cp932(folder.str() + "/gone"), [](const FolderEntry&) {}).code,
