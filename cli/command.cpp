@@ -238,7 +238,8 @@ void tell_no_numbers(const CheckOptions& o, Output& err) {
       << "yields a number\n";
 }
 
-// The window program's report file, for one folder without the command's own findings.
+// The window program's report file, for one folder without the command's own findings: with
+// nothing missing, or no number found, the folder line alone.
 ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err) {
   FileSystem& fs = system.file_system();
   std::filesystem::path folder;
@@ -256,14 +257,16 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   visitor.end_folder(o.folders.front(),
                      fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); }));
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
-  if (checker.status() != ExitStatus::found) return checker.status();
+  // The file describes this run whatever it found, so that no earlier report passes for it; a
+  // run that could not be made leaves the earlier one as it was.
+  if (checker.status() == ExitStatus::error) return ExitStatus::error;
   const ReportWrite written =
       write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
   if (!written.ok()) {
     err << "qvn-check: cannot write " << *o.output << ": " << written.status.reason << '\n';
     return ExitStatus::error;
   }
-  return ExitStatus::found;
+  return checker.status();
 }
 
 // Checks what the options name and reports it through `out_sink`; none when the report could

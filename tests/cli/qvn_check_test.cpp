@@ -151,6 +151,41 @@ TEST(QvnCheck, DotDotAfterALinkIsTheFolderTheKernelOpens) {
   EXPECT_EQ(test::listing(tree.path()), "beside\nlist\nlnk\nreal\n");
 }
 
+// The file after a run describes that run, so that no earlier report passes for it.
+TEST(QvnCheck, TheReportFileDescribesThisRunWhateverItFound) {
+  const TempFolder folders;
+  fill(folders, {"none/s1", "none/s2", "words/readme", "gaps/s1", "gaps/s3", "huge/s1",
+                 "huge/s100000000", "outside/s7", "outside/s8"});
+  const std::string root = std::filesystem::canonical(folders.path()).string();
+  const std::string earlier = "an earlier report\r\n 5 \r\n\x1A";
+  struct Case {
+    std::vector<std::string> args;  // before the folder
+    std::string folder;
+    int status;
+    std::string file;  // "" for the earlier report, kept
+  };
+  const Case cases[] = {
+      {{}, "none", 0, root + "/none\r\n\x1A"},
+      {{}, "words", 3, root + "/words\r\n\x1A"},
+      {{"--first", "8"}, "outside", 0, root + "/outside\r\n\x1A"},  // 7 lies outside
+      {{"--last", "6"}, "outside", 0, root + "/outside\r\n\x1A"},  // found beyond the end only
+      {{}, "gaps", 1, root + "/gaps\r\n 2 \r\n\x1A"},
+      {{}, "huge", 2, ""},
+      {{}, "gone", 2, ""},
+  };
+  for (const Case& c : cases) {
+    const TempFolder out;
+    const std::string target = out.touch("LIST.TXT", earlier);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--output", target, root + "/" + c.folder});
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.status, c.status) << c.folder << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.folder;
+    EXPECT_EQ(test::read_bytes(target), c.file.empty() ? earlier : c.file) << c.folder;
+    EXPECT_EQ(test::listing(out.path()), "LIST.TXT\n") << c.folder;
+  }
+}
+
 TEST(QvnCheck, LongFolderPathsAreListedLikeAnyOther) {
   const TempFolder folder;
   std::filesystem::path deep = folder.path();
