@@ -98,11 +98,14 @@ class Checker {
  private:
   void tell_problems(const std::string& path, const FolderCheck& check) {
     if (!check.listing.ok()) {
-      err_ << "qvn-check: cannot list " << path << ": " << check.listing.reason << '\n';
+      err_ << "qvn-check: cannot list " << shown_text(path) << ": " << check.listing.reason << '\n';
       return;
     }
-    if (!options_.settings.sequences) return tell_run(path, check);
-    for (const Sequence& s : check.sequences) tell_run(path + ": " + sequence_pattern(s), s.check);
+    const std::string shown = shown_text(path);
+    if (!options_.settings.sequences) return tell_run(shown, check);
+    for (const Sequence& s : check.sequences) {
+      tell_run(shown + ": " + shown_text(sequence_pattern(s)), s.check);
+    }
   }
   void tell_run(const std::string& what, const RunCheck& run) {
     if (run.outcome == RunCheck::Outcome::too_many) {
@@ -189,7 +192,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   std::string reason;
   const std::unique_ptr<Source> source = system.open_listing(*o.names, reason);
   if (!source) {
-    err << "qvn-check: cannot read " << *o.names << ": " << reason << '\n';
+    err << "qvn-check: cannot read " << shown_text(*o.names) << ": " << reason << '\n';
     return false;
   }
   std::string last_folder;
@@ -210,9 +213,9 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   });
   if (read.ok) return true;
   if (read.line == 0) {
-    err << "qvn-check: cannot read " << *o.names << ": " << read.reason << '\n';
+    err << "qvn-check: cannot read " << shown_text(*o.names) << ": " << read.reason << '\n';
   } else {
-    err << "qvn-check: " << *o.names << ": " << (o.null_separated ? "name " : "line ")
+    err << "qvn-check: " << shown_text(*o.names) << ": " << (o.null_separated ? "name " : "line ")
         << std::to_string(read.line) << ": " << read.reason << '\n';
   }
   return false;
@@ -234,7 +237,7 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
 
 void tell_no_numbers(const CheckOptions& o, Output& err) {
   const bool one = o.folders.size() == 1 && !o.recursive;
-  err << "qvn-check: no entry " << (one ? "of " + o.folders.front() + " " : "")
+  err << "qvn-check: no entry " << (one ? "of " + shown_text(o.folders.front()) + " " : "")
       << "yields a number\n";
 }
 
@@ -247,7 +250,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   FsStatus s = fs.full_path(system.path_of(o.folders.front()), folder);
   if (s.ok()) s = fs.full_path(system.path_of(*o.output), target);
   if (!s.ok()) {
-    err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';
+    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << s.reason << '\n';
     return ExitStatus::error;
   }
   Pacer pacer;
@@ -263,7 +266,8 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   const ReportWrite written =
       write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
   if (!written.ok()) {
-    err << "qvn-check: cannot write " << *o.output << ": " << written.status.reason << '\n';
+    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << written.status.reason
+        << '\n';
     return ExitStatus::error;
   }
   return checker.status();
@@ -312,7 +316,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
   FsStatus s = fs.full_path(system.path_of(*o.output), target);
   if (s.ok()) s = fs.open_writer(target, writer);
   if (!s.ok()) {
-    err << "qvn-check: cannot write " << *o.output << ": " << s.reason << '\n';
+    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << s.reason << '\n';
     return ExitStatus::error;
   }
   WriterSink sink(*writer);
@@ -320,7 +324,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
   if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
   if (sink.status().ok()) s = writer->commit();
   if (!sink.status().ok() || !s.ok()) {
-    err << "qvn-check: cannot write " << *o.output << ": "
+    err << "qvn-check: cannot write " << shown_text(*o.output) << ": "
         << (sink.status().ok() ? s.reason : sink.status().reason) << '\n';
     return ExitStatus::error;
   }

@@ -1,8 +1,20 @@
 #include "cli/text_report.h"
 
+#include <algorithm>
+
 #include "cli/json_writer.h"
 
 namespace qvn::cli {
+
+std::string shown_text(std::string_view text) {
+  const bool plain = (text.empty() || text.front() != '"') &&
+                     std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (plain) return std::string(text);
+  std::string quoted;
+  append_json_string(quoted, text);
+  return quoted;
+}
 
 std::string range_text(const NumberRange& range) {
   std::string text = plain_serial_text(range.first);
@@ -21,7 +33,7 @@ void TextReport::folder(const CheckedFolder& folder) {
   if (!has_lines(folder.check)) return;
   if (headed_) {
     if (shown_any_) out_ << '\n';
-    out_ << folder.path << ":\n";
+    out_ << shown_text(folder.path) << ":\n";
   }
   shown_any_ = true;
   if (!options_.settings.sequences) return run_lines(folder.check, "");
@@ -59,7 +71,7 @@ void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
 
 void TextReport::summary(const Sequence& sequence) {
   const RunCheck& run = sequence.check;
-  out_ << sequence_pattern(sequence) << ": ";
+  out_ << shown_text(sequence_pattern(sequence)) << ": ";
   if (run.outcome == RunCheck::Outcome::too_large) {
     out_ << "numbers too large to hold exactly\n";
     return;

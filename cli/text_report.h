@@ -7,6 +7,11 @@
 
 namespace qvn::cli {
 
+// A name or path as the text output shows it: as it is, unless it holds a byte below 0x20 (a
+// newline could forge a line of output, an escape could drive the terminal) or begins with a
+// double quote; then as a JSON string, which the duplicate lines use for every name.
+std::string shown_text(std::string_view text);
+
 // One folder: its missing numbers, one per line (or per gap with --ranges), then "duplicate N:"
 // and "outside N" lines. Several folders: each that has something to show under "PATH:".
 // With --sequences each sequence's summary line, then its lines indented by two blanks.

@@ -108,6 +108,48 @@ TEST(Names, LinesOrNulSeparatedFromAPipe) {
   }
 }
 
+// A newline in a name must not forge a line of output: such names are written as JSON strings.
+TEST(TextOutput, NamesWithControlBytesAreQuoted) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string listed;  // NUL-separated paths
+    std::string out;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"a pattern",
+       {"--sequences"},
+       "d/x\n  5\ny.01.exr\0d/x\n  5\ny.03.exr\0"s,
+       "d:\n\"x\\n  5\\ny.%02d.exr\": 1 to 3, 2 entries, 1 missing\n  2\n"},
+      {"a folder", {}, "a\nb/1\0a\nb/3\0"s, "\"a\\nb\":\n2\n"},
+      {"a carriage return and an escape",
+       {},
+       "c\r\x1b[2J/1\0c\r\x1b[2J/3\0"s,
+       "\"c\\r\\u001b[2J\":\n2\n"},
+      {"a tab", {}, "t\tu/1\0t\tu/3\0"s, "\"t\\tu\":\n2\n"},
+      {"a folder that begins with a quote", {}, "\"q\"/1\0\"q\"/3\0"s, "\"\\\"q\\\"\":\n2\n"},
+      {"plain names as they are",
+       {"--sequences"},
+       "sp ace \xE5\x86\x99/p\"q 1.png\0sp ace \xE5\x86\x99/p\"q 3.png\0"s,
+       "sp ace \xE5\x86\x99:\np\"q %d.png: 1 to 3, 2 entries, 1 missing\n  2\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--null", "--names", "-"});
+    const CommandResult r = qvn_check_reading(args, c.listed);
+    EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+  }
+  const TempFolder folder;
+  const CommandResult gone = qvn_check({folder.str() + "/gone\n1"});
+  EXPECT_EQ(gone.err, "qvn-check: cannot list \"" + folder.str() +
+                          "/gone\\n1\": No such file or directory\n");
+  test::fill(folder, {"new\nline/1", "new\nline/3"});
+  const CommandResult walked = qvn_check({"-r", folder.str()});
+  EXPECT_EQ(walked.out, "\"" + folder.str() + "/new\\nline\":\n2\n");
+}
+
 TEST(Names, BadListingsAreErrorsWithTheLine) {
   const TempFolder folder;
   struct Case {
