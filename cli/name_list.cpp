@@ -69,6 +69,17 @@ class Lines {
     return true;
   }
 
+  // The bytes after the last end byte: the last line or record, or one too long. With no NUL
+  // byte anywhere before them, newlines in them are a listing of lines given with --null, which
+  // would otherwise be taken as a single name.
+  bool take_unended(std::string_view rest) {
+    if (format_.end == '\0' && number_ == 0 && rest.find('\n') != std::string_view::npos) {
+      ++number_;
+      return refuse("newlines but no NUL byte (leave out --null for a listing of lines)");
+    }
+    return take(rest);
+  }
+
   const NameListStatus& status() const { return status_; }
 
  private:
@@ -139,12 +150,12 @@ NameListStatus read_name_list(Source& source, NameListFormat format,
     }
     held = filled - start;
     if (r.bytes == 0) {
-      if (held > 0) lines.take(std::string_view(buffer.data() + start, held));
+      if (held > 0) lines.take_unended(std::string_view(buffer.data() + start, held));
       return lines.status();
     }
     // More than one buffer without an end can only be a line too long.
     if (held > kLongestListedPath + 1) {
-      lines.take(std::string_view(buffer.data() + start, held));
+      lines.take_unended(std::string_view(buffer.data() + start, held));
       return lines.status();
     }
     std::memmove(buffer.data(), buffer.data() + start, held);

@@ -33,7 +33,8 @@ struct NameListFormat {
 };
 
 // Hands every path to `visit`, skipping empty lines; in line mode a final CR is dropped and a NUL
-// refuses the line. Stops at the first refused line or failed read.
+// refuses the line; with NUL ends, newlines before any NUL byte refuse the listing (one of lines).
+// Stops at the first refused line or failed read.
 NameListStatus read_name_list(Source& source, NameListFormat format,
                               const std::function<void(const ListedPath& path)>& visit);
 

@@ -122,11 +122,20 @@ TEST(NameList, NulSeparatedNamesMayHoldNewlines) {
   const Listed got = listed(std::string("a/line\nbreak1\0a/2\0\0", 19), {'\0', "/"});
   EXPECT_TRUE(got.status.ok);
   EXPECT_EQ(got.paths, (std::vector<std::string>{"a|line\nbreak1", "a|2"}));
+  // An unended last name may hold a newline where NUL bytes ended the names before it.
+  const Listed last = listed(std::string("a/1\0a/new\nline2", 16), {'\0', "/"});
+  EXPECT_TRUE(last.status.ok) << last.status.reason;
+  EXPECT_EQ(last.paths, (std::vector<std::string>{"a|1", "a|new\nline2"}));
+  const Listed one = listed("a/1", {'\0', "/"});
+  EXPECT_TRUE(one.status.ok);
+  EXPECT_EQ(one.paths, std::vector<std::string>{"a|1"});
   const Listed windows = listed("c:\\x\\3.jpg\n", {'\n', "\\/"});
   EXPECT_EQ(windows.paths, std::vector<std::string>{"c:\\x|3.jpg"});
 }
 
 TEST(NameList, BadLinesAreRefusedWithTheirNumber) {
+  const std::string kLinesWithNull =
+      "newlines but no NUL byte (leave out --null for a listing of lines)";
   struct Case {
     std::string text;
     NameListFormat format;
@@ -146,6 +155,9 @@ TEST(NameList, BadLinesAreRefusedWithTheirNumber) {
       {"ok\n" + longest + "x\nok\n", {}, 2, "longer than 65536 bytes", 1},
       {"ok\n" + longest + "xyz", {}, 2, "longer than 65536 bytes", 1},
       {std::string("a\0", 2) + longest + "x", {'\0', "/"}, 2, "longer than 65536 bytes", 1},
+      {"a/1\na/3\n", {'\0', "/"}, 1, kLinesWithNull, 0},
+      {"a/1\n" + longest, {'\0', "/"}, 1, kLinesWithNull, 0},
+      {"a/1\r\n", {'\0', "/"}, 1, kLinesWithNull, 0},
   };
   for (const Case& c : cases) {
     const Listed got = listed(c.text, c.format, 4096);

@@ -162,6 +162,10 @@ TEST(Names, BadListingsAreErrorsWithTheLine) {
       {{"--names", "-"},
        std::string("a/1\na/2\0x\n", 10),
        "qvn-check: -: line 2: a NUL byte in the line (give --null for NUL-separated names)\n"},
+      {{"--null", "--names", "-"},
+       "a/1\na/3\n",
+       "qvn-check: -: name 1: newlines but no NUL byte (leave out --null for a listing of "
+       "lines)\n"},
       {{"--names", "-"},
        "a/1\n" + std::string(70000, 'x') + "\n",
        "qvn-check: -: line 2: longer than 65536 bytes\n"},
