@@ -123,7 +123,7 @@ TEST(NameList, NulSeparatedNamesMayHoldNewlines) {
   EXPECT_TRUE(got.status.ok);
   EXPECT_EQ(got.paths, (std::vector<std::string>{"a|line\nbreak1", "a|2"}));
   // An unended last name may hold a newline where NUL bytes ended the names before it.
-  const Listed last = listed(std::string("a/1\0a/new\nline2", 16), {'\0', "/"});
+  const Listed last = listed(std::string("a/1\0a/new\nline2", 15), {'\0', "/"});
   EXPECT_TRUE(last.status.ok) << last.status.reason;
   EXPECT_EQ(last.paths, (std::vector<std::string>{"a|1", "a|new\nline2"}));
   const Listed one = listed("a/1", {'\0', "/"});
