@@ -64,7 +64,12 @@ class Lines {
     const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
     if (path.empty() || root_only) return true;
     ListedPath listed = split_listed_path(path, format_.separators);
-    listed.same_as = normal_folder(listed.folder, format_.separators, folded_);
+    // Most listings name one folder's entries together: its spelling is folded once.
+    if (listed.folder != last_folder_) {
+      last_folder_ = listed.folder;
+      last_same_as_ = normal_folder(listed.folder, format_.separators, folded_);
+    }
+    listed.same_as = last_same_as_;
     visit_(listed);
     return true;
   }
@@ -93,6 +98,8 @@ class Lines {
   std::size_t number_ = 0;
   NameListStatus status_;
   std::string folded_;
+  std::string last_folder_;
+  std::string last_same_as_;
 };
 
 }  // namespace
