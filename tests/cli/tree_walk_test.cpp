@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "cli/command.h"
+#include "platform/posix/cp932_names.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
 
@@ -30,28 +34,59 @@ class Ends final : public TreeVisitor {
   std::string root_;
 };
 
-// The ends of a walk of `root` as the user "nobody" where the test runs as root (whom no
-// permission stops), as the test's own user otherwise.
-std::string walked_unprivileged(const fs::path& root, EntryTypes types) {
-  const auto walk = [&] {
-    PosixFileSystem files(types);
-    Ends ends(root.native());
-    walk_tree(files, root, ends);
-    return ends.text;
-  };
+// What `body` gives, run as the user "nobody" where the test runs as root (whom no permission
+// stops), as the test's own user otherwise.
+std::string unprivileged(const std::function<std::string()>& body) {
   const test::TempFolder results;
   fs::permissions(results.path(), fs::perms::all);
-  const std::string file = (results.path() / "ends").string();
+  const std::string file = (results.path() / "text").string();
   const int status = test::run_as_nobody([&] {
-    const std::string text = walk();
+    const std::string text = body();
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (f == nullptr) return 97;
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && written ? 0 : 96;
   });
-  if (status == -1) return walk();
+  if (status == -1) return body();
   return status == 0 ? test::read_bytes(file) : "child failed with " + std::to_string(status);
 }
+
+std::string walked_unprivileged(const fs::path& root, EntryTypes types) {
+  return unprivileged([&] {
+    PosixFileSystem files(types);
+    Ends ends(root.native());
+    walk_tree(files, root, ends);
+    return ends.text;
+  });
+}
+
+// The command on the POSIX file system as the caller makes it, its output kept in strings.
+class TestSystem final : public System {
+ public:
+  explicit TestSystem(EntryTypes types) : fs_(types) {}
+  FileSystem& file_system() override { return fs_; }
+  Sink& standard_output() override { return out; }
+  Sink& standard_error() override { return err; }
+  std::unique_ptr<Source> open_listing(const std::string& /*path*/, std::string& reason) override {
+    reason = "no listings here";
+    return nullptr;
+  }
+  std::string_view path_separators() const override { return "/"; }
+  fs::path path_of(const std::string& utf8) override { return utf8; }
+  std::string_view name_utf8(const FolderEntry& entry, std::string& /*scratch*/) override {
+    return entry.native;
+  }
+  void cp932_name(std::string_view utf8, std::string& cp932,
+                  std::vector<std::size_t>& starts) override {
+    names_.to_cp932(utf8, cp932, starts);
+  }
+  StringSink out;
+  StringSink err;
+
+ private:
+  PosixFileSystem fs_;
+  Cp932Names names_;
+};
 
 TEST(TreeWalk, AnEntryWhoseTypeCannotBeReadIsAnErrorNotAFile) {
   const test::TempFolder tree;
@@ -76,6 +111,21 @@ TEST(TreeWalk, AnEntryWhoseTypeCannotBeReadIsAnErrorNotAFile) {
         << (c.types == EntryTypes::looked_up ? "looked up" : "from the listing");
   }
   fs::permissions(tree.path() / "shut", fs::perms::owner_all);
+}
+
+TEST(TreeWalk, TheCommandSaysWhyAndEndsWithAnError) {
+  const test::TempFolder tree;
+  fs::permissions(tree.path(), fs::perms::all);
+  test::fill(tree, {"a/s1", "a/s2", "shut/sub/t1", "shut/sub/t3"});
+  fs::permissions(tree.path() / "shut", fs::perms::owner_read | fs::perms::others_read);
+  const std::string told = unprivileged([&] {
+    TestSystem system(EntryTypes::looked_up);
+    const int status = run_qvn_check({"-r", tree.str()}, system);
+    return std::to_string(status) + "\n" + system.out.text + system.err.text;
+  });
+  fs::permissions(tree.path() / "shut", fs::perms::owner_all);
+  EXPECT_EQ(told, "2\nqvn-check: cannot list " + tree.str() +
+                      "/shut/sub: cannot tell whether it is a folder: Permission denied\n");
 }
 
 }  // namespace
