@@ -247,9 +247,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   FileSystem& fs = system.file_system();
   std::filesystem::path folder;
   std::filesystem::path target;
-  FsStatus s = fs.full_path(system.path_of(o.folders.front()), folder);
-  if (s.ok()) s = fs.full_path(system.path_of(*o.output), target);
-  if (!s.ok()) {
+  if (const FsStatus s = fs.full_path(system.path_of(*o.output), target); !s.ok()) {
     err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << s.reason << '\n';
     return ExitStatus::error;
   }
@@ -257,8 +255,12 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   StatusOnly status_only;
   Checker checker(o, pacer, status_only, err);
   FolderVisitor visitor(system, checker);
-  visitor.end_folder(o.folders.front(),
-                     fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); }));
+  // A folder whose path cannot be made full cannot be listed either.
+  FsStatus listing = fs.full_path(system.path_of(o.folders.front()), folder);
+  if (listing.ok()) {
+    listing = fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); });
+  }
+  visitor.end_folder(o.folders.front(), listing);
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
   // The file describes this run whatever it found, so that no earlier report passes for it; a
   // run that could not be made leaves the earlier one as it was.

@@ -149,6 +149,16 @@ TEST(QvnCheck, DotDotAfterALinkIsTheFolderTheKernelOpens) {
     std::filesystem::remove(tree.path() / c.written);
   }
   EXPECT_EQ(test::listing(tree.path()), "beside\nlist\nlnk\nreal\n");
+  // A ".." after a name that does not exist is no folder at all, as for the kernel.
+  tree.touch("LIST.TXT", "kept");
+  const CommandResult gone = qvn_check({"--output", "LIST.TXT", "gone/.."}, tree.str());
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_EQ(gone.err, "qvn-check: cannot list gone/..: No such file or directory\n");
+  const CommandResult unwritable = qvn_check({"--output", "gone/../LIST.TXT", "real"}, tree.str());
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(unwritable.err,
+            "qvn-check: cannot write gone/../LIST.TXT: No such file or directory\n");
+  EXPECT_EQ(test::read_bytes(tree.path() / "LIST.TXT"), "kept");
 }
 
 // The file after a run describes that run, so that no earlier report passes for it.
@@ -168,7 +178,7 @@ TEST(QvnCheck, TheReportFileDescribesThisRunWhateverItFound) {
       {{}, "none", 0, root + "/none\r\n\x1A"},
       {{}, "words", 3, root + "/words\r\n\x1A"},
       {{"--first", "8"}, "outside", 0, root + "/outside\r\n\x1A"},  // 7 lies outside
-      {{"--last", "6"}, "outside", 0, root + "/outside\r\n\x1A"},  // found beyond the end only
+      {{"--last", "6"}, "outside", 0, root + "/outside\r\n\x1A"},   // found beyond the end only
       {{}, "gaps", 1, root + "/gaps\r\n 2 \r\n\x1A"},
       {{}, "huge", 2, ""},
       {{}, "gone", 2, ""},
