@@ -200,8 +200,8 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   NameFeed feed(o.settings, system);
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
-    if (last == nullptr || p.same_as != last_folder) {
-      last_folder = p.same_as;
+    if (last == nullptr || p.folded != last_folder) {
+      last_folder = p.folded;
       auto at = folders.find(last_folder);
       if (at == folders.end()) {
         const std::string shown = p.folder.empty() ? "." : std::string(p.folder);

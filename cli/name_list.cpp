@@ -35,10 +35,8 @@ void for_each_part(std::string_view path, std::string_view separators, Visit&& v
 bool is_normal(std::string_view folder, std::string_view separators) {
   bool normal = true;
   for_each_part(folder, separators, [&](std::string_view part, std::size_t end) {
-    const bool rooted_start = part.empty() && end == 0 && !folder.empty();
-    if ((part.empty() && !rooted_start && !folder.empty()) || part == "." || part == "..") {
-      normal = false;
-    }
+    // An empty part is a repeated separator, or the root's, which alone is one at the start.
+    if ((part.empty() && end != 0) || part == "." || part == "..") normal = false;
     if (end < folder.size() && folder[end] != separators[0]) normal = false;
   });
   return normal;
@@ -67,9 +65,9 @@ class Lines {
     // Most listings name one folder's entries together: its spelling is folded once.
     if (listed.folder != last_folder_) {
       last_folder_ = listed.folder;
-      last_same_as_ = normal_folder(listed.folder, format_.separators, folded_);
+      last_folded_ = normal_folder(listed.folder, format_.separators, scratch_);
     }
-    listed.same_as = last_same_as_;
+    listed.folded = last_folded_;
     visit_(listed);
     return true;
   }
@@ -97,9 +95,9 @@ class Lines {
   const std::function<void(const ListedPath&)>& visit_;
   std::size_t number_ = 0;
   NameListStatus status_;
-  std::string folded_;
+  std::string scratch_;
   std::string last_folder_;
-  std::string last_same_as_;
+  std::string last_folded_;
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ inline constexpr std::size_t kLongestListedPath = std::size_t{64} * 1024;
 struct ListedPath {
   std::string_view folder;  // as listed, without final separators; empty for a bare name
   std::string_view name;
-  std::string_view same_as;  // the folder as normal_folder() folds it, one text for each folder
+  std::string_view folded;  // the folder as normal_folder() folds it, one text for each folder
 };
 
 struct NameListStatus {
@@ -38,7 +38,7 @@ struct NameListFormat {
 NameListStatus read_name_list(Source& source, NameListFormat format,
                               const std::function<void(const ListedPath& path)>& visit);
 
-// `path` split at its last separator, after dropping the separators it ends with; `same_as` is
+// `path` split at its last separator, after dropping the separators it ends with; `folded` is
 // left empty.
 ListedPath split_listed_path(std::string_view path, std::string_view separators);
 

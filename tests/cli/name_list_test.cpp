@@ -113,7 +113,7 @@ TEST(NameList, EachFolderHasOneSpelling) {
   std::vector<std::string> same;
   TextSource source("./x/1.png\nx/./2.png\nx//3.png\n4.png\n./5.png\n", 5);
   ASSERT_TRUE(read_name_list(source, {}, [&](const ListedPath& p) {
-                same.push_back(std::string(p.folder) + ">" + std::string(p.same_as));
+                same.push_back(std::string(p.folder) + ">" + std::string(p.folded));
               }).ok);
   EXPECT_EQ(same, (std::vector<std::string>{"./x>x", "x/.>x", "x>x", ">", ".>"}));
 }
