@@ -51,8 +51,15 @@ window_still() {
     cmp -s "$scratch/before.png" "$scratch/window.png"
 }
 
+# Whether two pictures of the whole screen in a row agree; leaves the second as $1.
+screen_still() {
+  "$screenshot" "$scratch/screen-before.png" && "$screenshot" "$1" &&
+    cmp -s "$scratch/screen-before.png" "$1"
+}
+
 # Drops the folder of scans on the window from another program (a real XDND drop), presses
 # "開始", and answers the save dialog as a user does: types NAME into it and presses Enter.
+# With PICTURE, leaves a picture of the screen with the dialog as it opened there.
 check_and_save() {
   local step accepted=no dialog box
   "$drag_source" "$scans" >"$scratch/drag.log" 2>&1 &
@@ -70,6 +77,9 @@ check_and_save() {
   click_at "${start_button[@]}"
   dialog=$(window_named 名前を付けて保存) || fail "no save dialog after 開始"
   focus "$dialog" || fail "the save dialog took no keyboard"
+  if [ -n "${2:-}" ]; then
+    wait_until 20 screen_still "$2" || fail "no steady picture of the save dialog"
+  fi
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return

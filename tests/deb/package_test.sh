@@ -4,8 +4,8 @@
 # documentation and the completions; then unpacks it into a scratch root and starts the programs
 # there: qvn-check on the sample folder, and quorvane under Xvfb through the desktop entry's
 # command in a fresh home, through a check run and its first save dialog. Leaves pictures of the
-# icon (icon-16.png, icon-48.png, icon-256.png) and of the installed window (installed-window.png)
-# in SCRATCH_DIR.
+# icon (icon-16.png, icon-48.png, icon-256.png), of the installed window (installed-window.png)
+# and of its first save dialog (first-save-dialog.png) in SCRATCH_DIR.
 #   package_test.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR DRAG_SOURCE SCREENSHOT
 set -euo pipefail
 build=$1 source=$2 scratch=$3 drag_source=$4 screenshot=$5
@@ -148,7 +148,7 @@ cmp "$root/usr/share/quorvane/qvn.ini" "$settings/qvn.ini" ||
   fail "the per-user folder does not hold the delivered qvn.ini"
 wait_until 20 window_still || fail "no steady picture of the installed program's window"
 cp "$scratch/window.png" "$scratch/installed-window.png"
-check_and_save first-report.txt
+check_and_save first-report.txt "$scratch/first-save-dialog.png"
 [ -f "$documents/first-report.txt" ] ||
   fail "the first save dialog did not open in the documents folder: $(find "$home" -name 'first-report.txt')"
 quit_program
