@@ -14,7 +14,7 @@ import struct
 import sys
 import zlib
 
-CHANNELS = {0: 1, 2: 3, 4: 2, 6: 4}  # samples a pixel, by colour type (8 bits each)
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}  # samples a pixel, by colour type (8 bits each)
 SHARP = 96  # a step between neighbours, out of 255, that is an edge rather than a blur
 FINEST = 8  # the pixels of a 32-pixel picture at 256
 ENOUGH_FINE = 16  # places with fine detail that a drawing for the size shows
@@ -41,7 +41,7 @@ def unfilter(raw, height, stride, step):
 
 
 def rgba(path):
-    """Width, height and rows of (r, g, b, a) of a non-interlaced 8-bit PNG without a palette."""
+    """Width, height and rows of (r, g, b, a) of a non-interlaced 8-bit PNG."""
     data, chunks, at = open(path, "rb").read(), {}, 8
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
@@ -54,13 +54,12 @@ def rgba(path):
     rows = unfilter(zlib.decompress(chunks[b"IDAT"]), height, width * step, step)
     expand = {1: lambda p: (p[0], p[0], p[0], 255), 2: lambda p: (p[0], p[0], p[0], p[1]),
               3: lambda p: (*p, 255), 4: tuple}[step]
+    if kind == 3:
+        plte, alpha = chunks[b"PLTE"], chunks.get(b"tRNS", b"")
+        colours = [(*plte[i:i + 3], alpha[i // 3] if i // 3 < len(alpha) else 255)
+                   for i in range(0, len(plte), 3)]
+        expand = lambda p: colours[p[0]]  # noqa: E731
     return width, height, [[expand(row[x * step:(x + 1) * step]) for x in range(width)] for row in rows]
-
-
-def on_grey(pixel):
-    """The colour a pixel shows over a mid-grey panel."""
-    r, g, b, a = pixel
-    return tuple((c * a + 128 * (255 - a)) // 255 for c in (r, g, b))
 
 
 def chunk(kind, data):
@@ -69,12 +68,14 @@ def chunk(kind, data):
 
 def write_rgb(path, rows):
     raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
     with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0))
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                   + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def over(pixel, panel):
+def over(pixel, panel=(128, 128, 128)):
+    """The colour a pixel shows over a panel (by default a mid-grey one)."""
     r, g, b, a = pixel
     return tuple((c * a + p * (255 - a)) // 255 for c, p in zip((r, g, b), panel))
 
@@ -100,7 +101,7 @@ def fine_places(lines):
     """How often two sharp edges along a line lie fewer than FINEST pixels apart."""
     count = 0
     for line in lines:
-        shown = [on_grey(p) for p in line]
+        shown = [over(p) for p in line]
         edges = [x for x in range(len(shown) - 1)
                  if max(abs(a - b) for a, b in zip(shown[x], shown[x + 1])) >= SHARP]
         count += sum(1 for a, b in zip(edges, edges[1:]) if 1 < b - a < FINEST)
