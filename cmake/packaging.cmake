@@ -4,31 +4,27 @@
 include(GNUInstallDirs)
 
 set(QVN_DEB_MAINTAINER "Quorvane developers <quorvane@example.org>")
-set(QVN_HOMEPAGE "https://quorvane.example.org/")
 set(QVN_LINUX_RESOURCES ${PROJECT_SOURCE_DIR}/resources/linux)
 set(QVN_DEB_FILES ${PROJECT_BINARY_DIR}/deb)
 
-# The hicolor theme's icons, drawn from the XPM that the program and Windows' .ico use.
-set(QVN_ICON_SIZES 16 22 24 32 48 64 128 256)
-set(qvn_icons)
-foreach(size IN LISTS QVN_ICON_SIZES)
-  list(APPEND qvn_icons ${QVN_DEB_FILES}/icons/${size}x${size}/apps/quorvane.png)
-endforeach()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(OUTPUT ${qvn_icons}
-  COMMAND Python3::Interpreter ${QVN_LINUX_RESOURCES}/xpm_to_png.py
-    ${PROJECT_SOURCE_DIR}/resources/qvn_icon.xpm ${QVN_DEB_FILES}/icons ${QVN_ICON_SIZES}
-  DEPENDS ${PROJECT_SOURCE_DIR}/resources/qvn_icon.xpm ${QVN_LINUX_RESOURCES}/xpm_to_png.py
-    ${PROJECT_SOURCE_DIR}/resources/windows/xpm_to_ico.py
-  VERBATIM)
+# The hicolor theme's icons: the drawing itself, and PNGs for the sizes menus and docks ask for.
+include(${PROJECT_SOURCE_DIR}/cmake/icons.cmake)
+qvn_render_icons(${QVN_DEB_FILES}/icons qvn_icons 16 22 24 32 48 64 128 256)
 
-# gzip -n keeps the name and time out of the stream, so every build gives the same bytes.
+# The changelog and the README (the user's guide, with the JSON document's form), compressed as
+# Debian wants; gzip -n keeps the name and time out of the stream, so every build gives the same
+# bytes.
 configure_file(${QVN_LINUX_RESOURCES}/changelog ${QVN_DEB_FILES}/changelog.Debian COPYONLY)
-add_custom_command(OUTPUT ${QVN_DEB_FILES}/changelog.Debian.gz
-  COMMAND gzip -9nkf ${QVN_DEB_FILES}/changelog.Debian
-  DEPENDS ${QVN_DEB_FILES}/changelog.Debian
-  VERBATIM)
-add_custom_target(qvn_desktop_files ALL DEPENDS ${qvn_icons} ${QVN_DEB_FILES}/changelog.Debian.gz)
+configure_file(${PROJECT_SOURCE_DIR}/README.md ${QVN_DEB_FILES}/README.md COPYONLY)
+set(qvn_docs)
+foreach(doc IN ITEMS changelog.Debian README.md)
+  add_custom_command(OUTPUT ${QVN_DEB_FILES}/${doc}.gz
+    COMMAND gzip -9nkf ${QVN_DEB_FILES}/${doc}
+    DEPENDS ${QVN_DEB_FILES}/${doc}
+    VERBATIM)
+  list(APPEND qvn_docs ${QVN_DEB_FILES}/${doc}.gz)
+endforeach()
+add_custom_target(qvn_desktop_files ALL DEPENDS ${qvn_icons} ${qvn_docs})
 
 # The copyright file in Debian's machine-readable form, its licence text taken from LICENSE.
 set(QVN_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -50,11 +46,12 @@ set(QVN_LICENSE_TEXT " ${qvn_licence}")
 configure_file(${QVN_LINUX_RESOURCES}/copyright.in ${QVN_DEB_FILES}/copyright @ONLY)
 
 install(DIRECTORY ${QVN_DEB_FILES}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${QVN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QVN_LINUX_RESOURCES}/org.example.quorvane.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${QVN_LINUX_RESOURCES}/quorvane.1 ${QVN_LINUX_RESOURCES}/quorvane-launcher.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${QVN_DEB_FILES}/copyright ${QVN_DEB_FILES}/changelog.Debian.gz
+install(FILES ${QVN_DEB_FILES}/copyright ${qvn_docs} ${PROJECT_SOURCE_DIR}/resources/qvn-check.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -71,7 +68,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QVN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries: the font that stands in for MS PGothic, and Qt's Japanese dialogs.
@@ -80,10 +76,19 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "find the missing numbers in a run of numbered files
 Quorvane lists the numbers missing from a run of serially numbered files,
 such as scanned pages, photographs or rendered frames. Drop a folder on its
-window, choose where the number stands in each file name (the first run of
-digits, the run before a three-letter extension, or the bytes between two
-positions), and it writes a report of the missing numbers.
+window, choose where the number stands in each file name, and it writes a
+report of the missing numbers. The window offers three rules: leading (the
+first run of digits), trailing (the run of digits before the last four
+bytes, as before a three-letter extension) and position (the bytes between
+two positions).
 
-The command qvn-check makes the same check from scripts.")
+The command qvn-check makes the same check from scripts, with those three
+rules and a fourth, frame (the last run of digits before the extension, as
+render frames are numbered). It adds: each sequence of a folder checked on
+its own, with its padding (--sequences); the ends a run should have (--first,
+--last); numbers carried twice (--duplicates); trees of folders (-r);
+listings of paths from find, tar or rclone (--names); gaps as ranges; the
+window program's report file (--output); and JSON for other programs
+(--json).")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/dist/")
 include(CPack)

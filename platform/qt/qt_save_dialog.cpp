@@ -18,11 +18,21 @@ QString utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Started from the desktop menu, the program runs in its hidden settings folder; while no report
+// folder has moved it from there, the documents folder that the launcher names is the start.
+QString start_folder() {
+  const QString here = QDir::currentPath();
+  const QString settings = qEnvironmentVariable("QUORVANE_SETTINGS_FOLDER");
+  const QString documents = qEnvironmentVariable("QUORVANE_DOCUMENTS");
+  const bool in_settings =
+      !settings.isEmpty() && QFileInfo(settings).canonicalFilePath() == QDir(here).canonicalPath();
+  return in_settings && QFileInfo(documents).isDir() ? documents : here;
+}
+
 }  // namespace
 
 SaveDialog::SaveDialog(QWidget* parent, const SaveDialogDef& def)
-    : QFileDialog(parent, utf8(def.title_utf8), QDir::currentPath(),
-                  utf8(def.filter_description_utf8)),
+    : QFileDialog(parent, utf8(def.title_utf8), start_folder(), utf8(def.filter_description_utf8)),
       path_must_exist_(def.path_must_exist) {
   setOption(QFileDialog::DontUseNativeDialog);
   setAcceptMode(QFileDialog::AcceptSave);
