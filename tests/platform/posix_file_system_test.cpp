@@ -327,5 +327,30 @@ TEST(PosixFileWriter, ANewFileTakesTheUmask) {
                 std::filesystem::perms::group_read);
 }
 
+// A folder that takes no new name does not stop a file that may itself be written: it is
+// rewritten in place, shorter or longer, and a failed write puts the old bytes back.
+TEST(PosixFileWriter, AWritableFileInAFolderThatRefusesNewNamesIsWrittenInPlace) {
+  const test::TempFolder folder;
+  ::chmod(folder.str().c_str(), 0755);
+  const std::string target = folder.touch("qvn.ini", "the old settings, longer than the new");
+  ::chmod(target.c_str(), 0666);
+  ::chmod(folder.str().c_str(), 0555);
+  const auto in_folder = [&] {
+    if (!write_whole(target, "new").ok()) return 1;
+    if (test::read_bytes(target) != "new") return 2;
+    if (!write_whole(target, "newer and longer than that").ok()) return 3;
+    if (test::read_bytes(target) != "newer and longer than that") return 4;
+    PosixFileSystem fs;
+    std::unique_ptr<FileWriter> writer;
+    if (!fs.open_writer(target, writer).ok() || !writer->write("half").ok()) return 5;
+    writer.reset();  // dropped before commit, as a failed write drops it
+    if (test::read_bytes(target) != "newer and longer than that") return 6;
+    return test::listing(folder.path()) == "qvn.ini\n" ? 0 : 7;
+  };
+  const int nobody = test::run_as_nobody(in_folder);
+  EXPECT_EQ(nobody == -1 ? in_folder() : nobody, 0);
+  ::chmod(folder.str().c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace qvn
