@@ -138,12 +138,13 @@ class PosixFileWriter final : public FileWriter {
     if (place_.via == Via::unnamed) {
       if (const int error = link_unnamed(); error != 0) return fail(error);
     }
-    ::close(std::exchange(fd_, -1));
+    // The rename follows the link at once: that is SIGKILL's whole window.
     if (!place_.temp.empty() && ::rename(place_.temp.c_str(), place_.target.c_str()) != 0) {
       return fail(errno);
     }
     place_.temp.clear();
     touched_ = false;
+    ::close(std::exchange(fd_, -1));
     held_.release();
     return {};
   }
