@@ -1,9 +1,8 @@
 #include "platform/posix/deferred_signals.h"
 
-#include <signal.h>
-
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 
 namespace qvn {

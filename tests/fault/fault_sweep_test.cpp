@@ -17,8 +17,6 @@
 
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
-
 namespace qvn {
 namespace {
 
@@ -171,6 +169,7 @@ std::vector<std::string> environment(const Case& c, long n, const Scratch& s, bo
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
+  out.reserve(strings.size() + 1);
   for (std::string& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
