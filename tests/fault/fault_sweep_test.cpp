@@ -38,7 +38,11 @@ enum class Variant {
   plain,       // O_TMPFILE where the file system has it
   no_tmpfile,  // a named temporary beside the target
   in_place,    // the folder refuses new names, the file itself may be written
+  new_file,    // nothing there yet: the file is linked straight to its name
 };
+
+// What a target that is not there reads as.
+const std::string kNoFile = "(no file)";
 
 struct Fault {
   const char* call;
@@ -80,6 +84,8 @@ const char* variant_name(Variant v) {
       return "NoTmpfile";
     case Variant::in_place:
       return "InPlace";
+    case Variant::new_file:
+      return "NewFile";
   }
   return "";
 }
@@ -104,17 +110,27 @@ class Scratch {
   std::filesystem::path input() const { return root_.path() / "scans"; }
   std::filesystem::path out() const { return root_.path() / "out"; }
 
-  // The target back to its old bytes, and nothing else beside it.
+  // The target back to its old bytes (or gone), and nothing else beside it.
   void reset(const std::string& name, const std::string& old) const {
     ::chmod(out().c_str(), 0755);
     std::filesystem::remove_all(out());
     std::filesystem::create_directory(out());
+    if (old == kNoFile) return;
     const std::filesystem::path target = out() / name;
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     EXPECT_EQ(::write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
     ::close(fd);
     ::chmod(target.c_str(), 0666);
     ::chmod(out().c_str(), variant_ == Variant::in_place ? 0555 : 0755);
+  }
+
+  std::string state(const std::string& name) const {
+    const std::filesystem::path target = out() / name;
+    return std::filesystem::exists(target) ? read_bytes(target) : kNoFile;
+  }
+  // The folder holds the target, if it is there, and nothing else.
+  std::string expected_listing(const std::string& name) const {
+    return std::filesystem::exists(out() / name) ? name + "\n" : "";
   }
 
   std::filesystem::path log() const { return root_.path() / "fault.log"; }
@@ -264,8 +280,9 @@ TEST_P(FaultSweep, EveryCallInTurn) {
   }
   const Scratch s(c.variant);
   const Invocation r = run_of(c.program, s);
-  const std::string old = c.program == Program::settings ? std::string(" 2 ,\"\", 7 , 9 ,\x1A")
-                                                         : std::string("the old report\r\n");
+  const std::string old = c.variant == Variant::new_file   ? kNoFile
+                          : c.program == Program::settings ? std::string(" 2 ,\"\", 7 , 9 ,\x1A")
+                                                           : std::string("the old report\r\n");
   s.reset(r.target_name, old);
   const Ending clean = run_once(c, r, 0, s, false);
   ASSERT_TRUE(clean.exited && clean.status == r.success) << clean.status << ": " << clean.err;
@@ -277,9 +294,9 @@ TEST_P(FaultSweep, EveryCallInTurn) {
     ASSERT_LT(n, kMostCalls) << "the sweep never ended";
     s.reset(r.target_name, old);
     const Ending e = run_once(c, r, n, s, true);
-    const std::string now = read_bytes(s.out() / r.target_name);
+    const std::string now = s.state(r.target_name);
     SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n));
-    EXPECT_EQ(listing(s.out()), r.target_name + "\n");
+    EXPECT_EQ(listing(s.out()), s.expected_listing(r.target_name));
     if (!e.tripped) {
       EXPECT_TRUE(e.exited && e.status == r.success) << e.status << ": " << e.err;
       EXPECT_EQ(now, complete);
@@ -304,16 +321,22 @@ constexpr Fault kFailures[] = {
 constexpr const char* kSignalledCalls[] = {"open", "write", "fsync", "linkat", "rename", "close"};
 constexpr int kPoliteSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
+void add_cases(std::vector<Case>& cases, Program p, Variant v) {
+  for (const Fault& f : kFailures) cases.push_back({p, v, f});
+  for (const char* call : kSignalledCalls) {
+    for (int sig : kPoliteSignals) cases.push_back({p, v, {call, 0, sig}});
+  }
+}
+
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (Program p : {Program::report, Program::json, Program::settings}) {
     for (Variant v : {Variant::plain, Variant::no_tmpfile, Variant::in_place}) {
-      for (const Fault& f : kFailures) cases.push_back({p, v, f});
-      for (const char* call : kSignalledCalls) {
-        for (int sig : kPoliteSignals) cases.push_back({p, v, {call, 0, sig}});
-      }
+      add_cases(cases, p, v);
     }
   }
+  // qvn.ini must be there at start-up, so only the reports are written where nothing is.
+  for (Program p : {Program::report, Program::json}) add_cases(cases, p, Variant::new_file);
   return cases;
 }
 
