@@ -237,6 +237,7 @@ void judge_failure(const Case& c, const Ending& e, const std::string& now, const
     ASSERT_TRUE(e.exited) << "ended by signal " << e.status;
     if (e.status == 0) {
       EXPECT_EQ(now, complete);
+      EXPECT_EQ(e.out.find("qvn ["), std::string::npos) << e.out;
     } else if (e.status == 1) {
       EXPECT_EQ(now, old);
       EXPECT_NE(e.out.find("qvn ["), std::string::npos) << "no fatal report: " << e.out;
@@ -260,6 +261,7 @@ void judge_failure(const Case& c, const Ending& e, const std::string& now, const
   } else {
     EXPECT_EQ(e.status, 1) << e.err;
     EXPECT_EQ(now, complete) << e.err;
+    EXPECT_EQ(e.err, "");  // a failure that changed nothing is not told
   }
 }
 
