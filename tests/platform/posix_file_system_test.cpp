@@ -352,5 +352,30 @@ TEST(PosixFileWriter, AWritableFileInAFolderThatRefusesNewNamesIsWrittenInPlace)
   ::chmod(folder.str().c_str(), 0755);
 }
 
+// Written in place on a disk that fills up, the file gets its old bytes back: they still have
+// their blocks.
+TEST(PosixFileWriter, InPlaceOnADiskThatFillsUpTheOldBytesComeBack) {
+  const test::SmallDisk disk("size=8k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ::chmod(disk.str().c_str(), 0755);
+  const std::string old(3000, 'o');
+  const std::string target = disk.str() + "/qvn.ini";
+  {
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+  }
+  ::chmod(target.c_str(), 0666);
+  ::chmod(disk.str().c_str(), 0555);
+  const int status = test::run_as_nobody([&] {
+    if (write_whole(target, std::string(20000, 'n')).code != FsCode::disk_full) return 1;
+    if (test::read_bytes(target) != old) return 2;
+    return test::listing(disk.str()) == "qvn.ini\n" ? 0 : 3;
+  });
+  ::chmod(disk.str().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace qvn
