@@ -81,11 +81,11 @@ static int trips(const char* family) {
 }
 
 /* The library's own function, looked up once. */
-#define NEXT(name)                                                         \
-  ({                                                                       \
-    static __typeof__(&name) real_;                                        \
-    if (real_ == NULL) real_ = (__typeof__(&name))dlsym(RTLD_NEXT, #name); \
-    real_;                                                                 \
+#define NEXT(name)                                                           \
+  ({                                                                         \
+    static __typeof__(&(name)) real_;                                        \
+    if (real_ == NULL) real_ = (__typeof__(&(name)))dlsym(RTLD_NEXT, #name); \
+    real_;                                                                   \
   })
 
 static int no_tmpfile(int flags) {
