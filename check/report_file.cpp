@@ -49,8 +49,9 @@ ReportWrite write_report(FileSystem& fs, const std::filesystem::path& target,
   } catch (const LinesFailed& failed) {
     return {Phase::number_line, failed.status};
   }
-  // A failure to add the end-of-file byte is not reported; the lines are complete without it.
-  (void)writer->write(kEndOfFile);
+  // The end-of-file byte belongs to closing: a file without it is not the report, and must not
+  // take the old one's place.
+  if (FsStatus s = writer->write(kEndOfFile); !s.ok()) return {Phase::committing, s};
   return {Phase::committing, writer->commit()};
 }
 

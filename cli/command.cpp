@@ -241,6 +241,15 @@ void tell_no_numbers(const CheckOptions& o, Output& err) {
       << "yields a number\n";
 }
 
+// A write that ran out of memory says so, as every other allocation failure does.
+void tell_write_failure(Output& err, const std::string& output, const FsStatus& s) {
+  if (s.code == FsCode::out_of_memory) {
+    err << "qvn-check: out of memory\n";
+    return;
+  }
+  err << "qvn-check: cannot write " << shown_text(output) << ": " << s.reason << '\n';
+}
+
 // The window program's report file, for one folder without the command's own findings: with
 // nothing missing, or no number found, the folder line alone.
 ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err) {
@@ -248,7 +257,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   std::filesystem::path folder;
   std::filesystem::path target;
   if (const FsStatus s = fs.full_path(system.path_of(*o.output), target); !s.ok()) {
-    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << s.reason << '\n';
+    tell_write_failure(err, *o.output, s);
     return ExitStatus::error;
   }
   Pacer pacer;
@@ -268,8 +277,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   const ReportWrite written =
       write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
   if (!written.ok()) {
-    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << written.status.reason
-        << '\n';
+    tell_write_failure(err, *o.output, written.status);
     return ExitStatus::error;
   }
   return checker.status();
@@ -318,7 +326,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
   FsStatus s = fs.full_path(system.path_of(*o.output), target);
   if (s.ok()) s = fs.open_writer(target, writer);
   if (!s.ok()) {
-    err << "qvn-check: cannot write " << shown_text(*o.output) << ": " << s.reason << '\n';
+    tell_write_failure(err, *o.output, s);
     return ExitStatus::error;
   }
   WriterSink sink(*writer);
@@ -326,8 +334,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
   if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
   if (sink.status().ok()) s = writer->commit();
   if (!sink.status().ok() || !s.ok()) {
-    err << "qvn-check: cannot write " << shown_text(*o.output) << ": "
-        << (sink.status().ok() ? s.reason : sink.status().reason) << '\n';
+    tell_write_failure(err, *o.output, sink.status().ok() ? s : sink.status());
     return ExitStatus::error;
   }
   return *status;

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "cli/command.h"
+#include "cli/exit_status.h"
 #include "platform/posix/cp932_names.h"
 #include "platform/posix/posix_file_system.h"
 
@@ -84,7 +86,19 @@ class PosixSystem final : public qvn::cli::System {
 
 }  // namespace
 
+// The converters and the argument vector allocate too, so they are made inside the handler
+// that tells a failed allocation for what it is.
 int main(int argc, char** argv) {
-  PosixSystem system;
-  return qvn::cli::run_qvn_check(std::vector<std::string>(argv + 1, argv + argc), system);
+  FdSink err(2);
+  try {
+    PosixSystem system;
+    return qvn::cli::run_qvn_check(std::vector<std::string>(argv + 1, argv + argc), system);
+  } catch (const std::bad_alloc&) {
+    err.write("qvn-check: out of memory\n");
+  } catch (const std::exception& e) {
+    err.write("qvn-check: ");
+    err.write(e.what());
+    err.write("\n");
+  }
+  return static_cast<int>(qvn::cli::ExitStatus::error);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <stdexcept>
 
 #include "text/utf8.h"
@@ -11,12 +12,15 @@ namespace qvn {
 namespace {
 
 iconv_t open_iconv(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  // iconv_open's failure value is (iconv_t)-1.
-  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  // glibc tells a converter module that could not be loaded for want of memory as EINVAL, the
+  // same as a conversion it does not know: a second try tells the two apart where the memory
+  // has come back.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) return cd;  // NOLINT(performance-no-int-to-ptr)
+    if (errno == ENOMEM) throw std::bad_alloc();
   }
-  return cd;
+  throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
 }
 
 std::size_t utf8_length(unsigned char lead) {
@@ -49,8 +53,14 @@ bool convert(iconv_t cd, std::string_view& in, std::string& out) {
 
 }  // namespace
 
-Cp932Names::Cp932Names()
-    : to_cp932_(open_iconv("CP932", "UTF-8")), to_utf8_(open_iconv("UTF-8", "CP932")) {}
+Cp932Names::Cp932Names() : to_cp932_(open_iconv("CP932", "UTF-8")) {
+  try {
+    to_utf8_ = open_iconv("UTF-8", "CP932");
+  } catch (...) {
+    iconv_close(to_cp932_);
+    throw;
+  }
+}
 
 Cp932Names::~Cp932Names() {
   iconv_close(to_cp932_);

@@ -29,7 +29,7 @@ class Cp932Names {
 
  private:
   iconv_t to_cp932_;
-  iconv_t to_utf8_;
+  iconv_t to_utf8_ = nullptr;
 };
 
 }  // namespace qvn

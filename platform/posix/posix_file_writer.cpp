@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/deferred_signals.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace qvn {
@@ -22,9 +23,10 @@ constexpr int kLinkHops = 40;  // as many as the kernel follows before ELOOP
 constexpr int kNameTries = 16;
 
 enum class Via {
-  direct,   // a device or FIFO, written as it stands
-  unnamed,  // an O_TMPFILE file, given its name when complete
-  named,    // a temporary file beside the target, renamed over it
+  direct,    // a device or FIFO, written as it stands
+  unnamed,   // an O_TMPFILE file, given its name when complete
+  named,     // a temporary file beside the target, renamed over it
+  in_place,  // the target itself, where its folder takes no new name; the old bytes kept
 };
 
 // Where the bytes go and how they get there.
@@ -50,39 +52,137 @@ std::string temp_name(const std::string& path) {
   return name;
 }
 
+mode_t default_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The new file takes the old one's owner where this process may give it, then its mode.
+int take_over(int fd, const struct stat* old) {
+  if (old == nullptr) return ::fchmod(fd, default_mode()) == 0 ? 0 : errno;
+  if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  }
+  return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
+}
+
+bool write_all(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Everything from the file's current offset on.
+int read_rest(int fd, std::string& bytes) {
+  std::array<char, 4096> buf{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n == 0) return 0;
+    if (n < 0 && errno != EINTR) return errno;
+    if (n > 0) bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// Every name this writer gives is made before the call that gives it, so that nothing can fail
+// between a temporary's link and its rename; while a temporary has a name (or the target is
+// being rewritten in place) the polite ending signals wait.
 class PosixFileWriter final : public FileWriter {
  public:
-  PosixFileWriter(int fd, Placement place) : fd_(fd), place_(std::move(place)) {}
+  explicit PosixFileWriter(Placement place) : place_(std::move(place)) {}
   PosixFileWriter(const PosixFileWriter&) = delete;
   PosixFileWriter& operator=(const PosixFileWriter&) = delete;
   ~PosixFileWriter() override { discard(); }
 
-  FsStatus write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return status_from_errno(errno);
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+  // A device or FIFO opened as a shell redirection would, but never waiting for a reader.
+  FsStatus open_direct() {
+    fd_ = ::open(place_.target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return status_from_errno(errno);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    return {};
+  }
+
+  // A new file beside the old one (`old` null where there is none), or the old one itself
+  // where the folder refuses new names but the file may be written, as editors fall back to.
+  FsStatus open_replacement(const struct stat* old) {
+    if (const int error = open_temporary(); error != 0) {
+      if (old != nullptr && (error == EACCES || error == EPERM)) return open_in_place(error);
+      return fail(error);
     }
+    if (const int error = take_over(fd_, old); error != 0) return fail(error);
+    return {};
+  }
+
+  FsStatus write(std::string_view bytes) override {
+    if (place_.via == Via::in_place) touched_ = true;
+    int error = 0;
+    if (!write_all(fd_, bytes, error)) return status_from_errno(error);
+    written_ += bytes.size();
     return {};
   }
 
   FsStatus commit() override {
-    // Devices and FIFOs cannot be synced; what they took is theirs.
-    if (::fsync(fd_) != 0 && errno != EINVAL) return status_from_errno(errno);
+    if (place_.via == Via::direct) return finish_direct();
+    if (place_.via == Via::in_place && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+      return fail(errno);
+    }
+    if (::fsync(fd_) != 0) return fail(errno);
+    // The bytes are durable from here on, so what close says cannot change the outcome.
     if (place_.via == Via::unnamed) {
       if (const int error = link_unnamed(); error != 0) return fail(error);
     }
-    // The rename follows the link at once: a named temporary lives for two calls at most.
+    // The rename follows the link at once: that is SIGKILL's whole window.
     if (!place_.temp.empty() && ::rename(place_.temp.c_str(), place_.target.c_str()) != 0) {
       return fail(errno);
     }
     place_.temp.clear();
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) return status_from_errno(errno);
+    touched_ = false;
+    ::close(std::exchange(fd_, -1));
+    held_.release();
     return {};
   }
 
  private:
+  int open_temporary() {
+    const std::string folder = folder_of(place_.target);
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      place_.via = Via::unnamed;
+      fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return 0;
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    }
+    place_.via = Via::named;
+    held_.hold();
+    for (int i = 0; i < kNameTries; ++i) {
+      std::string candidate = temp_name(place_.target);
+      fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ >= 0) {
+        place_.temp = std::move(candidate);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  FsStatus open_in_place(int refused) {
+    place_.via = Via::in_place;
+    held_.hold();
+    // Without the old bytes to put back, a failure would leave a damaged file: refuse instead.
+    fd_ = ::open(place_.target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) return fail(errno == EACCES ? refused : errno);
+    if (const int error = read_rest(fd_, old_bytes_); error != 0) return fail(error);
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return fail(errno);
+    return {};
+  }
+
   // Gives the unnamed file its name: at once where nothing is there, else through a temporary
   // name that the rename takes away again.
   int link_unnamed() {
@@ -94,10 +194,11 @@ class PosixFileWriter final : public FileWriter {
       }
       if (errno != EEXIST) return errno;
     }
+    held_.hold();
     for (int i = 0; i < kNameTries; ++i) {
-      const std::string temp = temp_name(place_.target);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        place_.temp = temp;
+      std::string candidate = temp_name(place_.target);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        place_.temp = std::move(candidate);
         return 0;
       }
       if (errno != EEXIST) return errno;
@@ -105,18 +206,44 @@ class PosixFileWriter final : public FileWriter {
     return EEXIST;
   }
 
+  // Devices and FIFOs cannot be synced; what they took is theirs, but a failed close may mean
+  // that they did not take it.
+  FsStatus finish_direct() {
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) return status_from_errno(errno);
+    return {};
+  }
+
   FsStatus fail(int error) {
     discard();
     return status_from_errno(error);
   }
+
+  // Leaves the target as it was, and only then lets a held signal end the program.
   void discard() {
+    if (touched_) put_back();
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     if (!place_.temp.empty()) ::unlink(place_.temp.c_str());
     place_.temp.clear();
+    held_.release();
   }
 
-  int fd_;
+  // The old bytes over what was written; their blocks are still the file's, so this needs no
+  // new space.
+  void put_back() {
+    touched_ = false;
+    int error = 0;
+    if (::lseek(fd_, 0, SEEK_SET) != 0 || !write_all(fd_, old_bytes_, error)) return;
+    if (::ftruncate(fd_, static_cast<off_t>(old_bytes_.size())) != 0) return;
+    (void)::fsync(fd_);
+  }
+
+  int fd_ = -1;
   Placement place_;
+  DeferredSignals held_;
+  std::string old_bytes_;
+  std::size_t written_ = 0;
+  bool touched_ = false;
 };
 
 // The name a dangling link points at, followed through further links.
@@ -140,12 +267,6 @@ int resolved(std::string& path) {
   return 0;
 }
 
-mode_t default_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // A file without any write permission counts as read-only even for root, as it does elsewhere.
 FsStatus check_writable(const std::string& target, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return status_from_errno(EISDIR);
@@ -155,51 +276,13 @@ FsStatus check_writable(const std::string& target, const struct stat& st) {
   return {};
 }
 
-// A device or FIFO opened as a shell redirection would, but never waiting for a reader.
-FsStatus open_direct(const std::string& target, std::unique_ptr<FileWriter>& out) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return status_from_errno(errno);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  out = std::make_unique<PosixFileWriter>(fd, Placement{target, Via::direct, true, {}});
-  return {};
-}
-
-// An unnamed file in the target's folder where the file system has them, else a named one.
-int open_temporary(Placement& place) {
-  const std::string folder = folder_of(place.target);
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    place.via = Via::unnamed;
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+FsStatus open_writer_as(Placement place, const struct stat* old, std::unique_ptr<FileWriter>& out) {
+  const bool direct = place.via == Via::direct;
+  auto writer = std::make_unique<PosixFileWriter>(std::move(place));
+  if (FsStatus s = direct ? writer->open_direct() : writer->open_replacement(old); !s.ok()) {
+    return s;
   }
-  place.via = Via::named;
-  for (int i = 0; i < kNameTries; ++i) {
-    place.temp = temp_name(place.target);
-    const int fd = ::open(place.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// The new file takes the old one's owner where this process may give it, then its mode.
-int take_over(int fd, const struct stat* old) {
-  if (old == nullptr) return ::fchmod(fd, default_mode()) == 0 ? 0 : errno;
-  if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  }
-  return ::fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
-}
-
-FsStatus open_replacement(Placement place, const struct stat* old,
-                          std::unique_ptr<FileWriter>& out) {
-  const int fd = open_temporary(place);
-  if (fd < 0) return status_from_errno(errno);
-  if (const int error = take_over(fd, old); error != 0) {
-    ::close(fd);
-    if (!place.temp.empty()) ::unlink(place.temp.c_str());
-    return status_from_errno(error);
-  }
-  out = std::make_unique<PosixFileWriter>(fd, std::move(place));
+  out = std::move(writer);
   return {};
 }
 
@@ -211,12 +294,14 @@ FsStatus open_posix_writer(const std::string& target_native, std::unique_ptr<Fil
   if (::stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) return status_from_errno(errno);
     if (const int error = dangling_end(target); error != 0) return status_from_errno(error);
-    return open_replacement(Placement{target, Via::named, false, {}}, nullptr, out);
+    return open_writer_as(Placement{target, Via::named, false, {}}, nullptr, out);
   }
   if (FsStatus s = check_writable(target, st); !s.ok()) return s;
-  if (!S_ISREG(st.st_mode)) return open_direct(target, out);
+  if (!S_ISREG(st.st_mode)) {
+    return open_writer_as(Placement{target, Via::direct, true, {}}, nullptr, out);
+  }
   if (const int error = resolved(target); error != 0) return status_from_errno(error);
-  return open_replacement(Placement{target, Via::named, true, {}}, &st, out);
+  return open_writer_as(Placement{target, Via::named, true, {}}, &st, out);
 }
 
 }  // namespace qvn

@@ -15,6 +15,7 @@
 #include "app/settings_file.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "ui/fatal_error.h"
 #include "ui/texts.h"
@@ -28,13 +29,9 @@ using test::TempFolder;
 const std::string kRule3Ini(" 3 ,\"\", 5 , 5 ,\x1A");
 
 // The real file system, except that one of its operations runs out of memory.
-class OutOfMemoryIn final : public FileSystem {
+class OutOfMemoryIn final : public test::ForwardingFileSystem {
  public:
-  using Path = std::filesystem::path;
   explicit OutOfMemoryIn(std::string op) : op_(std::move(op)) {}
-  FsStatus current_directory(Path& out) override { return real_.current_directory(out); }
-  FsStatus change_directory(const Path& folder) override { return real_.change_directory(folder); }
-  FsStatus full_path(const Path& path, Path& out) override { return real_.full_path(path, out); }
   FsStatus list_folder(const Path& folder,
                        const std::function<void(std::string_view name)>& visit) override {
     fail_if("list");
@@ -53,16 +50,12 @@ class OutOfMemoryIn final : public FileSystem {
     fail_if("write");
     return real_.open_writer(target, out);
   }
-  std::string display_text(const Path& path) override { return real_.display_text(path); }
-  std::string cp932_text(const Path& path) override { return real_.cp932_text(path); }
-  Path from_cp932(std::string_view text) override { return real_.from_cp932(text); }
 
  private:
   void fail_if(std::string_view op) const {
     if (op == op_) throw std::bad_alloc();
   }
   std::string op_;
-  PosixFileSystem real_;
 };
 
 class Shell : public ::testing::Test {
@@ -552,6 +545,20 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   EXPECT_EQ(run(), kExitFatal);
   EXPECT_EQ(tk_.log().back(), fatal(123, 67));
   EXPECT_TRUE(std::filesystem::is_character_file(full));
+
+  // The end-of-file byte that cannot be written is a failure like any other, not a success.
+  {
+    const std::string out = folder("out", {});
+    home_.touch("out/LIST.TXT", "old");
+    test::FailingPiece fs("\x1A", FsStatus{FsCode::disk_full, "No space left on device"});
+    tk_ = HeadlessToolkit();
+    tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(out + "/LIST.TXT").ok();
+    ASSERT_EQ(::chdir(home_.str().c_str()), 0);
+    EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
+    EXPECT_EQ(tk_.log().back(), fatal(127, 67));
+    EXPECT_EQ(read_bytes(out + "/LIST.TXT"), "old");
+    EXPECT_EQ(test::listing(out), "LIST.TXT\n");
+  }
 
   // A disk that fills up while the number lines are written.
   const test::SmallDisk disk("size=64k");

@@ -7,6 +7,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "tests/check/number_ranges.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
@@ -102,6 +103,18 @@ TEST_F(ReportFile, DiskFullLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(w.status.code, FsCode::disk_full);
   EXPECT_EQ(read_bytes(old_file), "earlier report");
   EXPECT_EQ(test::listing(disk.str()), "LIST.TXT\n");
+}
+
+TEST_F(ReportFile, AFailedEndOfFileByteKeepsTheOldFile) {
+  const TempFolder folder;
+  const std::string old_file = folder.touch("LIST.TXT", "earlier report");
+  test::FailingPiece fs("\x1A", FsStatus{FsCode::disk_full, "No space left on device"});
+  const ReportWrite w =
+      write_report(fs, path_in(folder, "LIST.TXT"), "/scan", {range(2, 1)}, pacer_);
+  EXPECT_EQ(w.phase, ReportWrite::Phase::committing);
+  EXPECT_EQ(w.status.code, FsCode::disk_full);
+  EXPECT_EQ(read_bytes(old_file), "earlier report");
+  EXPECT_EQ(test::listing(folder.path()), "LIST.TXT\n");
 }
 
 TEST_F(ReportFile, DiskFullOnTheFolderLine) {

@@ -366,5 +366,55 @@ TEST(PosixFileWriter, ANewFileTakesTheUmask) {
                 std::filesystem::perms::group_read);
 }
 
+// A folder that takes no new name does not stop a file that may itself be written: it is
+// rewritten in place, shorter or longer, and a failed write puts the old bytes back.
+TEST(PosixFileWriter, AWritableFileInAFolderThatRefusesNewNamesIsWrittenInPlace) {
+  const test::TempFolder folder;
+  ::chmod(folder.str().c_str(), 0755);
+  const std::string target = folder.touch("qvn.ini", "the old settings, longer than the new");
+  ::chmod(target.c_str(), 0666);
+  ::chmod(folder.str().c_str(), 0555);
+  const auto in_folder = [&] {
+    if (!write_whole(target, "new").ok()) return 1;
+    if (test::read_bytes(target) != "new") return 2;
+    if (!write_whole(target, "newer and longer than that").ok()) return 3;
+    if (test::read_bytes(target) != "newer and longer than that") return 4;
+    PosixFileSystem fs;
+    std::unique_ptr<FileWriter> writer;
+    if (!fs.open_writer(target, writer).ok() || !writer->write("half").ok()) return 5;
+    writer.reset();  // dropped before commit, as a failed write drops it
+    if (test::read_bytes(target) != "newer and longer than that") return 6;
+    return test::listing(folder.path()) == "qvn.ini\n" ? 0 : 7;
+  };
+  const int nobody = test::run_as_nobody(in_folder);
+  EXPECT_EQ(nobody == -1 ? in_folder() : nobody, 0);
+  ::chmod(folder.str().c_str(), 0755);
+}
+
+// Written in place on a disk that fills up, the file gets its old bytes back: they still have
+// their blocks.
+TEST(PosixFileWriter, InPlaceOnADiskThatFillsUpTheOldBytesComeBack) {
+  const test::SmallDisk disk("size=8k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ::chmod(disk.str().c_str(), 0755);
+  const std::string old(3000, 'o');
+  const std::string target = disk.str() + "/qvn.ini";
+  {
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+  }
+  ::chmod(target.c_str(), 0666);
+  ::chmod(disk.str().c_str(), 0555);
+  const int status = test::run_as_nobody([&] {
+    if (write_whole(target, std::string(20000, 'n')).code != FsCode::disk_full) return 1;
+    if (test::read_bytes(target) != old) return 2;
+    return test::listing(disk.str()) == "qvn.ini\n" ? 0 : 3;
+  });
+  ::chmod(disk.str().c_str(), 0755);
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace qvn
