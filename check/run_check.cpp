@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <ostream>
 
 #include "check/gap_walk.h"
 #include "check/serial_sort.h"
@@ -185,6 +186,21 @@ void SerialRun::finish_binary64(RunCheck& check, const ExpectedRange& expected, 
   const std::vector<bool> all_values(count_, true);
   check.duplicates = duplicates_of(std::move(repeated), listed, names_, all_values, true,
                                    [](double v) { return serial_of_value(v); });
+}
+
+void PrintTo(const NumberRange& range, std::ostream* os) {
+  *os << plain_serial_text(range.first);
+  if (range.count == 0) *os << " (none)";
+  if (range.count > 1) *os << '-' << plain_serial_text(serial_plus(range.first, range.count - 1));
+}
+
+void PrintTo(const Duplicate& duplicate, std::ostream* os) {
+  *os << plain_serial_text(duplicate.number) << ':';
+  const char* separator = " ";
+  for (const std::string& name : duplicate.names) {
+    *os << separator << name;
+    separator = ", ";
+  }
 }
 
 }  // namespace qvn

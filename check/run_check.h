@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class SerialRun {
   NameStore names_;                   // with keep_names: every entry's name in listing order
   std::vector<bool> in_values_;       // with keep_names: which entries' numbers are in values_
 };
+
+// "5" for one number, "5-9" for several, "5: a, b" with the names: what a test's failure shows.
+void PrintTo(const NumberRange& range, std::ostream* os);
+void PrintTo(const Duplicate& duplicate, std::ostream* os);
 
 // Calls `visit` with every number of the ranges in ascending order.
 template <class Visit>

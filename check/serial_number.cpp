@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <ostream>
 
 #include "text/number_read.h"
 #include "text/number_text.h"
@@ -61,6 +62,10 @@ std::string plain_serial_text(SerialNumber number) {
   out.pop_back();
   if (out.front() == ' ') out.erase(0, 1);
   return out;
+}
+
+void PrintTo(const SerialNumber& number, std::ostream* os) {
+  *os << plain_serial_text(number);
 }
 
 }  // namespace qvn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace qvn {
@@ -33,5 +34,8 @@ double serial_value(SerialNumber number);
 void append_serial_text(std::string& out, SerialNumber number);
 // The same without blanks: "1234567", "-2", "1.5".
 std::string plain_serial_text(SerialNumber number);
+
+// As plain_serial_text, so that a test's failure shows the number.
+void PrintTo(const SerialNumber& number, std::ostream* os);
 
 }  // namespace qvn

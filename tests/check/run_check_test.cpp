@@ -256,6 +256,28 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
         {"d", serial_of(1)}},
        {{serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
       {{{"a", serial_of(1)}, {"b", serial_of(2)}}, {}},
+      // Three and four entries on one number give one duplicate each, whether the numbers lie
+      // close together (a bitmap) or far apart (a sort).
+      {{{"a", serial_of(5)}, {"b", serial_of(5)}, {"c", serial_of(5)}, {"d", serial_of(6)}},
+       {{serial_of(5), {"a", "b", "c"}}}},
+      {{{"a", serial_of(5)},
+        {"b", serial_of(5)},
+        {"c", serial_of(5)},
+        {"d", serial_of(1000000000000)}},
+       {{serial_of(5), {"a", "b", "c"}}}},
+      {{{"a", serial_of(6)},
+        {"b", serial_of(5)},
+        {"c", serial_of(6)},
+        {"d", serial_of(6)},
+        {"e", serial_of(6)},
+        {"f", serial_of(5)}},
+       {{serial_of(5), {"b", "f"}}, {serial_of(6), {"a", "c", "d", "e"}}}},
+      {{{"a", serial_of(-1000000000000)},
+        {"b", serial_of(6)},
+        {"c", serial_of(6)},
+        {"d", serial_of(6)},
+        {"e", serial_of(6)}},
+       {{serial_of(6), {"b", "c", "d", "e"}}}},
   };
   for (const Case& c : cases) {
     SerialRun run(true);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "check/run_check.h"
+
 namespace qvn {
 namespace {
 
@@ -48,6 +50,22 @@ TEST(SerialNumber, WholeValuesWithinBinary64BecomeWholeNumbers) {
   EXPECT_TRUE(serial_of_value(18014398509481984.0).in_binary64);  // 2^54: not exact as a number
   EXPECT_EQ(serial_plus(serial_of_value(0.5), 2), serial_of_value(2.5));
   EXPECT_EQ(serial_plus(serial_of(9007199254740992), 1), serial_of(9007199254740993));
+}
+
+TEST(SerialNumber, ValuesPrintAsNumbersInTestFailures) {
+  struct Case {
+    std::string printed;
+    std::string want;
+  };
+  const Case cases[] = {
+      {testing::PrintToString(serial_of(-12)), "-12"},
+      {testing::PrintToString(serial_of_value(2.5)), "2.5"},
+      {testing::PrintToString(NumberRange{serial_of(5), 1}), "5"},
+      {testing::PrintToString(NumberRange{serial_of(5), 3}), "5-7"},
+      {testing::PrintToString(NumberRange{serial_of(5), 0}), "5 (none)"},
+      {testing::PrintToString(Duplicate{serial_of(7), {"7.jpg", "007.jpg"}}), "7: 7.jpg, 007.jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.printed, c.want);
 }
 
 }  // namespace
