@@ -1,5 +1,6 @@
 #include "check/gap_walk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,24 @@ void finish_outcome(GapWalk& walk) {
       walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
 }
 
+// The expected run's first number: the end given, else the smallest number found, or the
+// last end given alone when it lies below every number found.
+template <class Number>
+Number run_first(const ExpectedRange& expected, Number smallest) {
+  if (expected.first) return static_cast<Number>(*expected.first);
+  if (expected.last) return std::min(static_cast<Number>(*expected.last), smallest);
+  return smallest;
+}
+
+// The run's last number: the end given, else the largest found, or the first end given alone
+// when it lies beyond every number found.
+template <class Number>
+Number run_last(const ExpectedRange& expected, Number largest) {
+  if (expected.last) return static_cast<Number>(*expected.last);
+  if (expected.first) return std::max(static_cast<Number>(*expected.first), largest);
+  return largest;
+}
+
 }  // namespace
 
 void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
@@ -41,10 +60,7 @@ void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
 }
 
 WholeWalk::WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::int64_t largest)
-    : low_(expected.first.value_or(smallest)),
-      high_(expected.last.value_or(largest)),
-      high_given_(expected.last.has_value()),
-      expected_(low_) {}
+    : low_(run_first(expected, smallest)), high_(run_last(expected, largest)), expected_(low_) {}
 
 void WholeWalk::miss(std::int64_t first, std::uint64_t count) {
   if (walk_.outcome == GapWalk::Outcome::too_many) return;
@@ -68,7 +84,9 @@ void WholeWalk::add_any(std::int64_t number) {
 }
 
 GapWalk WholeWalk::finish() {
-  if (high_given_ && !past_end_ && expected_ <= high_) {
+  // Up to the run's last, when no number found stands there (an end given, or the first given
+  // beyond every number).
+  if (!past_end_ && expected_ <= high_) {
     miss(expected_, distance(expected_, high_) + 1);
   }
   if (walk_.outcome != GapWalk::Outcome::too_many) finish_outcome(walk_);
@@ -80,8 +98,8 @@ GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedR
   GapWalk walk;
   if (sorted_serials.empty()) return walk;
   const auto limit = static_cast<double>(kLargestExactInBinary64);
-  const double low = expected.first ? static_cast<double>(*expected.first) : sorted_serials.front();
-  const double high = expected.last ? static_cast<double>(*expected.last) : sorted_serials.back();
+  const double low = run_first(expected, sorted_serials.front());
+  const double high = run_last(expected, sorted_serials.back());
   double expected_next = low;
   bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
   auto miss = [&](double serial) {
@@ -114,8 +132,8 @@ GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedR
       expected_next = next;
     }
   }
-  // Up to the range's last, that number included: as if one stood just above it.
-  if (expected.last && expected_next <= high &&
+  // Up to the run's last, that number included: as if one stood just above it.
+  if ((expected.last || high > sorted_serials.back()) && expected_next <= high &&
       !miss(std::floor(high - expected_next) + 1 + expected_next)) {
     return too_many();
   }

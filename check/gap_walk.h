@@ -38,7 +38,6 @@ class WholeWalk {
   void miss(std::int64_t first, std::uint64_t count);
   std::int64_t low_;
   std::int64_t high_;
-  bool high_given_;
   std::int64_t expected_;
   bool past_end_ = false;  // expected_ would lie beyond the largest 64-bit integer
   GapWalk walk_;

@@ -209,7 +209,17 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
       {{0, 3, 4, 6, 9, 10}, {2, 7}, {2, 5, 7}, {0, 9, 10}},
       {{3, 4}, {10, 12}, {10, 11, 12}, {3, 4}},  // nothing inside the range
       {{3, 4}, {4, 4}, {}, {3}},
-      {{5, 6}, {{}, 3}, {}, {5, 6}},  // the range is empty
+      // One end alone beyond every number found: the run is that end alone.
+      {{1, 3, 7}, {8, {}}, {8}, {1, 3, 7}},
+      {{1, 3, 7}, {{}, 0}, {0}, {1, 3, 7}},
+      {{5, 6}, {{}, 3}, {3}, {5, 6}},
+      {{3, 4, 6}, {5, {}}, {5}, {3, 4}},
+      {{3, 4, 6}, {{}, 3}, {}, {4, 6}},
+      {{1, 2, 240}, {1001, {}}, {1001}, {1, 2, 240}},
+      {{9223372036854775806},
+       {9223372036854775807, {}},
+       {9223372036854775807},
+       {9223372036854775806}},
       {{9223372036854775807}, {{}, 9223372036854775807}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -225,6 +235,8 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
   const RunCheck fractions = run_of(values({0.5, 2.5, 2.5, 3}), {1, 5});
   EXPECT_EQ(numbers_in(fractions.gaps), values({1, 2, 4, 5}));
   EXPECT_EQ(numbers_in(fractions.outside), values({0.5}));
+  EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {8, {}}).gaps), values({8}));
+  EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {{}, -1}).gaps), values({-1}));
   EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps,
             (std::vector<NumberRange>{{serial_of_value(1.5), 1}, {serial_of_value(2.5), 2}}));
 }

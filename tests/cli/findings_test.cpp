@@ -94,6 +94,16 @@ TEST(ExpectedRange, NumbersAreMissingUpToTheEndsGiven) {
        1},
       {"a range of one", {"f1.txt"}, {"--first", "1", "--last", "1"}, "", 0},
       {"a negative end", {"f1.txt"}, {"--first", "-1"}, "-1\n0\n", 1},
+      {"the first end alone beyond every number",
+       {"f1.txt", "f3.txt", "f7.txt"},
+       {"--first", "8"},
+       "8\noutside 1\noutside 3\noutside 7\n",
+       1},
+      {"the last end alone below every number",
+       names,
+       {"--last", "1", "--ranges"},
+       "1\noutside 2-3\noutside 5\n",
+       1},
   });
 }
 
@@ -104,6 +114,12 @@ TEST(ExpectedRange, AppliesToEachSequence) {
        {"--sequences", "--first", "1", "--last", "4", "--ranges"},
        "beauty.%04d.exr: 2 to 2, 1 entry, 3 missing\n  1\n  3-4\n"
        "depth.%04d.exr: 1 to 4, 2 entries, 2 missing\n  2-3\n",
+       1},
+      {"the first end alone beyond every frame",
+       {"shot.0001.exr", "shot.0002.exr", "shot.0240.exr"},
+       {"--sequences", "--first", "1001", "--ranges"},
+       "shot.%04d.exr: 1 to 240, 3 entries, 1 missing, 3 outside\n  1001\n  outside 1-2\n"
+       "  outside 240\n",
        1},
       {"numbers outside in one sequence",
        {"a.0000.exr", "a.0001.exr", "a.0002.exr"},

@@ -136,6 +136,33 @@ TEST(JsonOutput, SequencesRangesAndPositions) {
   EXPECT_EQ(positions["positions"], json({{"from", 2.5}, {"to", 5}}));
 }
 
+TEST(JsonOutput, OneEndAloneBeyondEveryNumberIsMissing) {
+  const TempFolder folder;
+  test::fill(folder, {"f1.txt", "f3.txt", "f7.txt"});
+  struct Case {
+    std::vector<std::string> options;
+    int missing_count;
+    json missing;
+    json outside;
+  };
+  const Case cases[] = {
+      {{"--first", "8"}, 1, {range(8, 8)}, {range(1, 1), range(3, 3), range(7, 7)}},
+      {{"--last", "-2"}, 1, {range(-2, -2)}, {range(1, 1), range(3, 3), range(7, 7)}},
+      {{"--first", "5"}, 2, {range(5, 6)}, {range(1, 1), range(3, 3)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--json", folder.str()});
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.status, 1) << c.options[1];
+    const json run = parsed(r)["folders"][0];
+    EXPECT_EQ(run["outcome"], "missing") << c.options[1];
+    EXPECT_EQ(run["missing_count"], c.missing_count) << c.options[1];
+    EXPECT_EQ(run["missing"], c.missing) << c.options[1];
+    EXPECT_EQ(run["outside"], c.outside) << c.options[1];
+  }
+}
+
 TEST(JsonOutput, EveryOutcomeIsADocument) {
   const TempFolder folder;
   test::fill(folder, {"readme.txt"});
