@@ -63,12 +63,7 @@ WholeWalk::WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::
     : low_(run_first(expected, smallest)), high_(run_last(expected, largest)), expected_(low_) {}
 
 void WholeWalk::miss(std::int64_t first, std::uint64_t count) {
-  if (walk_.outcome == GapWalk::Outcome::too_many) return;
   walk_.missing_count += count;
-  if (count > kMaxMissing || walk_.missing_count > kMaxMissing) {
-    walk_ = too_many();
-    return;
-  }
   walk_.gaps.push_back(NumberRange{serial_of(first), count});
 }
 
@@ -89,7 +84,7 @@ GapWalk WholeWalk::finish() {
   if (!past_end_ && expected_ <= high_) {
     miss(expected_, distance(expected_, high_) + 1);
   }
-  if (walk_.outcome != GapWalk::Outcome::too_many) finish_outcome(walk_);
+  finish_outcome(walk_);
   return std::move(walk_);
 }
 
@@ -103,13 +98,9 @@ GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedR
   double expected_next = low;
   bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
   auto miss = [&](double serial) {
-    if (stepped_inexactly || serial > limit || expected_next < -limit ||
-        serial - expected_next > static_cast<double>(kMaxMissing)) {
-      return false;
-    }
+    if (stepped_inexactly || serial > limit || expected_next < -limit) return false;
     const std::uint64_t n = steps_below(expected_next, serial);
     walk.missing_count += n;
-    if (walk.missing_count > kMaxMissing) return false;
     walk.gaps.push_back(NumberRange{serial_of_value(expected_next), n});
     expected_next += static_cast<double>(n);
     return true;

@@ -11,6 +11,7 @@
 namespace qvn {
 
 struct GapWalk {
+  // too_many: a gap that binary64 cannot step through.
   enum class Outcome { none_missing, missing, too_many } outcome = Outcome::none_missing;
   std::vector<NumberRange> gaps;
   std::uint64_t missing_count = 0;

@@ -132,7 +132,12 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   } else {
     finish_binary64(check, expected, pacer);
   }
-  *this = SerialRun(keep_names_);
+  if (missing_bound_ && check.outcome == Outcome::missing &&
+      check.missing_count > *missing_bound_) {
+    check.outcome = Outcome::too_many;
+    check.gaps = {};
+  }
+  *this = SerialRun(keep_names_, missing_bound_);
   return check;
 }
 

@@ -23,7 +23,8 @@ struct NumberRange {
   friend bool operator==(const NumberRange&, const NumberRange&) = default;
 };
 
-// More missing numbers than this are not listed.
+// Where each missing number takes a line of its own (the window program's report, qvn-check's
+// plain text), a run with more than this many is refused; gaps as ranges have no such bound.
 inline constexpr std::uint64_t kMaxMissing = 1'000'000;
 
 // The numbers a run should hold; an end not given is the smallest or largest number found.
@@ -42,7 +43,8 @@ struct Duplicate {
 };
 
 struct RunCheck {
-  // too_many: more than kMaxMissing missing, or a gap that binary64 cannot step through;
+  // too_many: more missing numbers than the run's bound, or a gap that binary64 cannot step
+  // through (missing_count stays exact beside the first; gaps are left empty);
   // too_large: a number that cannot be held exactly (more than 18 digits, or fractions beside
   // whole numbers beyond 2^53), so the run is refused rather than merge or skip numbers.
   enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
@@ -61,7 +63,9 @@ struct RunCheck {
 // The plain path allocates nothing per entry beyond its share of one growing array.
 class SerialRun {
  public:
-  explicit SerialRun(bool keep_names) : keep_names_(keep_names) {}
+  // With a bound, more missing numbers than that make the run too_many.
+  SerialRun(bool keep_names, std::optional<std::uint64_t> missing_bound)
+      : keep_names_(keep_names), missing_bound_(missing_bound) {}
   void add(const Extracted& extracted, std::string_view name);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
@@ -71,6 +75,7 @@ class SerialRun {
   void finish_binary64(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
 
   bool keep_names_;
+  std::optional<std::uint64_t> missing_bound_;
   bool too_large_ = false;
   std::uint64_t count_ = 0;
   std::vector<std::int64_t> wholes_;  // in listing order

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ Extracted extracted(SerialNumber number) {
   return e;
 }
 
-RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& expected = {}) {
-  SerialRun run(false);
+RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& expected = {},
+                std::optional<std::uint64_t> missing_bound = kMaxMissing) {
+  SerialRun run(false, missing_bound);
   for (const SerialNumber& n : numbers) run.add(extracted(n), "");
   Pacer pacer;
   return run.finish(expected, pacer);
@@ -118,7 +120,7 @@ TEST(GapWalk, FractionsBesideWholeNumbersBeyondBinary64AreRefused) {
   };
   for (const Case& c : cases) EXPECT_EQ(run_of(c.serials).outcome, c.want);
 
-  SerialRun run(false);
+  SerialRun run(false, kMaxMissing);
   Extracted huge;
   huge.kind = Extracted::Kind::too_large;
   run.add(extracted(serial_of(1)), "");
@@ -166,33 +168,38 @@ TEST(GapWalk, KeepsGapsAsRangesWhetherSortedOrMapped) {
   }
 }
 
-TEST(GapWalk, RefusesTooManyOrInexactSteps) {
+TEST(MissingBound, RefusesOnlyWhereEachNumberIsListedOnItsOwn) {
   struct Case {
-    std::vector<double> serials;
-    Outcome want;
+    std::vector<SerialNumber> serials;
+    std::uint64_t missing;
   };
-  const double big = 9007199254740992.0;  // 2^53
+  std::vector<SerialNumber> evens;  // many small gaps that add up to more than the bound
+  for (int i = 0; i <= 2000002; i += 2) evens.push_back(serial_of(i));
   const Case cases[] = {
-      {{0, 1000001}, Outcome::missing},  // exactly 1,000,000 missing
-      {{0, 1000002}, Outcome::too_many},
-      {{0, 1e15}, Outcome::too_many},
-      {{0.5, 1000001.75}, Outcome::too_many},
-      {{big - 1, big + 2}, Outcome::too_many},  // in binary64, as the position rule held them
-      {{-big - 2, -big + 1}, Outcome::too_many},
-      {{big - 3, big}, Outcome::missing},
-      {{0x1p60, 0x1p60 + 256}, Outcome::too_many},
+      {wholes({0, 1000001}), 1000000},
+      {wholes({0, 1000002}), 1000001},
+      {wholes({0, 1000000000000000}), 999999999999999},
+      {wholes({INT64_MIN, 0, INT64_MAX}), 18446744073709551613U},
+      {values({0.5, 1000001.75}), 1000001},
+      {evens, 1000001},
   };
   for (const Case& c : cases) {
-    Outcome outcome{};
-    missing_of(values(c.serials), &outcome);
-    EXPECT_EQ(outcome, c.want) << c.serials.front() << " " << c.serials.back();
+    const std::string shown = plain_serial_text(c.serials.back());
+    // Gaps as ranges cost nothing per number: no bound, every gap and the exact count.
+    const RunCheck ranges = run_of(c.serials, {}, std::nullopt);
+    EXPECT_EQ(ranges.outcome, Outcome::missing) << shown;
+    EXPECT_EQ(ranges.missing_count, c.missing) << shown;
+    std::uint64_t in_gaps = 0;
+    for (const NumberRange& gap : ranges.gaps) in_gaps += gap.count;
+    EXPECT_EQ(in_gaps, c.missing) << shown;
+    EXPECT_LE(ranges.gaps.size(), c.serials.size()) << shown;
+    // One line per number: refused beyond the bound, still with the exact count.
+    const RunCheck lines = run_of(c.serials, {}, kMaxMissing);
+    EXPECT_EQ(lines.outcome, c.missing > kMaxMissing ? Outcome::too_many : Outcome::missing)
+        << shown;
+    EXPECT_EQ(lines.missing_count, c.missing) << shown;
+    EXPECT_EQ(lines.gaps.empty(), c.missing > kMaxMissing) << shown;
   }
-  // Many small gaps that add up to more than the bound.
-  std::vector<std::int64_t> evens;
-  for (int i = 0; i <= 2000002; i += 2) evens.push_back(i);
-  Outcome outcome{};
-  missing_of(wholes(evens), &outcome);
-  EXPECT_EQ(outcome, Outcome::too_many);
 }
 
 TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
@@ -292,7 +299,7 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
        {{serial_of(6), {"b", "c", "d", "e"}}}},
   };
   for (const Case& c : cases) {
-    SerialRun run(true);
+    SerialRun run(true, kMaxMissing);
     for (const Entry& e : c.entries) run.add(extracted(e.number), e.name);
     Pacer pacer;
     EXPECT_EQ(run.finish({}, pacer).duplicates, c.want) << c.entries.front().name;

@@ -129,6 +129,32 @@ TEST(ExpectedRange, AppliesToEachSequence) {
   });
 }
 
+TEST(MissingBound, OnlyOneLinePerNumberHasABound) {
+  const std::vector<std::string> far = {"f0.txt", "f2000000.txt", "f2000002.txt"};
+  check_cases({
+      {"gaps as ranges", far, {"--ranges"}, "1-1999999\n2000001\n", 1},
+      {"one line per number", far, {}, "", 2},
+      {"sequences as ranges",
+       {"s.0000.exr", "s.2000000.exr"},
+       {"--sequences", "--ranges"},
+       "s.%04d.exr: 0 to 2000000, 2 entries, 1999999 missing\n  1-1999999\n",
+       1},
+      {"sequences one line per number",
+       {"s.0000.exr", "s.2000000.exr", "t.0001.exr", "t.0003.exr"},
+       {"--sequences"},
+       "s.%04d.exr: 0 to 2000000, 2 entries, too many missing\n"
+       "t.%04d.exr: 1 to 3, 2 entries, 1 missing\n  2\n",
+       2},
+  });
+  const TempFolder folder;
+  test::fill(folder, far);
+  EXPECT_EQ(qvn_check({folder.str()}).err,
+            "qvn-check: " + folder.str() +
+                ": 2000000 missing numbers, more than 1000000 to list one by one (--ranges or "
+                "--json lists them as gaps)\n");
+  EXPECT_EQ(qvn_check({"--ranges", folder.str()}).err, "");
+}
+
 TEST(Duplicates, ANumberOnTwoEntriesIsAFinding) {
   check_cases({
       {"a copy mark",

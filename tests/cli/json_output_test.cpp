@@ -163,6 +163,25 @@ TEST(JsonOutput, OneEndAloneBeyondEveryNumberIsMissing) {
   }
 }
 
+TEST(JsonOutput, MoreThanAMillionMissingAreListedAsGaps) {
+  const TempFolder folder;
+  test::fill(folder, {"f0.txt", "f2000000.txt", "f2000002.txt"});
+  const CommandResult r = qvn_check({"--json", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json run = parsed(r)["folders"][0];
+  EXPECT_EQ(run["outcome"], "missing");
+  EXPECT_EQ(run["missing_count"], 2000000);
+  EXPECT_EQ(run["missing"], json({range(1, 1999999), range(2000001, 2000001)}));
+  const TempFolder frames;
+  test::fill(frames, {"g.0001.exr", "g.5000000.exr", "h.0001.exr"});
+  const json sequences = parsed(qvn_check({"--json", "--sequences", frames.str()}));
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["outcome"], "missing");
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["missing_count"], 4999998);
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["missing"], json({range(2, 4999999)}));
+  EXPECT_EQ(sequences["status"], 1);
+}
+
 TEST(JsonOutput, EveryOutcomeIsADocument) {
   const TempFolder folder;
   test::fill(folder, {"readme.txt"});
