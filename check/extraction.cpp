@@ -108,7 +108,7 @@ void read_digit_run(std::string_view digits, bool negative, Extracted& e) {
     e.kind = Extracted::Kind::too_large;
     return;
   }
-  e.number.whole =
+  e.number.scaled =
       negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
@@ -137,10 +137,11 @@ void read_span(std::string_view text, Extracted& e) {
     return;
   }
   const auto limit = static_cast<double>(kLargestExactInBinary64);
-  if (r.out_of_range || std::fabs(r.value) > limit) {
+  const std::optional<SerialNumber> number = serial_of_value(r.value);
+  if (!number || std::fabs(r.value) > limit) {
     e.kind = Extracted::Kind::too_large;
   } else {
-    e.number = serial_of_value(r.value);
+    e.number = *number;
   }
 }
 

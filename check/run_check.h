@@ -43,10 +43,10 @@ struct Duplicate {
 };
 
 struct RunCheck {
-  // too_many: more missing numbers than the run's bound, or a gap that binary64 cannot step
-  // through (missing_count stays exact beside the first; gaps are left empty);
-  // too_large: a number that cannot be held exactly (more than 18 digits, or fractions beside
-  // whole numbers beyond 2^53), so the run is refused rather than merge or skip numbers.
+  // too_many: more missing numbers than the run's bound (missing_count stays exact, gaps are
+  // left empty); too_large: a number that cannot be held exactly (a run of more than 18
+  // digits, or a run whose numbers, scaled by 10 to the most decimals among them, do not all
+  // fit a 64-bit integer), so the run is refused rather than merge or skip numbers.
   enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
   Outcome outcome = Outcome::no_numbers;
   std::uint64_t serial_count = 0;  // entries that yielded a number
@@ -71,17 +71,20 @@ class SerialRun {
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
 
  private:
-  void finish_whole(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
-  void finish_binary64(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+  // Every number scaled to the most decimals among them, in listing order where names are kept;
+  // none when one does not fit a 64-bit integer so.
+  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals) const;
+  void walk(RunCheck& check, const ExpectedRange& expected,
+            const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer);
 
   bool keep_names_;
   std::optional<std::uint64_t> missing_bound_;
   bool too_large_ = false;
   std::uint64_t count_ = 0;
-  std::vector<std::int64_t> wholes_;  // in listing order
-  std::vector<double> values_;        // numbers held in binary64, in listing order
-  NameStore names_;                   // with keep_names: every entry's name in listing order
-  std::vector<bool> in_values_;       // with keep_names: which entries' numbers are in values_
+  std::vector<std::int64_t> wholes_;     // in listing order
+  std::vector<SerialNumber> fractions_;  // in listing order
+  NameStore names_;                      // with keep_names: every entry's name in listing order
+  std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
 };
 
 // "5" for one number, "5-9" for several, "5: a, b" with the names: what a test's failure shows.

@@ -111,8 +111,8 @@ class Checker {
            << " to list one by one (--ranges or --json lists them as gaps)\n";
     } else if (run.outcome == RunCheck::Outcome::too_large) {
       err_ << "qvn-check: " << what
-           << ": numbers too large to hold exactly (beyond 64-bit integers, or fractions "
-              "beside whole numbers beyond 2^53)\n";
+           << ": numbers too large to hold exactly (beyond 64-bit integers, or so once "
+              "counted in the run's smallest decimal unit)\n";
     }
   }
 

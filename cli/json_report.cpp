@@ -52,10 +52,11 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
 }
 
 void JsonReport::number(SerialNumber n) {
-  if (n.in_binary64) {
-    json_.value(n.value);
+  // A fraction as the shortest decimal that reads back as its binary64 value.
+  if (n.decimals > 0) {
+    json_.value(serial_value(n));
   } else {
-    json_.value(n.whole);
+    json_.value(n.scaled);
   }
 }
 

@@ -131,7 +131,7 @@ TEST(Extraction, DigitRunsAreHeldExactlyUpToSixtyFourBits) {
       {"x-9007199254740993.x", Rule::position, {2, 3}, serial_of(-9007199254740993)},
       {"x9007199254740993%.x", Rule::position, {2, 3}, serial_of(9007199254740993)},
       {"x 12.x", Rule::position, {2, 3}, serial_of(12)},
-      {"x2.5.x", Rule::position, {2, 3}, serial_of_value(2.5)},
+      {"x2.5.x", Rule::position, {2, 3}, *serial_of_value(2.5)},
       {"x9007199254740993.5.x", Rule::position, {2, 3}, std::nullopt},
       // Runs past 64 bits whose value wraps to exactly 0 are as long as any other.
       {"18446744073709551616.txt", Rule::leading, {}, std::nullopt},

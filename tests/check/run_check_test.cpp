@@ -36,7 +36,7 @@ RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& e
 std::vector<SerialNumber> values(const std::vector<double>& list) {
   std::vector<SerialNumber> out;
   out.reserve(list.size());
-  for (const double v : list) out.push_back(serial_of_value(v));
+  for (const double v : list) out.push_back(*serial_of_value(v));
   return out;
 }
 
@@ -80,8 +80,6 @@ TEST(GapWalk, MissingNumbersBetweenSmallestAndLargest) {
       {{-0.0, 0.0, 2}, {1}},
       {{12345678899.0, 12345678902.0}, {12345678900.0, 12345678901.0}},
       {{9007199254740989.0, 9007199254740992.0}, {9007199254740990.0, 9007199254740991.0}},
-      {{1e300}, {}},
-      {{1e300, 1e300}, {}},
   };
   for (const Case& c : cases) {
     Outcome outcome{};
@@ -107,18 +105,66 @@ TEST(GapWalk, WholeNumbersBeyondBinary64AreWalkedExactly) {
   for (const Case& c : cases) EXPECT_EQ(missing_of(wholes(c.serials)), wholes(c.want));
 }
 
-TEST(GapWalk, FractionsBesideWholeNumbersBeyondBinary64AreRefused) {
+TEST(GapWalk, FractionsAreWalkedInExactDecimalSteps) {
   struct Case {
-    std::vector<SerialNumber> serials;
-    Outcome want;
+    std::vector<double> serials;
+    std::vector<double> want;
   };
   const Case cases[] = {
-      {{serial_of_value(0.5), serial_of(9007199254740993)}, Outcome::too_large},
-      {{serial_of_value(0.5), serial_of(-9007199254740993)}, Outcome::too_large},
-      {{serial_of_value(0.5), serial_of(9007199254740992)}, Outcome::too_many},
-      {{serial_of_value(0.5), serial_of(3)}, Outcome::missing},
+      {{1.001, 4.001}, {2.001, 3.001}},
+      {{0.0001, 3.0001}, {1.0001, 2.0001}},
+      {{0.001, 3.001}, {1.001, 2.001}},
+      {{0.005, 3.005}, {1.005, 2.005}},
+      {{0.007, 3.007}, {1.007, 2.007}},
+      {{0.009, 3.009}, {1.009, 2.009}},
+      {{0.011, 3.011}, {1.011, 2.011}},
+      {{0.015, 3.015}, {1.015, 2.015}},
+      {{0.025, 3.025}, {1.025, 2.025}},
+      {{0.4, 3}, {1.4, 2.4}},
+      {{3, 0.4, 1.4}, {2.4}},
+      {{-2.5, 0.5}, {-1.5, -0.5}},
+      {{1.25, 1.5, 4.25}, {2.25, 3.25}},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_of(c.serials).outcome, c.want);
+  for (const Case& c : cases) {
+    Outcome outcome{};
+    EXPECT_EQ(missing_of(values(c.serials), &outcome), values(c.want)) << c.serials.front();
+    EXPECT_EQ(outcome, Outcome::missing) << c.serials.front();
+  }
+  // Steps of a number of 17 significant digits that binary64 cannot hold.
+  EXPECT_EQ(missing_of(values({0.1 + 0.2, 2.3})),
+            std::vector<SerialNumber>{serial_of_decimal(130000000000000004, 17)});
+  // A number between two steps is passed over, and the gap around it stays whole.
+  EXPECT_EQ(run_of(values({0, 1.5, 5})).gaps, std::vector<NumberRange>{range(1, 4)});
+  EXPECT_EQ(run_of(values({0.5, 1.75, 2.5})).gaps, std::vector<NumberRange>{range(1.5, 1)});
+}
+
+TEST(GapWalk, FractionsAreRefusedOnlyWhenAScaledNumberDoesNotFit) {
+  struct Case {
+    std::vector<SerialNumber> serials;
+    ExpectedRange expected;
+    Outcome want;
+    std::uint64_t missing;
+  };
+  const SerialNumber half = *serial_of_value(0.5);
+  const Case cases[] = {
+      // Scaled by 10 these still fit a 64-bit integer.
+      {{half, serial_of(9007199254740993)}, {}, Outcome::missing, 9007199254740992},
+      {{half, serial_of(-9007199254740993)}, {}, Outcome::missing, 9007199254740993},
+      {{half, serial_of(922337203685477580)}, {}, Outcome::missing, 922337203685477579},
+      // These do not.
+      {{half, serial_of(922337203685477581)}, {}, Outcome::too_large, 0},
+      {{half, serial_of(-922337203685477581)}, {}, Outcome::too_large, 0},
+      {{half}, {INT64_MIN, {}}, Outcome::too_large, 0},
+      {{half}, {{}, INT64_MAX}, Outcome::too_large, 0},
+      {{*serial_of_value(1e-19), serial_of(1)}, {}, Outcome::too_large, 0},
+      {{*serial_of_value(1e-18), serial_of(9)}, {}, Outcome::missing, 8},
+      {{*serial_of_value(1e-18), serial_of(10)}, {}, Outcome::too_large, 0},
+  };
+  for (const Case& c : cases) {
+    const RunCheck check = run_of(c.serials, c.expected, std::nullopt);
+    EXPECT_EQ(check.outcome, c.want) << testing::PrintToString(c.serials);
+    EXPECT_EQ(check.missing_count, c.missing) << testing::PrintToString(c.serials);
+  }
 
   SerialRun run(false, kMaxMissing);
   Extracted huge;
@@ -244,8 +290,7 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
   EXPECT_EQ(numbers_in(fractions.outside), values({0.5}));
   EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {8, {}}).gaps), values({8}));
   EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {{}, -1}).gaps), values({-1}));
-  EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps,
-            (std::vector<NumberRange>{{serial_of_value(1.5), 1}, {serial_of_value(2.5), 2}}));
+  EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps, std::vector<NumberRange>{range(1.5, 3)});
 }
 
 TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
@@ -269,11 +314,11 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
         {"1e9", serial_of(1000000000)},
         {"8.png", serial_of(8)}},
        {{serial_of(7), {"7.jpg", "007.jpg", "0007.jpg"}}, {serial_of(8), {"8.jpg", "8.png"}}}},
-      {{{"a", serial_of_value(0.5)},
+      {{{"a", *serial_of_value(0.5)},
         {"b", serial_of(1)},
-        {"c", serial_of_value(0.5)},
+        {"c", *serial_of_value(0.5)},
         {"d", serial_of(1)}},
-       {{serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
+       {{*serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
       {{{"a", serial_of(1)}, {"b", serial_of(2)}}, {}},
       // Three and four entries on one number give one duplicate each, whether the numbers lie
       // close together (a bitmap) or far apart (a sort).

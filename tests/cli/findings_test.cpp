@@ -155,6 +155,25 @@ TEST(MissingBound, OnlyOneLinePerNumberHasABound) {
   EXPECT_EQ(qvn_check({"--ranges", folder.str()}).err, "");
 }
 
+TEST(Fractions, ThePositionRuleStepsThemInExactDecimals) {
+  // Positions 5 and 5: "abcd1.001.dat" carries 1.001.
+  const std::vector<std::string> position = {"--rule", "position"};
+  const std::vector<std::string> ranges = {"--rule", "position", "--ranges"};
+  check_cases({
+      {"the largest is never missing",
+       {"abcd1.001.dat", "abcd4.001.dat"},
+       position,
+       "2.001\n3.001\n",
+       1},
+      {"four decimals", {"abcd0.0001.dat", "abcd3.0001.dat"}, position, "1.0001\n2.0001\n", 1},
+      {"steps below 1", {"abcd0.001.dat", "abcd3.001.dat"}, position, "1.001\n2.001\n", 1},
+      {"a fraction below whole numbers", {"abcd0.4.dat", "abcd3.dat"}, position, "1.4\n2.4\n", 1},
+      {"a gap kept whole", {"abcd0.dat", "abcd1.5.dat", "abcd5.dat"}, ranges, "1-4\n", 1},
+      {"a gap of fractions", {"abcd1.001.dat", "abcd4.001.dat"}, ranges, "2.001-3.001\n", 1},
+      {"nothing missing", {"abcd0.5.dat", "abcd1.5.dat", "abcd1.7.dat"}, position, "", 0},
+  });
+}
+
 TEST(Duplicates, ANumberOnTwoEntriesIsAFinding) {
   check_cases({
       {"a copy mark",

@@ -182,6 +182,20 @@ TEST(JsonOutput, MoreThanAMillionMissingAreListedAsGaps) {
   EXPECT_EQ(sequences["status"], 1);
 }
 
+TEST(JsonOutput, FractionsAreTheirShortestDecimals) {
+  const TempFolder folder;
+  test::fill(folder, {"abcd1.001.dat", "abcd4.001.dat", "abcd6.001.dat"});
+  const CommandResult r = qvn_check({"--json", "--rule", "position", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const json run = parsed(r)["folders"][0];
+  EXPECT_EQ(run["first"], 1.001);
+  EXPECT_EQ(run["last"], 6.001);
+  EXPECT_EQ(run["missing_count"], 3);
+  EXPECT_EQ(run["missing"],
+            json({{{"first", 2.001}, {"last", 3.001}}, {{"first", 5.001}, {"last", 5.001}}}));
+  EXPECT_NE(r.out.find(R"({"first":2.001,"last":3.001})"), std::string::npos) << r.out;
+}
+
 TEST(JsonOutput, EveryOutcomeIsADocument) {
   const TempFolder folder;
   test::fill(folder, {"readme.txt"});
@@ -210,7 +224,7 @@ TEST(JsonOutput, EveryOutcomeIsADocument) {
   EXPECT_EQ(parsed(too_large)["folders"][0]["outcome"], "too_large");
   EXPECT_EQ(too_large.err, "qvn-check: " + folder.str() +
                                ": numbers too large to hold exactly (beyond 64-bit integers, or "
-                               "fractions beside whole numbers beyond 2^53)\n");
+                               "so once counted in the run's smallest decimal unit)\n");
 }
 
 TEST(JsonOutput, ToAFileOnlyWhenComplete) {
