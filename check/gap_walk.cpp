@@ -10,18 +10,15 @@ std::uint64_t distance(std::int64_t from, std::int64_t to) {
   return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
 }
 
-std::optional<std::int64_t> scaled_end(std::optional<std::int64_t> end, std::int64_t step) {
-  std::int64_t scaled = 0;
-  if (!end || __builtin_mul_overflow(*end, step, &scaled)) return std::nullopt;
-  return scaled;
-}
-
 }  // namespace
 
 std::optional<RunEnds> run_ends(const ExpectedRange& expected, std::int64_t smallest,
-                                std::int64_t largest, std::int64_t step) {
-  const std::optional<std::int64_t> first = scaled_end(expected.first, step);
-  const std::optional<std::int64_t> last = scaled_end(expected.last, step);
+                                std::int64_t largest, int decimals) {
+  const auto scaled = [&](std::optional<std::int64_t> end) {
+    return end ? scaled_by(*end, decimals) : std::nullopt;
+  };
+  const std::optional<std::int64_t> first = scaled(expected.first);
+  const std::optional<std::int64_t> last = scaled(expected.last);
   if (first.has_value() != expected.first.has_value() ||
       last.has_value() != expected.last.has_value()) {
     return std::nullopt;
@@ -45,14 +42,14 @@ void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
   ranges.push_back(NumberRange{number, 1});
 }
 
-ScaledWalk::ScaledWalk(std::int64_t first, std::int64_t last, std::int64_t step, int decimals)
+ScaledWalk::ScaledWalk(std::int64_t first, std::int64_t last, int decimals)
     : first_(first),
       last_(last),
-      step_(step),
+      step_(decimal_unit(decimals)),
       decimals_(decimals),
-      fast_last_(last < std::numeric_limits<std::int64_t>::min() + step
+      fast_last_(last < std::numeric_limits<std::int64_t>::min() + step_
                      ? std::numeric_limits<std::int64_t>::min()
-                     : last - step),
+                     : last - step_),
       expected_(first) {}
 
 void ScaledWalk::miss(std::int64_t first, std::uint64_t count) {

@@ -18,13 +18,13 @@ struct GapWalk {
   std::uint64_t outside_count = 0;
 };
 
-// The numbers come scaled by 10^decimals (1 for whole numbers) and the walk steps by
-// `step` = 10^decimals from `first`: every step up to `last` that no number equals is missing,
-// numbers between two steps are passed over, and numbers below `first` or beyond `last` are
-// outside.
+// The numbers come scaled by 10^decimals (decimals 0 for whole numbers) and the walk steps by
+// 10^decimals, one whole step, from `first`: every step up to `last` that no number equals is
+// missing, numbers between two steps are passed over, and numbers below `first` or beyond
+// `last` are outside.
 class ScaledWalk {
  public:
-  ScaledWalk(std::int64_t first, std::int64_t last, std::int64_t step, int decimals);
+  ScaledWalk(std::int64_t first, std::int64_t last, int decimals);
   void add(std::int64_t number) {
     // Most often the number is the one expected, well inside the run.
     if (number == expected_ && number <= fast_last_) {
@@ -49,15 +49,15 @@ class ScaledWalk {
   GapWalk walk_;
 };
 
-// The expected run's ends among numbers from `smallest` to `largest`, given ends scaled by
-// `step`: an end given, else the number found there, or the other end given alone when every
-// number lies beyond it. Empty when a scaled end does not fit a 64-bit integer.
+// The expected run's ends among numbers from `smallest` to `largest`, all scaled by
+// 10^decimals: an end given, else the number found there, or the other end given alone when
+// every number lies beyond it. None when an end given does not fit a 64-bit integer so.
 struct RunEnds {
   std::int64_t first;
   std::int64_t last;
 };
 std::optional<RunEnds> run_ends(const ExpectedRange& expected, std::int64_t smallest,
-                                std::int64_t largest, std::int64_t step);
+                                std::int64_t largest, int decimals);
 
 // Adds `number` to ascending ranges, joining it to the last one when it follows on.
 void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <ostream>
 
 #include "check/gap_walk.h"
@@ -27,12 +26,6 @@ void take_walk(RunCheck& check, GapWalk walk) {
   check.missing_count = walk.missing_count;
   check.outside = std::move(walk.outside);
   check.outside_count = walk.outside_count;
-}
-
-std::int64_t power_of_ten(int exponent) {
-  std::int64_t p = 1;
-  for (int i = 0; i < exponent; ++i) p *= 10;
-  return p;
 }
 
 // Hands each distinct number to `distinct` in ascending order and each repeated one, once, to
@@ -148,9 +141,9 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
   out.reserve(count_);
   bool fits = true;
   const auto scale = [&](std::int64_t n, int own_decimals) {
-    std::int64_t scaled = 0;
-    fits = fits && !__builtin_mul_overflow(n, power_of_ten(decimals - own_decimals), &scaled);
-    out.push_back(scaled);
+    const std::optional<std::int64_t> scaled = scaled_by(n, decimals - own_decimals);
+    fits = fits && scaled.has_value();
+    out.push_back(scaled.value_or(0));
   };
   // In listing order where names are kept, so that each number stands beside its name.
   std::size_t next_whole = 0;
@@ -171,15 +164,14 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
 void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
                      const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer) {
   const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-  const std::int64_t step = power_of_ten(decimals);
-  const std::optional<RunEnds> ends = run_ends(expected, *low, *high, step);
+  const std::optional<RunEnds> ends = run_ends(expected, *low, *high, decimals);
   if (!ends) {
     check.outcome = Outcome::too_large;
     return;
   }
   check.smallest = serial_of_decimal(*low, decimals);
   check.largest = serial_of_decimal(*high, decimals);
-  ScaledWalk walk(ends->first, ends->last, step, decimals);
+  ScaledWalk walk(ends->first, ends->last, decimals);
   std::vector<std::int64_t> repeated;
   for_each_distinct(
       numbers, *low, *high, pacer, [&](std::int64_t n) { walk.add(n); },

@@ -82,10 +82,22 @@ std::optional<SerialNumber> serial_of_value(double value) {
 }
 
 SerialNumber serial_plus(SerialNumber number, std::uint64_t steps) {
-  const std::uint64_t step = kPowersOfTen[static_cast<std::size_t>(number.decimals)];
+  const auto step = static_cast<std::uint64_t>(decimal_unit(number.decimals));
   number.scaled =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(number.scaled) + steps * step);
   return number;
+}
+
+std::int64_t decimal_unit(int decimals) {
+  return static_cast<std::int64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
+}
+
+std::optional<std::int64_t> scaled_by(std::int64_t n, int decimals) {
+  std::int64_t scaled = 0;
+  if (decimals > kMostDecimals || __builtin_mul_overflow(n, decimal_unit(decimals), &scaled)) {
+    return std::nullopt;
+  }
+  return scaled;
 }
 
 double serial_value(SerialNumber number) {

@@ -34,6 +34,10 @@ std::optional<SerialNumber> serial_of_value(double value);
 // `number` + `steps` whole steps, exactly (no overflow checks: callers stay in range, and a
 // fraction has at most kMostDecimals).
 SerialNumber serial_plus(SerialNumber number, std::uint64_t steps);
+// 10^decimals, for decimals up to kMostDecimals: one whole step among numbers so scaled.
+std::int64_t decimal_unit(int decimals);
+// `n` * 10^decimals; none where that does not fit a 64-bit integer.
+std::optional<std::int64_t> scaled_by(std::int64_t n, int decimals);
 // The number in binary64, correctly rounded (exact for whole numbers within ±2^53).
 double serial_value(SerialNumber number);
 

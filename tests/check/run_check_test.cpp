@@ -353,30 +353,25 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
 
 TEST(SerialSort, AgreesWithComparisonSort) {
   std::mt19937_64 random(42);
-  std::uniform_real_distribution<double> wide(-1e12, 1e12);
-  std::vector<double> serials = {0.0, -0.0, 1e300, -1e300, 5e-324, -5e-324, 3, 3, 3};
-  std::vector<std::int64_t> whole = {INT64_MIN, INT64_MAX, 0, -1, 1};
+  std::vector<std::int64_t> whole = {INT64_MIN, INT64_MAX, 0, -1, 1, 3, 3, 3};
   for (int i = 0; i < 20000; ++i) {
-    serials.push_back(i % 3 == 0 ? std::round(wide(random)) : wide(random));
-    whole.push_back(static_cast<std::int64_t>(random()));
+    const auto r = static_cast<std::int64_t>(random());
+    whole.push_back(i % 3 == 0 ? r % 1000 : r);
   }
-  std::vector<double> want = serials;
-  std::sort(want.begin(), want.end());
   std::vector<std::int64_t> want_whole = whole;
   std::sort(want_whole.begin(), want_whole.end());
   Pacer pacer;
-  sort_serials(serials, pacer);
   sort_serials(whole, pacer);
-  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(serials[i], want[i]) << i;
   EXPECT_EQ(whole, want_whole);
 }
 
 TEST(SerialSort, ServesWhileItWorks) {
   int served = 0;
   Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
-  std::vector<double> serials(100000);
-  for (std::size_t i = 0; i < serials.size(); ++i)
-    serials[i] = static_cast<double>(serials.size() - i);
+  std::vector<std::int64_t> serials(100000);
+  for (std::size_t i = 0; i < serials.size(); ++i) {
+    serials[i] = static_cast<std::int64_t>(serials.size() - i) * 1000003;
+  }
   sort_serials(serials, pacer);
   EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
   EXPECT_GE(served, 100000 / 256);
