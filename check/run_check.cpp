@@ -1,6 +1,7 @@
 #include "check/run_check.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <ostream>
 
@@ -180,6 +181,16 @@ void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
       });
   take_walk(check, walk.finish());
   if (keep_names_) check.duplicates = duplicates_of(std::move(repeated), numbers, names_, decimals);
+}
+
+const char* outcome_name(RunCheck::Outcome outcome) {
+  static constexpr std::array<const char*, 5> kNames = {"no_numbers", "none_missing", "missing",
+                                                        "too_many", "too_large"};
+  return kNames.at(static_cast<std::size_t>(outcome));
+}
+
+void PrintTo(RunCheck::Outcome outcome, std::ostream* os) {
+  *os << outcome_name(outcome);
 }
 
 void PrintTo(const NumberRange& range, std::ostream* os) {

@@ -87,9 +87,13 @@ class SerialRun {
   std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
 };
 
+// "no_numbers", "none_missing", "missing", "too_many" or "too_large".
+const char* outcome_name(RunCheck::Outcome outcome);
+
 // "5" for one number, "5-9" for several, "5: a, b" with the names: what a test's failure shows.
 void PrintTo(const NumberRange& range, std::ostream* os);
 void PrintTo(const Duplicate& duplicate, std::ostream* os);
+void PrintTo(RunCheck::Outcome outcome, std::ostream* os);
 
 // Calls `visit` with every number of the ranges in ascending order.
 template <class Visit>

@@ -4,22 +4,6 @@
 namespace qvn::cli {
 namespace {
 
-const char* outcome_name(RunCheck::Outcome outcome) {
-  switch (outcome) {
-    case RunCheck::Outcome::no_numbers:
-      return "no_numbers";
-    case RunCheck::Outcome::none_missing:
-      return "none_missing";
-    case RunCheck::Outcome::missing:
-      return "missing";
-    case RunCheck::Outcome::too_many:
-      return "too_many";
-    case RunCheck::Outcome::too_large:
-      break;
-  }
-  return "too_large";
-}
-
 std::int64_t status_number(ExitStatus status) {
   return static_cast<std::int64_t>(status);
 }

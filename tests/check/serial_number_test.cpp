@@ -102,6 +102,7 @@ TEST(SerialNumber, ValuesPrintAsNumbersInTestFailures) {
       {testing::PrintToString(NumberRange{serial_of(5), 3}), "5-7"},
       {testing::PrintToString(NumberRange{serial_of(5), 0}), "5 (none)"},
       {testing::PrintToString(Duplicate{serial_of(7), {"7.jpg", "007.jpg"}}), "7: 7.jpg, 007.jpg"},
+      {testing::PrintToString(RunCheck::Outcome::too_many), "too_many"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.printed, c.want);
 }
