@@ -116,9 +116,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
-  } else if (too_large_) {
-    check.outcome = Outcome::too_large;
-  } else if (fractions_.empty()) {
+  } else if (!too_large_ && fractions_.empty()) {
     walk(check, expected, wholes_, 0, pacer);
   } else if (const auto scaled = scaled_numbers(decimals)) {
     walk(check, expected, *scaled, decimals, pacer);
@@ -136,6 +134,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
 
 std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) const {
   decimals = 0;
+  if (too_large_) return std::nullopt;
   for (const SerialNumber& f : fractions_) decimals = std::max(decimals, f.decimals);
   if (decimals > kMostDecimals) return std::nullopt;
   std::vector<std::int64_t> out;
