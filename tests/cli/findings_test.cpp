@@ -155,6 +155,24 @@ TEST(MissingBound, OnlyOneLinePerNumberHasABound) {
   EXPECT_EQ(qvn_check({"--ranges", folder.str()}).err, "");
 }
 
+TEST(TooLarge, ARunPast64BitsThatWrapsToZeroIsRefused) {
+  // 18446744073709551616 is 2^64, 0 once wrapped to 64 bits.
+  check_cases({
+      {"beside 0 and 1", {"0.txt", "1.txt", "18446744073709551616.txt"}, {}, "", 2},
+      {"no duplicate of 0",
+       {"shot.0000.exr", "shot.18446744073709551616.exr"},
+       {"--rule", "frame", "--duplicates"},
+       "",
+       2},
+      {"per sequence",
+       {"a.0000.exr", "a.184467440737095516160.exr", "b.0001.exr", "b.0003.exr"},
+       {"--sequences", "--ranges"},
+       "a.%04d.exr: numbers too large to hold exactly\nb.%04d.exr: 1 to 3, 2 entries, 1 missing\n"
+       "  2\n",
+       2},
+  });
+}
+
 TEST(Fractions, ThePositionRuleStepsThemInExactDecimals) {
   // Positions 5 and 5: "abcd1.001.dat" carries 1.001.
   const std::vector<std::string> position = {"--rule", "position"};
