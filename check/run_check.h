@@ -27,9 +27,10 @@ struct NumberRange {
 // plain text), a run with more than this many is refused; gaps as ranges have no such bound.
 inline constexpr std::uint64_t kMaxMissing = 1'000'000;
 
-// The numbers a run should hold; an end not given is the smallest or largest number found.
-// With either end given, every number of the range that no entry carries is missing, that end
-// included, and the numbers found beyond it are reported as outside.
+// The numbers a run should hold; an end not given is the smallest or largest number found, or
+// the other end when that is given alone and every number lies beyond it (numbers 1, 3 and 7
+// with first 8 should hold 8 alone). Every number of the range that no entry carries is
+// missing, the ends given included, and the numbers found beyond them are outside.
 struct ExpectedRange {
   std::optional<std::int64_t> first;
   std::optional<std::int64_t> last;
