@@ -77,8 +77,6 @@ GapWalk ScaledWalk::finish() {
   if (!past_end_ && expected_ <= last_) {
     miss(expected_, distance(expected_, last_) / static_cast<std::uint64_t>(step_) + 1);
   }
-  walk_.outcome =
-      walk_.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
   return std::move(walk_);
 }
 

@@ -11,7 +11,6 @@
 namespace qvn {
 
 struct GapWalk {
-  enum class Outcome { none_missing, missing } outcome = Outcome::none_missing;
   std::vector<NumberRange> gaps;  // at most one more than the numbers found in the run
   std::uint64_t missing_count = 0;
   std::vector<NumberRange> outside;

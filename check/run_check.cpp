@@ -17,12 +17,8 @@ using Outcome = RunCheck::Outcome;
 constexpr std::uint64_t kBitsPerNumber = 16;
 constexpr std::uint64_t kBitsAnyway = std::uint64_t{1} << 20;
 
-Outcome outcome_of(GapWalk::Outcome walk) {
-  return walk == GapWalk::Outcome::missing ? Outcome::missing : Outcome::none_missing;
-}
-
 void take_walk(RunCheck& check, GapWalk walk) {
-  check.outcome = outcome_of(walk.outcome);
+  check.outcome = walk.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
   check.gaps = std::move(walk.gaps);
   check.missing_count = walk.missing_count;
   check.outside = std::move(walk.outside);
