@@ -48,7 +48,7 @@ void serial_text(benchmark::State& state, qvn::SerialNumber value) {
   }
 }
 BENCHMARK_CAPTURE(serial_text, whole, qvn::serial_of(1234567));
-BENCHMARK_CAPTURE(serial_text, fraction, qvn::serial_of_value(1.5));
+BENCHMARK_CAPTURE(serial_text, fraction, *qvn::serial_of_value(1.5));
 
 void number_text_double(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qvn::number_text(0.1));

@@ -97,19 +97,18 @@ Span position_span(std::size_t size, Positions p) {
 
 // A run of digits into `e`, exactly, or too_large beyond a signed 64-bit integer.
 void read_digit_run(std::string_view digits, bool negative, Extracted& e) {
-  // Up to 19 significant digits cannot overflow the unsigned sum; leading zeros add nothing.
+  // Leading zeros add nothing; up to 19 significant digits cannot overflow the unsigned sum.
+  // The count goes by the digits, not the sum, which a longer run can wrap to any value, 0 too.
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  const std::size_t significant = digits.size();
   std::uint64_t magnitude = 0;
-  std::size_t significant = 0;
-  for (const char c : digits) {
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    significant += magnitude != 0 ? 1 : 0;
-  }
+  for (const char c : digits) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
   const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (significant > kUnsignedDigits || magnitude > limit + (negative ? 1 : 0)) {
     e.kind = Extracted::Kind::too_large;
     return;
   }
-  e.number.whole =
+  e.number.scaled =
       negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
@@ -138,10 +137,11 @@ void read_span(std::string_view text, Extracted& e) {
     return;
   }
   const auto limit = static_cast<double>(kLargestExactInBinary64);
-  if (r.out_of_range || std::fabs(r.value) > limit) {
+  const std::optional<SerialNumber> number = serial_of_value(r.value);
+  if (!number || std::fabs(r.value) > limit) {
     e.kind = Extracted::Kind::too_large;
   } else {
-    e.number = serial_of_value(r.value);
+    e.number = *number;
   }
 }
 

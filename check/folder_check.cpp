@@ -5,7 +5,10 @@
 namespace qvn {
 
 NameCheck::NameCheck(const CheckSettings& settings, Pacer& pacer)
-    : settings_(settings), pacer_(pacer), run_(settings.duplicates), split_(settings.duplicates) {}
+    : settings_(settings),
+      pacer_(pacer),
+      run_(settings.duplicates, settings.missing_bound),
+      split_(settings.duplicates, settings.missing_bound) {}
 
 void NameCheck::add(std::string_view name) {
   add(name, extract_serial(name, settings_.rule, settings_.positions));

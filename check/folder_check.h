@@ -3,6 +3,7 @@
 // Needs text/ and the file-system seam only.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,8 @@ struct CheckSettings {
   ExpectedRange expected;   // per sequence when sequences is set
   bool duplicates = false;  // find the numbers carried by more than one entry, with the names
   bool sequences = false;   // check each sequence on its own (see Sequence)
+  // More missing numbers than this make a run too_many; none where gaps are told as ranges.
+  std::optional<std::uint64_t> missing_bound = kMaxMissing;
 };
 
 // The whole folder's findings. With sequences set, `sequences` holds each one's findings and

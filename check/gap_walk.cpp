@@ -1,33 +1,35 @@
 #include "check/gap_walk.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 namespace qvn {
 namespace {
 
-// How many steps from `expected` lie below `serial`.
-std::uint64_t steps_below(double expected, double serial) {
-  auto n = static_cast<std::uint64_t>(std::ceil(serial - expected));
-  if (n > 0 && expected + static_cast<double>(n - 1) >= serial) --n;
-  if (expected + static_cast<double>(n) < serial) ++n;
-  return n;
-}
-
 std::uint64_t distance(std::int64_t from, std::int64_t to) {
   return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
 }
 
-GapWalk too_many() {
-  return GapWalk{GapWalk::Outcome::too_many, {}, 0, {}, 0};
-}
-
-void finish_outcome(GapWalk& walk) {
-  walk.outcome =
-      walk.missing_count > 0 ? GapWalk::Outcome::missing : GapWalk::Outcome::none_missing;
-}
-
 }  // namespace
+
+std::optional<RunEnds> run_ends(const ExpectedRange& expected, std::int64_t smallest,
+                                std::int64_t largest, int decimals) {
+  const auto scaled = [&](std::optional<std::int64_t> end) {
+    return end ? scaled_by(*end, decimals) : std::nullopt;
+  };
+  const std::optional<std::int64_t> first = scaled(expected.first);
+  const std::optional<std::int64_t> last = scaled(expected.last);
+  if (first.has_value() != expected.first.has_value() ||
+      last.has_value() != expected.last.has_value()) {
+    return std::nullopt;
+  }
+  RunEnds ends{smallest, largest};
+  if (first) ends.first = *first;
+  if (!first && last) ends.first = std::min(*last, smallest);
+  if (last) ends.last = *last;
+  if (!last && first) ends.last = std::max(*first, largest);
+  return ends;
+}
 
 void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
   if (!ranges.empty()) {
@@ -40,87 +42,42 @@ void add_to_ranges(std::vector<NumberRange>& ranges, SerialNumber number) {
   ranges.push_back(NumberRange{number, 1});
 }
 
-WholeWalk::WholeWalk(const ExpectedRange& expected, std::int64_t smallest, std::int64_t largest)
-    : low_(expected.first.value_or(smallest)),
-      high_(expected.last.value_or(largest)),
-      high_given_(expected.last.has_value()),
-      expected_(low_) {}
+ScaledWalk::ScaledWalk(std::int64_t first, std::int64_t last, int decimals)
+    : first_(first),
+      last_(last),
+      step_(decimal_unit(decimals)),
+      decimals_(decimals),
+      fast_last_(last < std::numeric_limits<std::int64_t>::min() + step_
+                     ? std::numeric_limits<std::int64_t>::min()
+                     : last - step_),
+      expected_(first) {}
 
-void WholeWalk::miss(std::int64_t first, std::uint64_t count) {
-  if (walk_.outcome == GapWalk::Outcome::too_many) return;
+void ScaledWalk::miss(std::int64_t first, std::uint64_t count) {
   walk_.missing_count += count;
-  if (count > kMaxMissing || walk_.missing_count > kMaxMissing) {
-    walk_ = too_many();
-    return;
-  }
-  walk_.gaps.push_back(NumberRange{serial_of(first), count});
+  walk_.gaps.push_back(NumberRange{serial(first), count});
 }
 
-void WholeWalk::add_any(std::int64_t number) {
-  if (number < low_ || number > high_) {
-    add_to_ranges(walk_.outside, serial_of(number));
+void ScaledWalk::add_any(std::int64_t number) {
+  if (number < first_ || number > last_) {
+    add_to_ranges(walk_.outside, serial(number));
     ++walk_.outside_count;
     return;
   }
-  if (number > expected_) miss(expected_, distance(expected_, number));
-  past_end_ = number == std::numeric_limits<std::int64_t>::max();
-  if (!past_end_) expected_ = number + 1;
+  const auto step = static_cast<std::uint64_t>(step_);
+  // A number between two steps is passed over; the gap around it stays whole.
+  if (past_end_ || distance(first_, number) % step != 0) return;
+  if (number > expected_) miss(expected_, distance(expected_, number) / step);
+  past_end_ = number > std::numeric_limits<std::int64_t>::max() - step_;
+  if (!past_end_) expected_ = number + step_;
 }
 
-GapWalk WholeWalk::finish() {
-  if (high_given_ && !past_end_ && expected_ <= high_) {
-    miss(expected_, distance(expected_, high_) + 1);
+GapWalk ScaledWalk::finish() {
+  // Up to the run's last, when no number found stands there (an end given, or the first given
+  // beyond every number).
+  if (!past_end_ && expected_ <= last_) {
+    miss(expected_, distance(expected_, last_) / static_cast<std::uint64_t>(step_) + 1);
   }
-  if (walk_.outcome != GapWalk::Outcome::too_many) finish_outcome(walk_);
   return std::move(walk_);
-}
-
-GapWalk walk_binary64(const std::vector<double>& sorted_serials, const ExpectedRange& expected,
-                      Pacer& pacer) {
-  GapWalk walk;
-  if (sorted_serials.empty()) return walk;
-  const auto limit = static_cast<double>(kLargestExactInBinary64);
-  const double low = expected.first ? static_cast<double>(*expected.first) : sorted_serials.front();
-  const double high = expected.last ? static_cast<double>(*expected.last) : sorted_serials.back();
-  double expected_next = low;
-  bool stepped_inexactly = false;  // an earlier step of 1 could not be held exactly
-  auto miss = [&](double serial) {
-    if (stepped_inexactly || serial > limit || expected_next < -limit ||
-        serial - expected_next > static_cast<double>(kMaxMissing)) {
-      return false;
-    }
-    const std::uint64_t n = steps_below(expected_next, serial);
-    walk.missing_count += n;
-    if (walk.missing_count > kMaxMissing) return false;
-    walk.gaps.push_back(NumberRange{serial_of_value(expected_next), n});
-    expected_next += static_cast<double>(n);
-    return true;
-  };
-  for (const double serial : sorted_serials) {
-    pacer.tick();
-    if (serial < low || serial > high) {
-      const SerialNumber number = serial_of_value(serial);
-      if (walk.outside.empty() ||
-          !(serial_plus(walk.outside.back().first, walk.outside.back().count - 1) == number)) {
-        add_to_ranges(walk.outside, number);
-        ++walk.outside_count;
-      }
-      continue;
-    }
-    if (serial > expected_next && !miss(serial)) return too_many();
-    if (serial == expected_next) {
-      const double next = expected_next + 1;
-      stepped_inexactly = stepped_inexactly || next - expected_next != 1;
-      expected_next = next;
-    }
-  }
-  // Up to the range's last, that number included: as if one stood just above it.
-  if (expected.last && expected_next <= high &&
-      !miss(std::floor(high - expected_next) + 1 + expected_next)) {
-    return too_many();
-  }
-  finish_outcome(walk);
-  return walk;
 }
 
 }  // namespace qvn

@@ -16,14 +16,26 @@ class NameStore {
   void add(std::string_view name);
   std::string_view operator[](std::size_t index) const;
   std::size_t size() const { return places_.size(); }
+  // The bytes held for names, used or not.
+  std::size_t reserved_bytes() const { return reserved_; }
   void clear();
 
  private:
-  static constexpr int kOffsetBits = 20;
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << kOffsetBits;
-  std::vector<std::unique_ptr<char[]>> blocks_;  // NOLINT(*-avoid-c-arrays): raw, unfilled bytes
-  std::size_t used_ = kBlockBytes;               // bytes used in the last block
-  std::vector<std::uint32_t> places_;            // block index, then offset in kOffsetBits
+  // Blocks double from the first to the largest size, so that a sequence of one name, of which
+  // a folder may hold a million, holds a few bytes and a folder of names few blocks.
+  static constexpr std::size_t kFirstBlockBytes = 64;
+  static constexpr std::size_t kLargestBlockBytes = std::size_t{1} << 20;
+  struct Block {
+    std::unique_ptr<char[]> bytes;  // NOLINT(*-avoid-c-arrays): raw, unfilled bytes
+    std::size_t start;              // where its bytes begin among all blocks' bytes
+  };
+  void add_block(std::size_t at_least);
+
+  std::vector<Block> blocks_;
+  std::size_t reserved_ = 0;  // the blocks' bytes together: where the next block would start
+  std::size_t used_ = 0;      // bytes used in the last block
+  std::size_t last_size_ = 0;
+  std::vector<std::uint32_t> places_;  // where each name begins among all blocks' bytes
 };
 
 }  // namespace qvn

@@ -1,8 +1,9 @@
 #include "check/run_check.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cmath>
+#include <ostream>
 
 #include "check/gap_walk.h"
 #include "check/serial_sort.h"
@@ -16,20 +17,8 @@ using Outcome = RunCheck::Outcome;
 constexpr std::uint64_t kBitsPerNumber = 16;
 constexpr std::uint64_t kBitsAnyway = std::uint64_t{1} << 20;
 
-Outcome outcome_of(GapWalk::Outcome walk) {
-  switch (walk) {
-    case GapWalk::Outcome::none_missing:
-      return Outcome::none_missing;
-    case GapWalk::Outcome::missing:
-      return Outcome::missing;
-    case GapWalk::Outcome::too_many:
-      break;
-  }
-  return Outcome::too_many;
-}
-
 void take_walk(RunCheck& check, GapWalk walk) {
-  check.outcome = outcome_of(walk.outcome);
+  check.outcome = walk.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
   check.gaps = std::move(walk.gaps);
   check.missing_count = walk.missing_count;
   check.outside = std::move(walk.outside);
@@ -80,20 +69,18 @@ void for_each_distinct(const std::vector<std::int64_t>& wholes, std::int64_t sma
 }
 
 // Fills in the names of the entries carrying each repeated number, in listing order.
-template <class T, class Number>
-std::vector<Duplicate> duplicates_of(std::vector<T> repeated, const std::vector<T>& numbers,
-                                     const NameStore& names, const std::vector<bool>& in_values,
-                                     bool values, Number&& number_of) {
+std::vector<Duplicate> duplicates_of(std::vector<std::int64_t> repeated,
+                                     const std::vector<std::int64_t>& numbers,
+                                     const NameStore& names, int decimals) {
   std::sort(repeated.begin(), repeated.end());
   std::vector<Duplicate> out(repeated.size());
-  for (std::size_t i = 0; i < repeated.size(); ++i) out[i].number = number_of(repeated[i]);
+  for (std::size_t i = 0; i < repeated.size(); ++i) {
+    out[i].number = serial_of_decimal(repeated[i], decimals);
+  }
   if (repeated.empty()) return out;
-  std::size_t next = 0;
   for (std::size_t entry = 0; entry < names.size(); ++entry) {
-    if (in_values[entry] != values) continue;
-    const T n = numbers[next++];
-    const auto it = std::lower_bound(repeated.begin(), repeated.end(), n);
-    if (it != repeated.end() && *it == n) {
+    const auto it = std::lower_bound(repeated.begin(), repeated.end(), numbers[entry]);
+    if (it != repeated.end() && *it == numbers[entry]) {
       out[static_cast<std::size_t>(it - repeated.begin())].names.emplace_back(names[entry]);
     }
   }
@@ -108,83 +95,112 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
     too_large_ = true;
     return;
   }
-  const bool in_values = extracted.number.in_binary64;
-  if (in_values) {
-    values_.push_back(extracted.number.value);
+  const bool fraction = extracted.number.decimals > 0;
+  if (fraction) {
+    fractions_.push_back(extracted.number);
   } else {
-    wholes_.push_back(extracted.number.whole);
+    wholes_.push_back(extracted.number.scaled);
   }
   if (!keep_names_) return;
   names_.add(name);
-  in_values_.push_back(in_values);
+  in_fractions_.push_back(fraction);
 }
 
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;
+  int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
-  } else if (too_large_) {
-    check.outcome = Outcome::too_large;
-  } else if (values_.empty()) {
-    finish_whole(check, expected, pacer);
+  } else if (!too_large_ && fractions_.empty()) {
+    walk(check, expected, wholes_, 0, pacer);
+  } else if (const auto scaled = scaled_numbers(decimals)) {
+    walk(check, expected, *scaled, decimals, pacer);
   } else {
-    finish_binary64(check, expected, pacer);
+    check.outcome = Outcome::too_large;
   }
-  *this = SerialRun(keep_names_);
+  if (missing_bound_ && check.outcome == Outcome::missing &&
+      check.missing_count > *missing_bound_) {
+    check.outcome = Outcome::too_many;
+    check.gaps = {};
+  }
+  *this = SerialRun(keep_names_, missing_bound_);
   return check;
 }
 
-void SerialRun::finish_whole(RunCheck& check, const ExpectedRange& expected, Pacer& pacer) {
-  const auto [low, high] = std::minmax_element(wholes_.begin(), wholes_.end());
-  check.smallest = serial_of(*low);
-  check.largest = serial_of(*high);
-  WholeWalk walk(expected, *low, *high);
+std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) const {
+  decimals = 0;
+  if (too_large_) return std::nullopt;
+  for (const SerialNumber& f : fractions_) decimals = std::max(decimals, f.decimals);
+  if (decimals > kMostDecimals) return std::nullopt;
+  std::vector<std::int64_t> out;
+  out.reserve(count_);
+  bool fits = true;
+  const auto scale = [&](std::int64_t n, int own_decimals) {
+    const std::optional<std::int64_t> scaled = scaled_by(n, decimals - own_decimals);
+    fits = fits && scaled.has_value();
+    out.push_back(scaled.value_or(0));
+  };
+  // In listing order where names are kept, so that each number stands beside its name.
+  std::size_t next_whole = 0;
+  std::size_t next_fraction = 0;
+  for (std::size_t entry = 0; entry < count_; ++entry) {
+    const bool fraction = keep_names_ ? in_fractions_[entry] : next_whole == wholes_.size();
+    if (fraction) {
+      scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
+      ++next_fraction;
+    } else {
+      scale(wholes_[next_whole++], 0);
+    }
+  }
+  if (!fits) return std::nullopt;
+  return out;
+}
+
+void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
+                     const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer) {
+  const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+  const std::optional<RunEnds> ends = run_ends(expected, *low, *high, decimals);
+  if (!ends) {
+    check.outcome = Outcome::too_large;
+    return;
+  }
+  check.smallest = serial_of_decimal(*low, decimals);
+  check.largest = serial_of_decimal(*high, decimals);
+  ScaledWalk walk(ends->first, ends->last, decimals);
   std::vector<std::int64_t> repeated;
   for_each_distinct(
-      wholes_, *low, *high, pacer, [&](std::int64_t n) { walk.add(n); },
+      numbers, *low, *high, pacer, [&](std::int64_t n) { walk.add(n); },
       [&](std::int64_t n) {
         if (keep_names_) repeated.push_back(n);
       });
   take_walk(check, walk.finish());
-  if (!keep_names_) return;
-  check.duplicates = duplicates_of(std::move(repeated), wholes_, names_, in_values_, false,
-                                   [](std::int64_t n) { return serial_of(n); });
+  if (keep_names_) check.duplicates = duplicates_of(std::move(repeated), numbers, names_, decimals);
 }
 
-void SerialRun::finish_binary64(RunCheck& check, const ExpectedRange& expected, Pacer& pacer) {
-  // Beside fractions the walk steps in binary64, which holds whole numbers only up to 2^53.
-  auto beyond = [](std::int64_t n) {
-    return n > kLargestExactInBinary64 || n < -kLargestExactInBinary64;
-  };
-  if (std::any_of(wholes_.begin(), wholes_.end(), beyond) ||
-      (expected.first && beyond(*expected.first)) || (expected.last && beyond(*expected.last))) {
-    check.outcome = Outcome::too_large;
-    return;
+const char* outcome_name(RunCheck::Outcome outcome) {
+  static constexpr std::array<const char*, 5> kNames = {"no_numbers", "none_missing", "missing",
+                                                        "too_many", "too_large"};
+  return kNames.at(static_cast<std::size_t>(outcome));
+}
+
+void PrintTo(RunCheck::Outcome outcome, std::ostream* os) {
+  *os << outcome_name(outcome);
+}
+
+void PrintTo(const NumberRange& range, std::ostream* os) {
+  *os << plain_serial_text(range.first);
+  if (range.count == 0) *os << " (none)";
+  if (range.count > 1) *os << '-' << plain_serial_text(serial_plus(range.first, range.count - 1));
+}
+
+void PrintTo(const Duplicate& duplicate, std::ostream* os) {
+  *os << plain_serial_text(duplicate.number) << ':';
+  const char* separator = " ";
+  for (const std::string& name : duplicate.names) {
+    *os << separator << name;
+    separator = ", ";
   }
-  std::vector<double> listed;
-  listed.reserve(wholes_.size() + values_.size());
-  std::size_t next_whole = 0;
-  std::size_t next_value = 0;
-  for (std::size_t entry = 0; entry < count_; ++entry) {
-    const bool value = keep_names_ ? in_values_[entry] : next_whole == wholes_.size();
-    listed.push_back(value ? values_[next_value++] : static_cast<double>(wholes_[next_whole++]));
-  }
-  std::vector<double> sorted = listed;
-  sort_serials(sorted, pacer);
-  check.smallest = serial_of_value(sorted.front());
-  check.largest = serial_of_value(sorted.back());
-  take_walk(check, walk_binary64(sorted, expected, pacer));
-  if (!keep_names_) return;
-  std::vector<double> repeated;
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
-    if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) {
-      repeated.push_back(sorted[i]);
-    }
-  }
-  const std::vector<bool> all_values(count_, true);
-  check.duplicates = duplicates_of(std::move(repeated), listed, names_, all_values, true,
-                                   [](double v) { return serial_of_value(v); });
 }
 
 }  // namespace qvn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,14 @@ struct NumberRange {
   friend bool operator==(const NumberRange&, const NumberRange&) = default;
 };
 
-// More missing numbers than this are not listed.
+// Where each missing number takes a line of its own (the window program's report, qvn-check's
+// plain text), a run with more than this many is refused; gaps as ranges have no such bound.
 inline constexpr std::uint64_t kMaxMissing = 1'000'000;
 
-// The numbers a run should hold; an end not given is the smallest or largest number found.
-// With either end given, every number of the range that no entry carries is missing, that end
-// included, and the numbers found beyond it are reported as outside.
+// The numbers a run should hold; an end not given is the smallest or largest number found, or
+// the other end when that is given alone and every number lies beyond it (numbers 1, 3 and 7
+// with first 8 should hold 8 alone). Every number of the range that no entry carries is
+// missing, the ends given included, and the numbers found beyond them are outside.
 struct ExpectedRange {
   std::optional<std::int64_t> first;
   std::optional<std::int64_t> last;
@@ -41,9 +44,10 @@ struct Duplicate {
 };
 
 struct RunCheck {
-  // too_many: more than kMaxMissing missing, or a gap that binary64 cannot step through;
-  // too_large: a number that cannot be held exactly (more than 18 digits, or fractions beside
-  // whole numbers beyond 2^53), so the run is refused rather than merge or skip numbers.
+  // too_many: more missing numbers than the run's bound (missing_count stays exact, gaps are
+  // left empty); too_large: a number that cannot be held exactly (a run of more than 18
+  // digits, or a run whose numbers, scaled by 10 to the most decimals among them, do not all
+  // fit a 64-bit integer), so the run is refused rather than merge or skip numbers.
   enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
   Outcome outcome = Outcome::no_numbers;
   std::uint64_t serial_count = 0;  // entries that yielded a number
@@ -60,23 +64,37 @@ struct RunCheck {
 // The plain path allocates nothing per entry beyond its share of one growing array.
 class SerialRun {
  public:
-  explicit SerialRun(bool keep_names) : keep_names_(keep_names) {}
+  // With a bound, more missing numbers than that make the run too_many.
+  SerialRun(bool keep_names, std::optional<std::uint64_t> missing_bound)
+      : keep_names_(keep_names), missing_bound_(missing_bound) {}
   void add(const Extracted& extracted, std::string_view name);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
 
  private:
-  void finish_whole(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
-  void finish_binary64(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+  // Every number scaled to the most decimals among them, in listing order where names are kept;
+  // none when one does not fit a 64-bit integer so, or could not be held at all.
+  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals) const;
+  void walk(RunCheck& check, const ExpectedRange& expected,
+            const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer);
 
   bool keep_names_;
+  std::optional<std::uint64_t> missing_bound_;
   bool too_large_ = false;
   std::uint64_t count_ = 0;
-  std::vector<std::int64_t> wholes_;  // in listing order
-  std::vector<double> values_;        // numbers held in binary64, in listing order
-  NameStore names_;                   // with keep_names: every entry's name in listing order
-  std::vector<bool> in_values_;       // with keep_names: which entries' numbers are in values_
+  std::vector<std::int64_t> wholes_;     // in listing order
+  std::vector<SerialNumber> fractions_;  // in listing order
+  NameStore names_;                      // with keep_names: every entry's name in listing order
+  std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
 };
+
+// "no_numbers", "none_missing", "missing", "too_many" or "too_large".
+const char* outcome_name(RunCheck::Outcome outcome);
+
+// "5" for one number, "5-9" for several, "5: a, b" with the names: what a test's failure shows.
+void PrintTo(const NumberRange& range, std::ostream* os);
+void PrintTo(const Duplicate& duplicate, std::ostream* os);
+void PrintTo(RunCheck::Outcome outcome, std::ostream* os);
 
 // Calls `visit` with every number of the ranges in ascending order.
 template <class Visit>

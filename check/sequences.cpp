@@ -43,7 +43,10 @@ void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
     key_.assign(head).append(1, '\0').append(tail_a).append(tail_b);
     auto found = open_.find(key_);
     if (found == open_.end()) {
-      found = open_.emplace(key_, Open{extracted.begin, 0, false, 0, SerialRun(keep_names_)}).first;
+      found = open_
+                  .emplace(key_, Open{extracted.begin, 0, false, 0,
+                                      SerialRun(keep_names_, missing_bound_)})
+                  .first;
     }
     last_ = &found->second;  // elements stay in place as the table grows
     last_key_ = key_;

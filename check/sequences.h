@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,7 +33,8 @@ std::string sequence_pattern(const Sequence& sequence);
 // Collects entries per sequence; finish() gives the sequences ordered by head, then tail.
 class SequenceSplit {
  public:
-  explicit SequenceSplit(bool keep_names) : keep_names_(keep_names) {}
+  SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
+      : keep_names_(keep_names), missing_bound_(missing_bound) {}
   void add(const Extracted& extracted, std::string_view name);
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer);
 
@@ -45,6 +48,7 @@ class SequenceSplit {
     SerialRun run;
   };
   bool keep_names_;
+  std::optional<std::uint64_t> missing_bound_;
   std::string key_;  // reused for each entry: head, a NUL (no name holds one), tail
   std::unordered_map<std::string, Open> open_;
   // The last entry's sequence: a folder's names mostly follow one another in the same one.

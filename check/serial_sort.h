@@ -9,7 +9,6 @@
 namespace qvn {
 
 // A radix sort on the numbers' bit patterns: linear in the count, with a tick per element.
-void sort_serials(std::vector<double>& serials, Pacer& pacer);
 void sort_serials(std::vector<std::int64_t>& serials, Pacer& pacer);
 
 }  // namespace qvn

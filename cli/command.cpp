@@ -109,12 +109,13 @@ class Checker {
   }
   void tell_run(const std::string& what, const RunCheck& run) {
     if (run.outcome == RunCheck::Outcome::too_many) {
-      err_ << "qvn-check: " << what << ": more than " << std::to_string(kMaxMissing)
-           << " missing numbers, or a gap that cannot be stepped through one by one\n";
+      err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
+           << " missing numbers, more than " << std::to_string(kMaxMissing)
+           << " to list one by one (--ranges or --json lists them as gaps)\n";
     } else if (run.outcome == RunCheck::Outcome::too_large) {
       err_ << "qvn-check: " << what
-           << ": numbers too large to hold exactly (beyond 64-bit integers, or fractions "
-              "beside whole numbers beyond 2^53)\n";
+           << ": numbers too large to hold exactly (beyond 64-bit integers, or so once "
+              "counted in the run's smallest decimal unit)\n";
     }
   }
 

@@ -4,22 +4,6 @@
 namespace qvn::cli {
 namespace {
 
-const char* outcome_name(RunCheck::Outcome outcome) {
-  switch (outcome) {
-    case RunCheck::Outcome::no_numbers:
-      return "no_numbers";
-    case RunCheck::Outcome::none_missing:
-      return "none_missing";
-    case RunCheck::Outcome::missing:
-      return "missing";
-    case RunCheck::Outcome::too_many:
-      return "too_many";
-    case RunCheck::Outcome::too_large:
-      break;
-  }
-  return "too_large";
-}
-
 std::int64_t status_number(ExitStatus status) {
   return static_cast<std::int64_t>(status);
 }
@@ -52,10 +36,11 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
 }
 
 void JsonReport::number(SerialNumber n) {
-  if (n.in_binary64) {
-    json_.value(n.value);
+  // A fraction as the shortest decimal that reads back as its binary64 value.
+  if (n.decimals > 0) {
+    json_.value(serial_value(n));
   } else {
-    json_.value(n.whole);
+    json_.value(n.scaled);
   }
 }
 

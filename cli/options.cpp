@@ -55,6 +55,9 @@ class Parser {
     if (o.help || o.version) return ParsedOptions{o, {}};
     if (o.settings.sequences && !rule_given) o.settings.rule = Rule::frame;
     if (const std::string why = conflict(o); !why.empty()) return fail(why);
+    // Only where each missing number takes a line of its own (plain text, or the report file
+    // that --output writes without --json) are there too many to list.
+    if (o.json || (o.ranges && !o.output)) o.settings.missing_bound.reset();
     return ParsedOptions{o, {}};
   }
 

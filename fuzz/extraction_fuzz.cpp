@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (serial->mark_begin > serial->mark_end || serial->mark_end > name.size()) std::abort();
   if (serial->kind == qvn::Extracted::Kind::too_large) return 0;
   const qvn::SerialNumber n = serial->number;
-  if (n.in_binary64 && (std::isnan(n.value) || std::isinf(n.value))) std::abort();
+  if (n.decimals < 0 || (n.decimals > 0 && n.scaled % 10 == 0)) std::abort();
+  if (!std::isfinite(qvn::serial_value(n))) std::abort();
   const bool scan =
       rule == qvn::Rule::leading || rule == qvn::Rule::trailing || rule == qvn::Rule::frame;
-  if (scan && (n.in_binary64 || n.whole < 0)) std::abort();
+  if (scan && (n.decimals > 0 || n.scaled < 0)) std::abort();
   return 0;
 }

@@ -294,6 +294,36 @@ TEST_F(Shell, ACheckRunFromDropToReport) {
   EXPECT_EQ(ini(), " 1 ,\"" + out + "/\", 5 , 5 ,\x1A");
 }
 
+TEST_F(Shell, FractionsUnderThePositionRuleAreSteppedInExactDecimals) {
+  // Positions 5 and 5: "abcd1.001.dat" carries 1.001.
+  struct Case {
+    std::vector<std::string> files;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {{"abcd1.001.dat", "abcd4.001.dat"}, " 2.001 \r\n 3.001 \r\n"},
+      {{"abcd0.0001.dat", "abcd3.0001.dat"}, " 1.0001 \r\n 2.0001 \r\n"},
+      {{"abcd0.001.dat", "abcd3.001.dat"}, " 1.001 \r\n 2.001 \r\n"},
+      {{"abcd0.025.dat", "abcd3.025.dat"}, " 1.025 \r\n 2.025 \r\n"},
+      {{"abcd0.4.dat", "abcd3.dat"}, " 1.4 \r\n 2.4 \r\n"},
+      {{"abcd0.dat", "abcd1.5.dat", "abcd5.dat"}, " 1 \r\n 2 \r\n 3 \r\n 4 \r\n"},
+      {{"abcd0.5.dat", "abcd2.dat"}, " 1.5 \r\n"},
+      {{"abcd-2.dat", "abcd2.dat"}, "-1 \r\n 0 \r\n 1 \r\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ini(kRule3Ini);
+    const std::string scans = folder("f" + std::to_string(n), c.files);
+    const std::string out = folder("out" + std::to_string(n++), {});
+    tk_ = HeadlessToolkit();
+    tk_.drop("EDIT1", {scans}).click("BUTTON1");
+    tk_.save_as(out + "/frac.txt").ok().click("BUTTON2");
+    EXPECT_EQ(run(), kExitOk) << c.files.front();
+    EXPECT_TRUE(logged(box(texts::kDone))) << c.files.front();
+    EXPECT_EQ(read_bytes(out + "/frac.txt"), scans + "\r\n" + c.lines + "\x1A") << c.files.front();
+  }
+}
+
 TEST_F(Shell, EveryEndOfARunClosesThenRestoresThenTells) {
   struct Case {
     std::vector<std::string> files;

@@ -131,8 +131,20 @@ TEST(Extraction, DigitRunsAreHeldExactlyUpToSixtyFourBits) {
       {"x-9007199254740993.x", Rule::position, {2, 3}, serial_of(-9007199254740993)},
       {"x9007199254740993%.x", Rule::position, {2, 3}, serial_of(9007199254740993)},
       {"x 12.x", Rule::position, {2, 3}, serial_of(12)},
-      {"x2.5.x", Rule::position, {2, 3}, serial_of_value(2.5)},
+      {"x2.5.x", Rule::position, {2, 3}, *serial_of_value(2.5)},
       {"x9007199254740993.5.x", Rule::position, {2, 3}, std::nullopt},
+      // Runs past 64 bits whose value wraps to exactly 0 are as long as any other.
+      {"18446744073709551616.txt", Rule::leading, {}, std::nullopt},
+      {"00018446744073709551616.txt", Rule::leading, {}, std::nullopt},
+      {"x18446744073709551616.txt", Rule::trailing, {}, std::nullopt},
+      {"x36893488147419103232.txt", Rule::trailing, {}, std::nullopt},
+      {"x18446744073709551616.txt", Rule::position, {2, 5}, std::nullopt},
+      {"x-18446744073709551616.txt", Rule::position, {2, 5}, std::nullopt},
+      {"x+184467440737095516160.txt", Rule::position, {2, 5}, std::nullopt},
+      {"shot.18446744073709551616.exr", Rule::frame, {}, std::nullopt},
+      {"shot.184467440737095516160.exr", Rule::frame, {}, std::nullopt},
+      {"shot.18446744073709551617.exr", Rule::frame, {}, std::nullopt},
+      {"9999999999999999999.txt", Rule::leading, {}, std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<Extracted> e = extract_serial(c.name, c.rule, c.positions);

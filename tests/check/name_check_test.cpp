@@ -96,6 +96,29 @@ TEST(Sequences, TheExpectedRangeAppliesToEachSequence) {
   EXPECT_EQ(check.outside_count, 2U);
 }
 
+TEST(Sequences, ARunPast64BitsIsRefusedWhateverItWrapsTo) {
+  // 2^64 and 2^64 * 10 wrap to exactly 0 in 64 bits; they must not stand in for 0.
+  const std::vector<std::string> names = {"0.txt",
+                                          "1.txt",
+                                          "18446744073709551616.txt",
+                                          "shot.0000.exr",
+                                          "shot.184467440737095516160.exr",
+                                          "shot.0001.exr",
+                                          "take.0001.exr",
+                                          "take.0003.exr"};
+  const FolderCheck plain = check_names(names, CheckSettings{Rule::leading, {}, {}, true, false});
+  EXPECT_EQ(plain.outcome, Outcome::too_large);
+  EXPECT_TRUE(plain.duplicates.empty());
+  const FolderCheck split = check_names(names, CheckSettings{Rule::frame, {}, {}, true, true});
+  ASSERT_EQ(split.sequences.size(), 3U);
+  const std::vector<Outcome> want = {Outcome::too_large, Outcome::too_large, Outcome::missing};
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(split.sequences[i].check.outcome, want[i]) << sequence_pattern(split.sequences[i]);
+    EXPECT_TRUE(split.sequences[i].check.duplicates.empty()) << i;
+  }
+  EXPECT_EQ(split.outcome, Outcome::too_large);
+}
+
 TEST(Duplicates, EntriesThatCarryTheSameNumber) {
   struct Case {
     std::vector<std::string> names;

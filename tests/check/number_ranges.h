@@ -7,9 +7,10 @@
 
 namespace qvn::test {
 
-// Whole values within ±2^53 become whole numbers, as serial_of_value makes them.
+// Whole values become whole numbers and fractions their shortest decimals, as serial_of_value
+// makes them.
 inline NumberRange range(double first, std::uint64_t count) {
-  return NumberRange{serial_of_value(first), count};
+  return NumberRange{*serial_of_value(first), count};
 }
 
 }  // namespace qvn::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ Extracted extracted(SerialNumber number) {
   return e;
 }
 
-RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& expected = {}) {
-  SerialRun run(false);
+RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& expected = {},
+                std::optional<std::uint64_t> missing_bound = kMaxMissing) {
+  SerialRun run(false, missing_bound);
   for (const SerialNumber& n : numbers) run.add(extracted(n), "");
   Pacer pacer;
   return run.finish(expected, pacer);
@@ -34,7 +36,7 @@ RunCheck run_of(const std::vector<SerialNumber>& numbers, const ExpectedRange& e
 std::vector<SerialNumber> values(const std::vector<double>& list) {
   std::vector<SerialNumber> out;
   out.reserve(list.size());
-  for (const double v : list) out.push_back(serial_of_value(v));
+  for (const double v : list) out.push_back(*serial_of_value(v));
   return out;
 }
 
@@ -78,8 +80,6 @@ TEST(GapWalk, MissingNumbersBetweenSmallestAndLargest) {
       {{-0.0, 0.0, 2}, {1}},
       {{12345678899.0, 12345678902.0}, {12345678900.0, 12345678901.0}},
       {{9007199254740989.0, 9007199254740992.0}, {9007199254740990.0, 9007199254740991.0}},
-      {{1e300}, {}},
-      {{1e300, 1e300}, {}},
   };
   for (const Case& c : cases) {
     Outcome outcome{};
@@ -105,20 +105,68 @@ TEST(GapWalk, WholeNumbersBeyondBinary64AreWalkedExactly) {
   for (const Case& c : cases) EXPECT_EQ(missing_of(wholes(c.serials)), wholes(c.want));
 }
 
-TEST(GapWalk, FractionsBesideWholeNumbersBeyondBinary64AreRefused) {
+TEST(GapWalk, FractionsAreWalkedInExactDecimalSteps) {
   struct Case {
-    std::vector<SerialNumber> serials;
-    Outcome want;
+    std::vector<double> serials;
+    std::vector<double> want;
   };
   const Case cases[] = {
-      {{serial_of_value(0.5), serial_of(9007199254740993)}, Outcome::too_large},
-      {{serial_of_value(0.5), serial_of(-9007199254740993)}, Outcome::too_large},
-      {{serial_of_value(0.5), serial_of(9007199254740992)}, Outcome::too_many},
-      {{serial_of_value(0.5), serial_of(3)}, Outcome::missing},
+      {{1.001, 4.001}, {2.001, 3.001}},
+      {{0.0001, 3.0001}, {1.0001, 2.0001}},
+      {{0.001, 3.001}, {1.001, 2.001}},
+      {{0.005, 3.005}, {1.005, 2.005}},
+      {{0.007, 3.007}, {1.007, 2.007}},
+      {{0.009, 3.009}, {1.009, 2.009}},
+      {{0.011, 3.011}, {1.011, 2.011}},
+      {{0.015, 3.015}, {1.015, 2.015}},
+      {{0.025, 3.025}, {1.025, 2.025}},
+      {{0.4, 3}, {1.4, 2.4}},
+      {{3, 0.4, 1.4}, {2.4}},
+      {{-2.5, 0.5}, {-1.5, -0.5}},
+      {{1.25, 1.5, 4.25}, {2.25, 3.25}},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_of(c.serials).outcome, c.want);
+  for (const Case& c : cases) {
+    Outcome outcome{};
+    EXPECT_EQ(missing_of(values(c.serials), &outcome), values(c.want)) << c.serials.front();
+    EXPECT_EQ(outcome, Outcome::missing) << c.serials.front();
+  }
+  // Steps of a number of 17 significant digits that binary64 cannot hold.
+  EXPECT_EQ(missing_of(values({0.1 + 0.2, 2.3})),
+            std::vector<SerialNumber>{serial_of_decimal(130000000000000004, 17)});
+  // A number between two steps is passed over, and the gap around it stays whole.
+  EXPECT_EQ(run_of(values({0, 1.5, 5})).gaps, std::vector<NumberRange>{range(1, 4)});
+  EXPECT_EQ(run_of(values({0.5, 1.75, 2.5})).gaps, std::vector<NumberRange>{range(1.5, 1)});
+}
 
-  SerialRun run(false);
+TEST(GapWalk, FractionsAreRefusedOnlyWhenAScaledNumberDoesNotFit) {
+  struct Case {
+    std::vector<SerialNumber> serials;
+    ExpectedRange expected;
+    Outcome want;
+    std::uint64_t missing;
+  };
+  const SerialNumber half = *serial_of_value(0.5);
+  const Case cases[] = {
+      // Scaled by 10 these still fit a 64-bit integer.
+      {{half, serial_of(9007199254740993)}, {}, Outcome::missing, 9007199254740992},
+      {{half, serial_of(-9007199254740993)}, {}, Outcome::missing, 9007199254740993},
+      {{half, serial_of(922337203685477580)}, {}, Outcome::missing, 922337203685477579},
+      // These do not.
+      {{half, serial_of(922337203685477581)}, {}, Outcome::too_large, 0},
+      {{half, serial_of(-922337203685477581)}, {}, Outcome::too_large, 0},
+      {{half}, {INT64_MIN, {}}, Outcome::too_large, 0},
+      {{half}, {{}, INT64_MAX}, Outcome::too_large, 0},
+      {{*serial_of_value(1e-19), serial_of(1)}, {}, Outcome::too_large, 0},
+      {{*serial_of_value(1e-18), serial_of(9)}, {}, Outcome::missing, 8},
+      {{*serial_of_value(1e-18), serial_of(10)}, {}, Outcome::too_large, 0},
+  };
+  for (const Case& c : cases) {
+    const RunCheck check = run_of(c.serials, c.expected, std::nullopt);
+    EXPECT_EQ(check.outcome, c.want) << testing::PrintToString(c.serials);
+    EXPECT_EQ(check.missing_count, c.missing) << testing::PrintToString(c.serials);
+  }
+
+  SerialRun run(false, kMaxMissing);
   Extracted huge;
   huge.kind = Extracted::Kind::too_large;
   run.add(extracted(serial_of(1)), "");
@@ -166,33 +214,38 @@ TEST(GapWalk, KeepsGapsAsRangesWhetherSortedOrMapped) {
   }
 }
 
-TEST(GapWalk, RefusesTooManyOrInexactSteps) {
+TEST(MissingBound, RefusesOnlyWhereEachNumberIsListedOnItsOwn) {
   struct Case {
-    std::vector<double> serials;
-    Outcome want;
+    std::vector<SerialNumber> serials;
+    std::uint64_t missing;
   };
-  const double big = 9007199254740992.0;  // 2^53
+  std::vector<SerialNumber> evens;  // many small gaps that add up to more than the bound
+  for (int i = 0; i <= 2000002; i += 2) evens.push_back(serial_of(i));
   const Case cases[] = {
-      {{0, 1000001}, Outcome::missing},  // exactly 1,000,000 missing
-      {{0, 1000002}, Outcome::too_many},
-      {{0, 1e15}, Outcome::too_many},
-      {{0.5, 1000001.75}, Outcome::too_many},
-      {{big - 1, big + 2}, Outcome::too_many},  // in binary64, as the position rule held them
-      {{-big - 2, -big + 1}, Outcome::too_many},
-      {{big - 3, big}, Outcome::missing},
-      {{0x1p60, 0x1p60 + 256}, Outcome::too_many},
+      {wholes({0, 1000001}), 1000000},
+      {wholes({0, 1000002}), 1000001},
+      {wholes({0, 1000000000000000}), 999999999999999},
+      {wholes({INT64_MIN, 0, INT64_MAX}), 18446744073709551613U},
+      {values({0.5, 1000001.75}), 1000001},
+      {evens, 1000001},
   };
   for (const Case& c : cases) {
-    Outcome outcome{};
-    missing_of(values(c.serials), &outcome);
-    EXPECT_EQ(outcome, c.want) << c.serials.front() << " " << c.serials.back();
+    const std::string shown = plain_serial_text(c.serials.back());
+    // Gaps as ranges cost nothing per number: no bound, every gap and the exact count.
+    const RunCheck ranges = run_of(c.serials, {}, std::nullopt);
+    EXPECT_EQ(ranges.outcome, Outcome::missing) << shown;
+    EXPECT_EQ(ranges.missing_count, c.missing) << shown;
+    std::uint64_t in_gaps = 0;
+    for (const NumberRange& gap : ranges.gaps) in_gaps += gap.count;
+    EXPECT_EQ(in_gaps, c.missing) << shown;
+    EXPECT_LE(ranges.gaps.size(), c.serials.size()) << shown;
+    // One line per number: refused beyond the bound, still with the exact count.
+    const RunCheck lines = run_of(c.serials, {}, kMaxMissing);
+    EXPECT_EQ(lines.outcome, c.missing > kMaxMissing ? Outcome::too_many : Outcome::missing)
+        << shown;
+    EXPECT_EQ(lines.missing_count, c.missing) << shown;
+    EXPECT_EQ(lines.gaps.empty(), c.missing > kMaxMissing) << shown;
   }
-  // Many small gaps that add up to more than the bound.
-  std::vector<std::int64_t> evens;
-  for (int i = 0; i <= 2000002; i += 2) evens.push_back(i);
-  Outcome outcome{};
-  missing_of(wholes(evens), &outcome);
-  EXPECT_EQ(outcome, Outcome::too_many);
 }
 
 TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
@@ -209,7 +262,17 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
       {{0, 3, 4, 6, 9, 10}, {2, 7}, {2, 5, 7}, {0, 9, 10}},
       {{3, 4}, {10, 12}, {10, 11, 12}, {3, 4}},  // nothing inside the range
       {{3, 4}, {4, 4}, {}, {3}},
-      {{5, 6}, {{}, 3}, {}, {5, 6}},  // the range is empty
+      // One end alone beyond every number found: the run is that end alone.
+      {{1, 3, 7}, {8, {}}, {8}, {1, 3, 7}},
+      {{1, 3, 7}, {{}, 0}, {0}, {1, 3, 7}},
+      {{5, 6}, {{}, 3}, {3}, {5, 6}},
+      {{3, 4, 6}, {5, {}}, {5}, {3, 4}},
+      {{3, 4, 6}, {{}, 3}, {}, {4, 6}},
+      {{1, 2, 240}, {1001, {}}, {1001}, {1, 2, 240}},
+      {{9223372036854775806},
+       {9223372036854775807, {}},
+       {9223372036854775807},
+       {9223372036854775806}},
       {{9223372036854775807}, {{}, 9223372036854775807}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -225,8 +288,9 @@ TEST(ExpectedRange, MissingAtBothEndsAndNumbersOutside) {
   const RunCheck fractions = run_of(values({0.5, 2.5, 2.5, 3}), {1, 5});
   EXPECT_EQ(numbers_in(fractions.gaps), values({1, 2, 4, 5}));
   EXPECT_EQ(numbers_in(fractions.outside), values({0.5}));
-  EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps,
-            (std::vector<NumberRange>{{serial_of_value(1.5), 1}, {serial_of_value(2.5), 2}}));
+  EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {8, {}}).gaps), values({8}));
+  EXPECT_EQ(numbers_in(run_of(values({0.5, 2}), {{}, -1}).gaps), values({-1}));
+  EXPECT_EQ(run_of(values({0.5, 2}), {{}, 4}).gaps, std::vector<NumberRange>{range(1.5, 3)});
 }
 
 TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
@@ -250,15 +314,37 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
         {"1e9", serial_of(1000000000)},
         {"8.png", serial_of(8)}},
        {{serial_of(7), {"7.jpg", "007.jpg", "0007.jpg"}}, {serial_of(8), {"8.jpg", "8.png"}}}},
-      {{{"a", serial_of_value(0.5)},
+      {{{"a", *serial_of_value(0.5)},
         {"b", serial_of(1)},
-        {"c", serial_of_value(0.5)},
+        {"c", *serial_of_value(0.5)},
         {"d", serial_of(1)}},
-       {{serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
+       {{*serial_of_value(0.5), {"a", "c"}}, {serial_of(1), {"b", "d"}}}},
       {{{"a", serial_of(1)}, {"b", serial_of(2)}}, {}},
+      // Three and four entries on one number give one duplicate each, whether the numbers lie
+      // close together (a bitmap) or far apart (a sort).
+      {{{"a", serial_of(5)}, {"b", serial_of(5)}, {"c", serial_of(5)}, {"d", serial_of(6)}},
+       {{serial_of(5), {"a", "b", "c"}}}},
+      {{{"a", serial_of(5)},
+        {"b", serial_of(5)},
+        {"c", serial_of(5)},
+        {"d", serial_of(1000000000000)}},
+       {{serial_of(5), {"a", "b", "c"}}}},
+      {{{"a", serial_of(6)},
+        {"b", serial_of(5)},
+        {"c", serial_of(6)},
+        {"d", serial_of(6)},
+        {"e", serial_of(6)},
+        {"f", serial_of(5)}},
+       {{serial_of(5), {"b", "f"}}, {serial_of(6), {"a", "c", "d", "e"}}}},
+      {{{"a", serial_of(-1000000000000)},
+        {"b", serial_of(6)},
+        {"c", serial_of(6)},
+        {"d", serial_of(6)},
+        {"e", serial_of(6)}},
+       {{serial_of(6), {"b", "c", "d", "e"}}}},
   };
   for (const Case& c : cases) {
-    SerialRun run(true);
+    SerialRun run(true, kMaxMissing);
     for (const Entry& e : c.entries) run.add(extracted(e.number), e.name);
     Pacer pacer;
     EXPECT_EQ(run.finish({}, pacer).duplicates, c.want) << c.entries.front().name;
@@ -267,30 +353,25 @@ TEST(Duplicates, NumbersCarriedByMoreThanOneEntryWithTheirNames) {
 
 TEST(SerialSort, AgreesWithComparisonSort) {
   std::mt19937_64 random(42);
-  std::uniform_real_distribution<double> wide(-1e12, 1e12);
-  std::vector<double> serials = {0.0, -0.0, 1e300, -1e300, 5e-324, -5e-324, 3, 3, 3};
-  std::vector<std::int64_t> whole = {INT64_MIN, INT64_MAX, 0, -1, 1};
+  std::vector<std::int64_t> whole = {INT64_MIN, INT64_MAX, 0, -1, 1, 3, 3, 3};
   for (int i = 0; i < 20000; ++i) {
-    serials.push_back(i % 3 == 0 ? std::round(wide(random)) : wide(random));
-    whole.push_back(static_cast<std::int64_t>(random()));
+    const auto r = static_cast<std::int64_t>(random());
+    whole.push_back(i % 3 == 0 ? r % 1000 : r);
   }
-  std::vector<double> want = serials;
-  std::sort(want.begin(), want.end());
   std::vector<std::int64_t> want_whole = whole;
   std::sort(want_whole.begin(), want_whole.end());
   Pacer pacer;
-  sort_serials(serials, pacer);
   sort_serials(whole, pacer);
-  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(serials[i], want[i]) << i;
   EXPECT_EQ(whole, want_whole);
 }
 
 TEST(SerialSort, ServesWhileItWorks) {
   int served = 0;
   Pacer pacer([&] { ++served; }, std::chrono::nanoseconds(0));
-  std::vector<double> serials(100000);
-  for (std::size_t i = 0; i < serials.size(); ++i)
-    serials[i] = static_cast<double>(serials.size() - i);
+  std::vector<std::int64_t> serials(100000);
+  for (std::size_t i = 0; i < serials.size(); ++i) {
+    serials[i] = static_cast<std::int64_t>(serials.size() - i) * 1000003;
+  }
   sort_serials(serials, pacer);
   EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
   EXPECT_GE(served, 100000 / 256);

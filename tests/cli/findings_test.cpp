@@ -94,6 +94,16 @@ TEST(ExpectedRange, NumbersAreMissingUpToTheEndsGiven) {
        1},
       {"a range of one", {"f1.txt"}, {"--first", "1", "--last", "1"}, "", 0},
       {"a negative end", {"f1.txt"}, {"--first", "-1"}, "-1\n0\n", 1},
+      {"the first end alone beyond every number",
+       {"f1.txt", "f3.txt", "f7.txt"},
+       {"--first", "8"},
+       "8\noutside 1\noutside 3\noutside 7\n",
+       1},
+      {"the last end alone below every number",
+       names,
+       {"--last", "1", "--ranges"},
+       "1\noutside 2-3\noutside 5\n",
+       1},
   });
 }
 
@@ -105,11 +115,80 @@ TEST(ExpectedRange, AppliesToEachSequence) {
        "beauty.%04d.exr: 2 to 2, 1 entry, 3 missing\n  1\n  3-4\n"
        "depth.%04d.exr: 1 to 4, 2 entries, 2 missing\n  2-3\n",
        1},
+      {"the first end alone beyond every frame",
+       {"shot.0001.exr", "shot.0002.exr", "shot.0240.exr"},
+       {"--sequences", "--first", "1001", "--ranges"},
+       "shot.%04d.exr: 1 to 240, 3 entries, 1 missing, 3 outside\n  1001\n  outside 1-2\n"
+       "  outside 240\n",
+       1},
       {"numbers outside in one sequence",
        {"a.0000.exr", "a.0001.exr", "a.0002.exr"},
        {"--sequences", "--first", "1"},
        "a.%04d.exr: 0 to 2, 3 entries, 0 missing, 1 outside\n  outside 0\n",
        0},
+  });
+}
+
+TEST(MissingBound, OnlyOneLinePerNumberHasABound) {
+  const std::vector<std::string> far = {"f0.txt", "f2000000.txt", "f2000002.txt"};
+  check_cases({
+      {"gaps as ranges", far, {"--ranges"}, "1-1999999\n2000001\n", 1},
+      {"one line per number", far, {}, "", 2},
+      {"sequences as ranges",
+       {"s.0000.exr", "s.2000000.exr"},
+       {"--sequences", "--ranges"},
+       "s.%04d.exr: 0 to 2000000, 2 entries, 1999999 missing\n  1-1999999\n",
+       1},
+      {"sequences one line per number",
+       {"s.0000.exr", "s.2000000.exr", "t.0001.exr", "t.0003.exr"},
+       {"--sequences"},
+       "s.%04d.exr: 0 to 2000000, 2 entries, too many missing\n"
+       "t.%04d.exr: 1 to 3, 2 entries, 1 missing\n  2\n",
+       2},
+  });
+  const TempFolder folder;
+  test::fill(folder, far);
+  EXPECT_EQ(qvn_check({folder.str()}).err,
+            "qvn-check: " + folder.str() +
+                ": 2000000 missing numbers, more than 1000000 to list one by one (--ranges or "
+                "--json lists them as gaps)\n");
+  EXPECT_EQ(qvn_check({"--ranges", folder.str()}).err, "");
+}
+
+TEST(TooLarge, ARunPast64BitsThatWrapsToZeroIsRefused) {
+  // 18446744073709551616 is 2^64, 0 once wrapped to 64 bits.
+  check_cases({
+      {"beside 0 and 1", {"0.txt", "1.txt", "18446744073709551616.txt"}, {}, "", 2},
+      {"no duplicate of 0",
+       {"shot.0000.exr", "shot.18446744073709551616.exr"},
+       {"--rule", "frame", "--duplicates"},
+       "",
+       2},
+      {"per sequence",
+       {"a.0000.exr", "a.184467440737095516160.exr", "b.0001.exr", "b.0003.exr"},
+       {"--sequences", "--ranges"},
+       "a.%04d.exr: numbers too large to hold exactly\nb.%04d.exr: 1 to 3, 2 entries, 1 missing\n"
+       "  2\n",
+       2},
+  });
+}
+
+TEST(Fractions, ThePositionRuleStepsThemInExactDecimals) {
+  // Positions 5 and 5: "abcd1.001.dat" carries 1.001.
+  const std::vector<std::string> position = {"--rule", "position"};
+  const std::vector<std::string> ranges = {"--rule", "position", "--ranges"};
+  check_cases({
+      {"the largest is never missing",
+       {"abcd1.001.dat", "abcd4.001.dat"},
+       position,
+       "2.001\n3.001\n",
+       1},
+      {"four decimals", {"abcd0.0001.dat", "abcd3.0001.dat"}, position, "1.0001\n2.0001\n", 1},
+      {"steps below 1", {"abcd0.001.dat", "abcd3.001.dat"}, position, "1.001\n2.001\n", 1},
+      {"a fraction below whole numbers", {"abcd0.4.dat", "abcd3.dat"}, position, "1.4\n2.4\n", 1},
+      {"a gap kept whole", {"abcd0.dat", "abcd1.5.dat", "abcd5.dat"}, ranges, "1-4\n", 1},
+      {"a gap of fractions", {"abcd1.001.dat", "abcd4.001.dat"}, ranges, "2.001-3.001\n", 1},
+      {"nothing missing", {"abcd0.5.dat", "abcd1.5.dat", "abcd1.7.dat"}, position, "", 0},
   });
 }
 

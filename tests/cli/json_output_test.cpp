@@ -136,6 +136,66 @@ TEST(JsonOutput, SequencesRangesAndPositions) {
   EXPECT_EQ(positions["positions"], json({{"from", 2.5}, {"to", 5}}));
 }
 
+TEST(JsonOutput, OneEndAloneBeyondEveryNumberIsMissing) {
+  const TempFolder folder;
+  test::fill(folder, {"f1.txt", "f3.txt", "f7.txt"});
+  struct Case {
+    std::vector<std::string> options;
+    int missing_count;
+    json missing;
+    json outside;
+  };
+  const Case cases[] = {
+      {{"--first", "8"}, 1, {range(8, 8)}, {range(1, 1), range(3, 3), range(7, 7)}},
+      {{"--last", "-2"}, 1, {range(-2, -2)}, {range(1, 1), range(3, 3), range(7, 7)}},
+      {{"--first", "5"}, 2, {range(5, 6)}, {range(1, 1), range(3, 3)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--json", folder.str()});
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.status, 1) << c.options[1];
+    const json run = parsed(r)["folders"][0];
+    EXPECT_EQ(run["outcome"], "missing") << c.options[1];
+    EXPECT_EQ(run["missing_count"], c.missing_count) << c.options[1];
+    EXPECT_EQ(run["missing"], c.missing) << c.options[1];
+    EXPECT_EQ(run["outside"], c.outside) << c.options[1];
+  }
+}
+
+TEST(JsonOutput, MoreThanAMillionMissingAreListedAsGaps) {
+  const TempFolder folder;
+  test::fill(folder, {"f0.txt", "f2000000.txt", "f2000002.txt"});
+  const CommandResult r = qvn_check({"--json", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  const json run = parsed(r)["folders"][0];
+  EXPECT_EQ(run["outcome"], "missing");
+  EXPECT_EQ(run["missing_count"], 2000000);
+  EXPECT_EQ(run["missing"], json({range(1, 1999999), range(2000001, 2000001)}));
+  const TempFolder frames;
+  test::fill(frames, {"g.0001.exr", "g.5000000.exr", "h.0001.exr"});
+  const json sequences = parsed(qvn_check({"--json", "--sequences", frames.str()}));
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["outcome"], "missing");
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["missing_count"], 4999998);
+  EXPECT_EQ(sequences["folders"][0]["sequences"][0]["missing"], json({range(2, 4999999)}));
+  EXPECT_EQ(sequences["status"], 1);
+}
+
+TEST(JsonOutput, FractionsAreTheirShortestDecimals) {
+  const TempFolder folder;
+  test::fill(folder, {"abcd1.001.dat", "abcd4.001.dat", "abcd6.001.dat"});
+  const CommandResult r = qvn_check({"--json", "--rule", "position", folder.str()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const json run = parsed(r)["folders"][0];
+  EXPECT_EQ(run["first"], 1.001);
+  EXPECT_EQ(run["last"], 6.001);
+  EXPECT_EQ(run["missing_count"], 3);
+  EXPECT_EQ(run["missing"],
+            json({{{"first", 2.001}, {"last", 3.001}}, {{"first", 5.001}, {"last", 5.001}}}));
+  EXPECT_NE(r.out.find(R"({"first":2.001,"last":3.001})"), std::string::npos) << r.out;
+}
+
 TEST(JsonOutput, EveryOutcomeIsADocument) {
   const TempFolder folder;
   test::fill(folder, {"readme.txt"});
@@ -164,7 +224,7 @@ TEST(JsonOutput, EveryOutcomeIsADocument) {
   EXPECT_EQ(parsed(too_large)["folders"][0]["outcome"], "too_large");
   EXPECT_EQ(too_large.err, "qvn-check: " + folder.str() +
                                ": numbers too large to hold exactly (beyond 64-bit integers, or "
-                               "fractions beside whole numbers beyond 2^53)\n");
+                               "so once counted in the run's smallest decimal unit)\n");
 }
 
 TEST(JsonOutput, ToAFileOnlyWhenComplete) {

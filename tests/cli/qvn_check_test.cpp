@@ -85,7 +85,11 @@ TEST(QvnCheck, BadPositionsNeverEndTheCheck) {
 TEST(QvnCheck, LargeSerialNumbersStayExact) {
   const TempFolder folder;
   fill(folder, {"file12345678901.dat", "file12345678904.dat", "shot20240101.exr"});
-  EXPECT_EQ(qvn_check({"--ranges", folder.str()}).status, 2);  // about 12 billion missing
+  // About 12 billion missing: too many to list one by one, two gaps as ranges.
+  EXPECT_EQ(qvn_check({folder.str()}).status, 2);
+  const CommandResult ranges = qvn_check({"--ranges", folder.str()});
+  EXPECT_EQ(ranges.status, 1);
+  EXPECT_EQ(ranges.out, "20240102-12345678900\n12345678902-12345678903\n");
   std::filesystem::remove(folder.path() / "shot20240101.exr");
   EXPECT_EQ(qvn_check({folder.str()}).out, "12345678902\n12345678903\n");
 }
