@@ -182,7 +182,8 @@ TEST(QvnCheck, TheReportFileDescribesThisRunWhateverItFound) {
       {{}, "none", 0, root + "/none\r\n\x1A"},
       {{}, "words", 3, root + "/words\r\n\x1A"},
       {{"--first", "8"}, "outside", 0, root + "/outside\r\n\x1A"},  // 7 lies outside
-      {{"--last", "6"}, "outside", 0, root + "/outside\r\n\x1A"},   // found beyond the end only
+      // Nothing found at or below the end given alone: the end itself is missing.
+      {{"--last", "6"}, "outside", 1, root + "/outside\r\n 6 \r\n\x1A"},
       {{}, "gaps", 1, root + "/gaps\r\n 2 \r\n\x1A"},
       {{}, "huge", 2, ""},
       {{}, "gone", 2, ""},
