@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 #include <functional>
@@ -43,6 +44,20 @@
 
 namespace qvn {
 namespace {
+
+// Answers the save dialog as a user does: clicks into its name field, selects what the field
+// holds, types `name` key by key through the dialog's window, closes the list of suggestions
+// where one has come up, and presses Enter. Only plain ASCII names are typed.
+void type_name_and_enter(QFileDialog* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(field, nullptr) << "Qt's dialog has changed its parts";
+  QWindow* window = dialog->windowHandle();
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar c : name) QTest::keyClick(window, c.toLatin1());
+  if (QApplication::activePopupWidget() != nullptr) QTest::keyClick(window, Qt::Key_Escape);
+  QTest::keyClick(window, Qt::Key_Return);
+}
 
 class QtFrontEnd : public ::testing::Test {
  protected:
@@ -288,8 +303,7 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
   answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
     start = dialog->directory().absolutePath();
     filters = dialog->nameFilters();
-    dialog->selectFile(QStringLiteral("result"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("result"));
   });
   const std::optional<std::string> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_TRUE(chosen);
@@ -306,9 +320,8 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
 // stays open; an existing file is replaced only after the overwrite question.
 TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
   const test::TempFolder folder;
-  folder.touch("LIST.TXT", "old");
+  folder.touch("kept.txt", "old");
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
-  const QString missing = QString::fromStdString(folder.str() + "/nosuchdir/LIST.TXT");
   QString title;
   QString name_label;
   QString warning;
@@ -321,21 +334,19 @@ TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
       warning = box->text();
       press(box, QMessageBox::Ok);
     });
-    dialog->selectFile(missing);
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("nosuchdir/gaps.txt"));
     stayed = dialog->isVisible();
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       question = box->text();
       press(box, QMessageBox::Yes);
     });
-    dialog->selectFile(QString::fromStdString(folder.str() + "/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();
+    type_name_and_enter(dialog, QStringLiteral("kept.txt"));
   });
   const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_EQ(title.toStdString(), "名前を付けて保存");
   EXPECT_EQ(name_label.toStdString(), "ファイル名(&N):");
-  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT は既に存在します。")) &&
+  EXPECT_TRUE(question.contains(QStringLiteral("kept.txt は既に存在します。")) &&
               question.contains(QStringLiteral("置き換えますか")))
       << question.toStdString();
   EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
@@ -343,7 +354,7 @@ TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
               warning.contains(QStringLiteral("ディレクトリが見つかりません")))
       << warning.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, folder.path() / "LIST.TXT");
+  EXPECT_EQ(*chosen, folder.path() / "kept.txt");
 }
 
 // Once a folder's entries are in, every column of the dialog is as wide as what it shows, and
@@ -389,35 +400,31 @@ TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
 TEST_F(QtFrontEnd, TheSaveDialogTakesATypedNameWithAQuoteAsOneName) {
   const test::TempFolder folder;
   std::filesystem::create_directory(folder.path() / "a\"b");
-  folder.touch("a\"b/LIST.TXT", "old");
+  folder.touch("a\"b/kept.txt", "old");
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
   QString warning;
   QString question;
   bool stayed = false;
   answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       warning = box->text();
       press(box, QMessageBox::Ok);
     });
-    name->setText(QString::fromStdString(folder.str() + "/n\"o/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QString::fromStdString(folder.str() + "/n\"o/gaps.txt"));
     stayed = dialog->isVisible();
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       question = box->text();
       press(box, QMessageBox::Yes);
     });
-    name->setText(QStringLiteral("a\"b/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();
+    type_name_and_enter(dialog, QStringLiteral("a\"b/kept.txt"));
   });
   const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
   EXPECT_TRUE(warning.contains(QStringLiteral("n\"o"))) << warning.toStdString();
-  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT"))) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("kept.txt"))) << question.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, folder.path() / "a\"b" / "LIST.TXT");
+  EXPECT_EQ(*chosen, folder.path() / "a\"b" / "kept.txt");
 }
 
 // Qt's file dialog keeps a history of folders in the user's settings; the program writes nothing
@@ -532,8 +539,7 @@ TEST(QtProgram, FromDropToReport) {
   steps.emplace_back([&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return false;
-    dialog->selectFile(QString::fromStdString(home.str() + "/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("scan-gaps.txt"));
     return true;
   });
   steps.emplace_back([&] {
@@ -562,7 +568,7 @@ TEST(QtProgram, FromDropToReport) {
   driver.start(20);
   EXPECT_EQ(run_program(tk, fs, {"quorvane.EXE"}), kExitOk);
   EXPECT_EQ(next, steps.size());
-  EXPECT_EQ(test::read_bytes(home.path() / "LIST.TXT"),
+  EXPECT_EQ(test::read_bytes(home.path() / "scan-gaps.txt"),
             home.str() + "/\x83\x58\x83\x4C\x83\x83\x83\x93\r\n 3 \r\n 4 \r\n\x1A");
   EXPECT_EQ(test::read_bytes(home.path() / "qvn.ini"), " 1 ,\"" + home.str() + "/\", 5 , 5 ,\x1A");
   ASSERT_EQ(::chdir("/"), 0);
