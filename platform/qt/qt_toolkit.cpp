@@ -15,7 +15,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/qt/qt_icon.h"
@@ -96,9 +98,29 @@ bool is_user_input(const QEvent* e) {
   }
 }
 
-bool is_repeated_key(const QEvent* e) {
-  return (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
-         static_cast<const QKeyEvent*>(e)->isAutoRepeat();
+bool is_key(const QEvent* e) {
+  return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+         e->type() == QEvent::ShortcutOverride;
+}
+
+// Tab held down in one of the program's windows: only its first key-down moves the focus.
+bool is_held_tab(const QWidget* widget, const QEvent* e) {
+  if (e->type() != QEvent::KeyPress || dynamic_cast<const FormWindow*>(widget->window()) == nullptr)
+    return false;
+  const auto* key = static_cast<const QKeyEvent*>(e);
+  return key->isAutoRepeat() && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+}
+
+// When a modal window goes, the window it belongs to takes the activation back; without a
+// window manager none would be active, and the keyboard would do nothing until a click.
+void give_back_activation(const QWidget* modal) {
+  QWidget* owner = modal->parentWidget() != nullptr ? modal->parentWidget()->window() : nullptr;
+  if (owner == nullptr) return;
+  // Once the modal window is gone, and only where no other modal window stands above the owner.
+  QTimer::singleShot(0, owner, [owner] {
+    const QWidget* top = QApplication::activeModalWidget();
+    if (owner->isVisible() && (top == nullptr || top == owner)) owner->activateWindow();
+  });
 }
 
 }  // namespace
@@ -267,12 +289,15 @@ void QtToolkit::close_window(WindowId window) {
 }
 
 void QtToolkit::finish_closes() {
+  if (closing_.empty()) return;
   for (const WindowId id : closing_) {
     Window& w = windows_.at(static_cast<std::size_t>(id));
     delete w.widget.data();
     w.controls.clear();
   }
   closing_.clear();
+  // As after a modal window: the main window takes the activation back.
+  if (QWidget* main = parent_for(0)) main->activateWindow();
 }
 
 const WindowDef& QtToolkit::definition(WindowId window) const {
@@ -357,7 +382,6 @@ void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
   QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok,
                   parent_for(owner));
   box.setWindowModality(Qt::ApplicationModal);
-  box_ = &box;
   box.exec();
 }
 
@@ -429,10 +453,11 @@ bool QtToolkit::main_window_closed() {
 bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   const FormWindow* main = windows_.empty() ? nullptr : windows_.front().widget.data();
-  // A key held down since before the box opened repeats; only a key pressed in the box answers
-  // it, so a held Escape cannot close every box the moment it appears.
-  if (box_ != nullptr && widget != nullptr && widget->window() == box_ && is_repeated_key(event))
-    return true;
+  if (widget != nullptr && (stale_key(widget, event) || is_held_tab(widget, event))) return true;
+  if (widget != nullptr && event->type() == QEvent::Hide && widget->isWindow() &&
+      widget->isModal()) {
+    give_back_activation(widget);
+  }
   // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
   if (busy() && widget != nullptr && main != nullptr && widget->window() == main &&
       is_user_input(event)) {
@@ -453,6 +478,28 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
     button->setDown(false);
     button->click();
   }
+  return true;
+}
+
+// A key that went down before a modal window came up, or its auto-repeat, does not answer it:
+// a held Return would save at once, a held Escape cancel. Only a key pressed while the window
+// is up counts, and its own auto-repeat then acts as usual.
+bool QtToolkit::stale_key(const QWidget* widget, QEvent* event) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!is_key(event) || modal == nullptr || widget->window() != modal) return false;
+  if (modal != keys_window_) {
+    keys_window_ = modal;
+    fresh_keys_.clear();
+  }
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (std::find(fresh_keys_.begin(), fresh_keys_.end(), key->key()) != fresh_keys_.end())
+    return false;
+  if (event->type() != QEvent::KeyRelease && !key->isAutoRepeat()) {
+    fresh_keys_.push_back(key->key());
+    return false;
+  }
+  // Taken: no shortcut fires on it either.
+  event->accept();
   return true;
 }
 

@@ -67,8 +67,11 @@ class QtToolkit final : public QObject, public ToolkitCore {
 
   std::vector<Window> windows_;
   std::vector<WindowId> closing_;
-  QPointer<QWidget> box_;  // the message box up now
-  QTranslator qt_texts_;   // Qt's own texts in Japanese
+  bool stale_key(const QWidget* widget, QEvent* event);
+
+  QPointer<QWidget> keys_window_;  // the modal window that the keys below went down in
+  std::vector<int> fresh_keys_;
+  QTranslator qt_texts_;  // Qt's own texts in Japanese
 };
 
 }  // namespace qvn

@@ -71,10 +71,6 @@ bool FormWindow::event(QEvent* e) {
     setFocus(Qt::ActiveWindowFocusReason);
     return handled;
   }
-  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab &&
-      static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
-    return true;
-  }
   return QWidget::event(e);
 }
 

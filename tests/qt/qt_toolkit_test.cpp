@@ -59,6 +59,28 @@ void type_name_and_enter(QFileDialog* dialog, const QString& name) {
   QTest::keyClick(window, Qt::Key_Return);
 }
 
+// Holds `key` down in `window` for `held` as an X keyboard delivers it to the focused widget:
+// the key-down (unless it went down before the window came up), auto-repeats of it every 30 ms,
+// and the key-up.
+void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool down_here) {
+  const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+                       : key == Qt::Key_Tab  ? QStringLiteral("\t")
+                                             : QString();
+  auto send = [&](QEvent::Type type, bool repeat) {
+    QWidget* to = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(to, &e);
+  };
+  if (down_here) send(QEvent::KeyPress, false);
+  const QDeadlineTimer until(held);
+  while (!until.hasExpired() && window->isVisible()) {
+    QTest::qWait(30);
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+  }
+  send(QEvent::KeyRelease, false);
+}
+
 class QtFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +94,18 @@ class QtFrontEnd : public ::testing::Test {
   W* widget(const char* name) {
     return qobject_cast<W*>(tk_.control_widget(tk_.control(main_, name)));
   }
+  // The tab stop that has the focus, "window" for the main window itself.
+  std::string focused() {
+    QWidget* f = QApplication::focusWidget();
+    for (const char* name :
+         {"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2", "RADIO3", "COMBO1", "COMBO2"}) {
+      QWidget* w = tk_.control_widget(tk_.control(main_, name));
+      if (w == f || w->isAncestorOf(f)) return name;
+    }
+    return f != nullptr && f == tk_.window_widget(main_) ? "window" : "elsewhere";
+  }
+  // The main window as the window system sees it, for keys typed into it.
+  QWindow* main_window() { return tk_.window_widget(main_)->windowHandle(); }
   // Runs `answer` on the first modal widget of type W once one is up; after ten seconds fails
   // and closes whatever modal widget is up, so that the call waiting on it returns.
   template <class W>
@@ -262,13 +296,7 @@ TEST_F(QtFrontEnd, TabCycleRestsOnTheWindowItself) {
   auto next = [&] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
                     Qt::Key_Tab);
-    QWidget* f = QApplication::focusWidget();
-    for (const char* name :
-         {"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2", "RADIO3", "COMBO1", "COMBO2"}) {
-      QWidget* w = tk_.control_widget(tk_.control(main_, name));
-      if (w == f || w->isAncestorOf(f)) return std::string(name);
-    }
-    return std::string(f == window ? "window" : "elsewhere");
+    return focused();
   };
   std::vector<std::string> cycle;
   cycle.reserve(10);
@@ -458,6 +486,81 @@ TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheBoxDoesNotCloseIt) {
   tk_.message_box(main_, "該当ファイルがありません", "報告", Icon::information);
   EXPECT_TRUE(stayed) << "an auto-repeated key closed the box";
   EXPECT_TRUE(closed) << "a fresh Escape did not close the box";
+}
+
+// A key held down since before the save dialog came up answers nothing: a held Return saves no
+// preset, a held Escape cancels nothing; keys pressed in the dialog then act as usual.
+TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheSaveDialogDoesNotAnswerIt) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  struct Case {
+    Qt::Key held;
+    bool save;  // then a name is typed and Enter pressed; otherwise Escape
+  };
+  for (const Case c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+    bool stayed = false;
+    answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+      hold_key(dialog, c.held, std::chrono::milliseconds(300), false);
+      stayed = dialog->isVisible();
+      if (!stayed) return;
+      if (c.save) return type_name_and_enter(dialog, QStringLiteral("typed.txt"));
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    });
+    const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
+    EXPECT_TRUE(stayed) << "a held key answered the dialog: " << c.held;
+    EXPECT_EQ(chosen, c.save ? std::optional(folder.path() / "typed.txt") : std::nullopt) << c.held;
+  }
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+// Tab held down on a control moves the focus one step: its auto-repeat does nothing.
+TEST_F(QtFrontEnd, HoldingTabMovesTheFocusOneStep) {
+  FormWindow* window = tk_.window_widget(main_);
+  QTest::mouseClick(widget<QLineEdit>("EDIT1"), Qt::LeftButton);
+  ASSERT_EQ(focused(), "EDIT1");
+  hold_key(window, Qt::Key_Tab, std::chrono::milliseconds(1500), true);
+  EXPECT_EQ(focused(), "BUTTON1");
+}
+
+// Whatever goes, a box, the save dialog or the progress window, the main window takes the
+// activation back, and the keyboard works on it at once: Tab goes to EDIT1.
+TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  const std::vector<std::pair<const char*, std::function<void()>>> goes = {
+      {"a message box",
+       [&] {
+         answer_when_shown<QMessageBox>(
+             [](QMessageBox* box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); });
+         tk_.message_box(main_, "処理が完了しました", "報告", Icon::information);
+       }},
+      {"the save dialog",
+       [&] {
+         answer_when_shown<QFileDialog>(
+             [](QFileDialog* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); });
+         EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
+       }},
+      {"the progress window",
+       [&] {
+         CreateFailure failure = CreateFailure::none;
+         const WindowId progress = tk_.create_window(progress_form(), failure);
+         ASSERT_TRUE(QTest::qWaitFor([&] {
+           return QApplication::activeWindow() == tk_.window_widget(progress);
+         })) << "the progress window was not activated";
+         tk_.close_window(progress);
+         tk_.pump();
+       }},
+  };
+  for (const auto& [what, go] : goes) {
+    go();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == tk_.window_widget(main_); }, 5000))
+        << "no window is active after " << what;
+    EXPECT_EQ(focused(), "window") << what;
+    QTest::keyClick(main_window(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "EDIT1") << what;
+  }
+  ASSERT_EQ(::chdir("/"), 0);
 }
 
 TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
