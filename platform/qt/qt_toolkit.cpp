@@ -248,6 +248,8 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
     case ControlKind::combo_box: {
       auto* combo = new FieldCombo(parent);
       combo->setEditable(true);
+      // The value typed is the value used: no completion from the list.
+      combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);
       combo->lineEdit()->setAcceptDrops(false);
       combo->setEditText(utf8(def.text_utf8));
@@ -363,9 +365,11 @@ void QtToolkit::clear_items(ControlRef control) {
 void QtToolkit::add_item(ControlRef control, std::string_view text_utf8) {
   auto* combo = qobject_cast<QComboBox*>(control_widget(control));
   if (combo == nullptr) return;
-  // Adding the first item would put it into the text field; the field keeps what it had.
+  // Adding the first item would select it and put it into the text field; no item is selected
+  // and the field keeps what it had.
   const QString kept = combo->currentText();
   combo->addItem(utf8(text_utf8));
+  combo->setCurrentIndex(-1);
   combo->setEditText(kept);
 }
 

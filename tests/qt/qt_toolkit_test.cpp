@@ -522,6 +522,35 @@ TEST_F(QtFrontEnd, HoldingTabMovesTheFocusOneStep) {
   EXPECT_EQ(focused(), "BUTTON1");
 }
 
+// The value typed into a position box is the value used; the list completes nothing.
+TEST_F(QtFrontEnd, APositionIsTakenAsTyped) {
+  const ControlRef combo2 = tk_.control(main_, "COMBO2");
+  for (int i = 5; i <= 10; ++i) tk_.add_item(combo2, std::to_string(i));
+  tk_.set_text(combo2, "5");
+  QTest::mouseClick(widget<QAbstractButton>("RADIO3"), Qt::LeftButton);
+  QTest::mouseClick(widget<QComboBox>("COMBO2")->lineEdit(), Qt::LeftButton);
+  ASSERT_EQ(focused(), "COMBO2");
+  QTest::keyClick(main_window(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(main_window(), '1');
+  QTest::keyClick(main_window(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), "window");
+  EXPECT_EQ(tk_.text(combo2), "1");
+}
+
+// No list item is selected at start: Down in the field picks the list's first item, as it does
+// in a combo box whose list nobody has chosen from.
+TEST_F(QtFrontEnd, NoListItemIsSelectedAtStart) {
+  const ControlRef combo1 = tk_.control(main_, "COMBO1");
+  for (int i = 1; i <= 15; ++i) tk_.add_item(combo1, std::to_string(i));
+  tk_.set_text(combo1, "5");
+  auto* combo = widget<QComboBox>("COMBO1");
+  EXPECT_EQ(combo->currentIndex(), -1);
+  QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+  QTest::keyClick(main_window(), Qt::Key_End);
+  QTest::keyClick(main_window(), Qt::Key_Down);
+  EXPECT_EQ(tk_.text(combo1), "1");
+}
+
 // Whatever goes, a box, the save dialog or the progress window, the main window takes the
 // activation back, and the keyboard works on it at once: Tab goes to EDIT1.
 TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
