@@ -234,7 +234,7 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
       break;
     }
     case ControlKind::group_box: {
-      auto* group = new QGroupBox(utf8(def.text_utf8), parent);
+      auto* group = new GroupFrame(utf8(def.text_utf8), parent);
       group->setAttribute(Qt::WA_TransparentForMouseEvents);
       control = group;
       break;

@@ -81,6 +81,26 @@ void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool
   send(QEvent::KeyRelease, false);
 }
 
+// Drop data whose source answers only its first `reads` reads, as a drag source that has gone
+// away in the meantime.
+class FadingData final : public QMimeData {
+ public:
+  FadingData(const QString& path, int reads) : url_(QUrl::fromLocalFile(path)), reads_(reads) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType /*meta*/) const override {
+    if (type != QStringLiteral("text/uri-list") || reads_ <= 0) return {};
+    --reads_;
+    return QVariantList{QVariant(url_)};
+  }
+
+ private:
+  QUrl url_;
+  mutable int reads_;
+};
+
 class QtFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -549,6 +569,56 @@ TEST_F(QtFrontEnd, NoListItemIsSelectedAtStart) {
   QTest::keyClick(main_window(), Qt::Key_End);
   QTest::keyClick(main_window(), Qt::Key_Down);
   EXPECT_EQ(tk_.text(combo1), "1");
+}
+
+// EDIT1 keeps its selection shown when the focus moves on.
+TEST_F(QtFrontEnd, TheFolderBoxKeepsItsSelectionShown) {
+  tk_.set_text(tk_.control(main_, "EDIT1"), "/home/someone/scans/2026");
+  auto* edit = widget<QLineEdit>("EDIT1");
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(main_window(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(main_window(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), "BUTTON1");
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QColor highlight = edit->palette().color(QPalette::Active, QPalette::Highlight);
+  int selected = 0;
+  const QRect box = edit->geometry();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) selected += image.pixelColor(x, y) == highlight;
+  }
+  EXPECT_GT(selected, 100) << "no selection is shown in EDIT1";
+}
+
+// A drop is read once: where its source has gone after that read, the path read is still
+// taken; a drop that yields no local path at all is refused and raises nothing.
+TEST_F(QtFrontEnd, ADropIsReadOnce) {
+  QWidget* edit = widget<QLineEdit>("EDIT1");
+  struct Case {
+    int reads;  // how many reads the source answers
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {Case{1, {"EDIT1 DROPFILES /some/folder"}}, Case{0, {}}}) {
+    events_.lines.clear();
+    QMimeData offered;
+    offered.setUrls({QUrl::fromLocalFile(QStringLiteral("/some/folder"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    FadingData dropped(QStringLiteral("/some/folder"), c.reads);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.reads > 0) << c.reads;
+    EXPECT_EQ(events_.lines, c.want) << c.reads;
+  }
+}
+
+// GROUP3 has no caption; its top edge stands where the classic group box draws it, 6 pixels
+// below the box's top (rows 62 and 63 of the client at x = 100), clear of GROUP2's bottom edge.
+TEST_F(QtFrontEnd, GroupThreesTopEdgeStandsWhereTheClassicBoxDrawsIt) {
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QColor grey(192, 192, 192);
+  std::string rows;
+  for (int y = 52; y < 66; ++y) rows += image.pixelColor(100, y) == grey ? '.' : '#';
+  EXPECT_EQ(rows, "..##......##..") << "rows 52 to 65 at x = 100, # drawn";
 }
 
 // Whatever goes, a box, the save dialog or the progress window, the main window takes the
