@@ -43,8 +43,11 @@ QColor colour(Rgb c) {
 
 QFont font_for(const FontDef& def) {
   QFont font(utf8(def.face_utf8));
+  // The layout's pixels are the display's own, which a scale factor enlarges; the screen's
+  // geometry is given in the enlarged pixels, so the display's are counted back from it.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int pixels = screen->geometry().height();
+  const auto pixels =
+      static_cast<int>(std::lround(screen->geometry().height() * screen->devicePixelRatio()));
   const auto millimetres = static_cast<int>(screen->physicalSize().height());
   font.setPixelSize(font_height_px(def.points, pixels, millimetres));
   font.setWeight(QFont::Normal);

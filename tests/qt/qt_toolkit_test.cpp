@@ -101,6 +101,23 @@ class FadingData final : public QMimeData {
   mutable int reads_;
 };
 
+// How many rows of `image` hold something other than `ground` within the layout's `box`.
+int inked_rows(const QImage& image, const QRect& box, const QColor& ground) {
+  const qreal scale = image.devicePixelRatio();
+  const QRect device(QPoint(qRound(box.left() * scale), qRound(box.top() * scale)),
+                     QSize(qRound(box.width() * scale), qRound(box.height() * scale)));
+  int rows = 0;
+  for (int y = device.top(); y <= device.bottom(); ++y) {
+    for (int x = device.left(); x <= device.right(); ++x) {
+      if (image.pixelColor(x, y) != ground) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
 class QtFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -619,6 +636,16 @@ TEST_F(QtFrontEnd, GroupThreesTopEdgeStandsWhereTheClassicBoxDrawsIt) {
   std::string rows;
   for (int y = 52; y < 66; ++y) rows += image.pixelColor(100, y) == grey ? '.' : '#';
   EXPECT_EQ(rows, "..##......##..") << "rows 52 to 65 at x = 100, # drawn";
+}
+
+// The text keeps its size beside the controls whatever the scale factor: a label's glyphs fill
+// most of its box's height (run at a scale factor of 2 with a font resolution of 144 too).
+TEST_F(QtFrontEnd, TheTextIsAsLargeAsTheControls) {
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QRect box = widget<QLabel>("TEXT3")->geometry();
+  const int rows = inked_rows(image, box, QColor(192, 192, 192));
+  EXPECT_GE(rows, qRound(box.height() * image.devicePixelRatio() / 2))
+      << "at a device pixel ratio of " << image.devicePixelRatio();
 }
 
 // Whatever goes, a box, the save dialog or the progress window, the main window takes the
