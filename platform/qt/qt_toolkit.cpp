@@ -107,11 +107,13 @@ bool is_key(const QEvent* e) {
 }
 
 // Tab held down in one of the program's windows: only its first key-down moves the focus.
-bool is_held_tab(const QWidget* widget, const QEvent* e) {
-  if (e->type() != QEvent::KeyPress || dynamic_cast<const FormWindow*>(widget->window()) == nullptr)
+bool is_held_tab(const QWidget* widget, const QEvent* e, bool repeat) {
+  if (!repeat || e->type() != QEvent::KeyPress ||
+      dynamic_cast<const FormWindow*>(widget->window()) == nullptr) {
     return false;
-  const auto* key = static_cast<const QKeyEvent*>(e);
-  return key->isAutoRepeat() && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+  }
+  const int key = static_cast<const QKeyEvent*>(e)->key();
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 // When a modal window goes, the window it belongs to takes the activation back; without a
@@ -460,7 +462,16 @@ bool QtToolkit::main_window_closed() {
 bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   const FormWindow* main = windows_.empty() ? nullptr : windows_.front().widget.data();
-  if (widget != nullptr && (stale_key(widget, event) || is_held_tab(widget, event))) return true;
+  if (widget != nullptr && is_key(event)) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool repeat = event->type() != QEvent::KeyRelease && repeats(*key);
+    if (event->type() == QEvent::KeyRelease) note_release(*key);
+    if (stale_key(widget, *key, repeat) || is_held_tab(widget, event, repeat)) {
+      // Taken: no shortcut fires on it either.
+      event->accept();
+      return true;
+    }
+  }
   if (widget != nullptr && event->type() == QEvent::Hide && widget->isWindow() &&
       widget->isModal()) {
     give_back_activation(widget);
@@ -488,25 +499,42 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+// Whether a key-down is the keyboard's auto-repeat: flagged so, or sent at the very time of the
+// same key's last key-up, as X sends a repeat, where the flag was lost on the way (Qt's X11
+// code sees a repeat only when the key-up's partner is already queued).
+bool QtToolkit::repeats(const QKeyEvent& key) const {
+  if (key.isAutoRepeat()) return true;
+  const auto last = std::find_if(released_.begin(), released_.end(),
+                                 [&key](const Release& r) { return r.key == key.key(); });
+  return key.timestamp() != 0 && last != released_.end() && last->at == key.timestamp();
+}
+
+void QtToolkit::note_release(const QKeyEvent& key) {
+  const auto last = std::find_if(released_.begin(), released_.end(),
+                                 [&key](const Release& r) { return r.key == key.key(); });
+  if (last == released_.end()) {
+    released_.push_back(Release{key.key(), key.timestamp()});
+  } else {
+    last->at = key.timestamp();
+  }
+}
+
 // A key that went down before a modal window came up, or its auto-repeat, does not answer it:
 // a held Return would save at once, a held Escape cancel. Only a key pressed while the window
 // is up counts, and its own auto-repeat then acts as usual.
-bool QtToolkit::stale_key(const QWidget* widget, QEvent* event) {
+bool QtToolkit::stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat) {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!is_key(event) || modal == nullptr || widget->window() != modal) return false;
+  if (modal == nullptr || widget->window() != modal) return false;
   if (modal != keys_window_) {
     keys_window_ = modal;
     fresh_keys_.clear();
   }
-  const auto* key = static_cast<const QKeyEvent*>(event);
-  if (std::find(fresh_keys_.begin(), fresh_keys_.end(), key->key()) != fresh_keys_.end())
+  if (std::find(fresh_keys_.begin(), fresh_keys_.end(), key.key()) != fresh_keys_.end())
     return false;
-  if (event->type() != QEvent::KeyRelease && !key->isAutoRepeat()) {
-    fresh_keys_.push_back(key->key());
+  if (key.type() != QEvent::KeyRelease && !repeat) {
+    fresh_keys_.push_back(key.key());
     return false;
   }
-  // Taken: no shortcut fires on it either.
-  event->accept();
   return true;
 }
 

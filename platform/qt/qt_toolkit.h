@@ -6,6 +6,7 @@
 // (a horizontal stretch of the font); Qt's own texts are loaded in Japanese. Needs a QApplication.
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
@@ -67,11 +68,18 @@ class QtToolkit final : public QObject, public ToolkitCore {
 
   std::vector<Window> windows_;
   std::vector<WindowId> closing_;
-  bool stale_key(const QWidget* widget, QEvent* event);
+  struct Release {
+    int key;
+    quint64 at;  // the event's time stamp
+  };
+  bool repeats(const QKeyEvent& key) const;
+  void note_release(const QKeyEvent& key);
+  bool stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat);
 
   QPointer<QWidget> keys_window_;  // the modal window that the keys below went down in
   std::vector<int> fresh_keys_;
-  QTranslator qt_texts_;  // Qt's own texts in Japanese
+  std::vector<Release> released_;  // each key's last key-up
+  QTranslator qt_texts_;           // Qt's own texts in Japanese
 };
 
 }  // namespace qvn

@@ -59,25 +59,35 @@ void type_name_and_enter(QFileDialog* dialog, const QString& name) {
   QTest::keyClick(window, Qt::Key_Return);
 }
 
+// How an auto-repeat reaches the program: flagged as one, or as X sends it, a key-up and a
+// key-down at the same time, where Qt's X11 code has not told it from a new key-down.
+enum class Repeat { flagged, unflagged };
+
 // Holds `key` down in `window` for `held` as an X keyboard delivers it to the focused widget:
 // the key-down (unless it went down before the window came up), auto-repeats of it every 30 ms,
 // and the key-up.
-void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool down_here) {
+void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool down_here,
+              Repeat how = Repeat::flagged) {
   const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
                        : key == Qt::Key_Tab  ? QStringLiteral("\t")
                                              : QString();
+  static quint64 time = 1000;  // the keyboard's clock, in milliseconds
   auto send = [&](QEvent::Type type, bool repeat) {
     QWidget* to = window->focusWidget() != nullptr ? window->focusWidget() : window;
-    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat && how == Repeat::flagged);
+    e.setTimestamp(time);
     QApplication::sendEvent(to, &e);
   };
+  time += 30;
   if (down_here) send(QEvent::KeyPress, false);
   const QDeadlineTimer until(held);
   while (!until.hasExpired() && window->isVisible()) {
     QTest::qWait(30);
+    time += 30;
     send(QEvent::KeyRelease, true);
     send(QEvent::KeyPress, true);
   }
+  time += 30;
   send(QEvent::KeyRelease, false);
 }
 
@@ -532,19 +542,24 @@ TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheSaveDialogDoesNotAnswerIt) {
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
   struct Case {
     Qt::Key held;
+    Repeat how;
     bool save;  // then a name is typed and Enter pressed; otherwise Escape
   };
-  for (const Case c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+  for (const Case c :
+       {Case{Qt::Key_Return, Repeat::flagged, true}, Case{Qt::Key_Escape, Repeat::flagged, false},
+        Case{Qt::Key_Return, Repeat::unflagged, true},
+        Case{Qt::Key_Escape, Repeat::unflagged, false}}) {
     bool stayed = false;
     answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
-      hold_key(dialog, c.held, std::chrono::milliseconds(300), false);
+      hold_key(dialog, c.held, std::chrono::milliseconds(300), false, c.how);
       stayed = dialog->isVisible();
       if (!stayed) return;
       if (c.save) return type_name_and_enter(dialog, QStringLiteral("typed.txt"));
       QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
     });
     const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
-    EXPECT_TRUE(stayed) << "a held key answered the dialog: " << c.held;
+    EXPECT_TRUE(stayed) << "a held key answered the dialog: " << c.held << " "
+                        << static_cast<int>(c.how);
     EXPECT_EQ(chosen, c.save ? std::optional(folder.path() / "typed.txt") : std::nullopt) << c.held;
   }
   ASSERT_EQ(::chdir("/"), 0);
@@ -553,10 +568,12 @@ TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheSaveDialogDoesNotAnswerIt) {
 // Tab held down on a control moves the focus one step: its auto-repeat does nothing.
 TEST_F(QtFrontEnd, HoldingTabMovesTheFocusOneStep) {
   FormWindow* window = tk_.window_widget(main_);
-  QTest::mouseClick(widget<QLineEdit>("EDIT1"), Qt::LeftButton);
-  ASSERT_EQ(focused(), "EDIT1");
-  hold_key(window, Qt::Key_Tab, std::chrono::milliseconds(1500), true);
-  EXPECT_EQ(focused(), "BUTTON1");
+  for (const Repeat how : {Repeat::flagged, Repeat::unflagged}) {
+    QTest::mouseClick(widget<QLineEdit>("EDIT1"), Qt::LeftButton);
+    ASSERT_EQ(focused(), "EDIT1");
+    hold_key(window, Qt::Key_Tab, std::chrono::milliseconds(1500), true, how);
+    EXPECT_EQ(focused(), "BUTTON1") << static_cast<int>(how);
+  }
 }
 
 // The value typed into a position box is the value used; the list completes nothing.
