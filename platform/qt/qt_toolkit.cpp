@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -114,18 +113,6 @@ bool is_held_tab(const QWidget* widget, const QEvent* e, bool repeat) {
   }
   const int key = static_cast<const QKeyEvent*>(e)->key();
   return key == Qt::Key_Tab || key == Qt::Key_Backtab;
-}
-
-// When a modal window goes, the window it belongs to takes the activation back; without a
-// window manager none would be active, and the keyboard would do nothing until a click.
-void give_back_activation(const QWidget* modal) {
-  QWidget* owner = modal->parentWidget() != nullptr ? modal->parentWidget()->window() : nullptr;
-  if (owner == nullptr) return;
-  // Once the modal window is gone, and only where no other modal window stands above the owner.
-  QTimer::singleShot(0, owner, [owner] {
-    const QWidget* top = QApplication::activeModalWidget();
-    if (owner->isVisible() && (top == nullptr || top == owner)) owner->activateWindow();
-  });
 }
 
 }  // namespace
@@ -472,10 +459,7 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (widget != nullptr && event->type() == QEvent::Hide && widget->isWindow() &&
-      widget->isModal()) {
-    give_back_activation(widget);
-  }
+  if (widget != nullptr && event->type() == QEvent::WindowUnblocked) take_activation(widget);
   // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
   if (busy() && widget != nullptr && main != nullptr && widget->window() == main &&
       is_user_input(event)) {
@@ -517,6 +501,14 @@ void QtToolkit::note_release(const QKeyEvent& key) {
   } else {
     last->at = key.timestamp();
   }
+}
+
+// When a modal window goes, the main window, or the modal window below it, takes the activation
+// back; without a window manager none would be active, and the keyboard would do nothing until
+// a click. The progress window, unblocked with the main window, stays as it is.
+void QtToolkit::take_activation(QWidget* window) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (window == top || (top == nullptr && window == parent_for(0))) window->activateWindow();
 }
 
 // A key that went down before a modal window came up, or its auto-repeat, does not answer it:

@@ -75,6 +75,7 @@ class QtToolkit final : public QObject, public ToolkitCore {
   bool repeats(const QKeyEvent& key) const;
   void note_release(const QKeyEvent& key);
   bool stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat);
+  void take_activation(QWidget* window);
 
   QPointer<QWidget> keys_window_;  // the modal window that the keys below went down in
   std::vector<int> fresh_keys_;
