@@ -452,7 +452,7 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   if (widget != nullptr && is_key(event)) {
     const auto* key = static_cast<const QKeyEvent*>(event);
     const bool repeat = event->type() != QEvent::KeyRelease && repeats(*key);
-    if (event->type() == QEvent::KeyRelease) note_release(*key);
+    if (event->type() == QEvent::KeyRelease) release_of(key->key()).at = key->timestamp();
     if (stale_key(widget, *key, repeat) || is_held_tab(widget, event, repeat)) {
       // Taken: no shortcut fires on it either.
       event->accept();
@@ -486,21 +486,16 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
 // Whether a key-down is the keyboard's auto-repeat: flagged so, or sent at the very time of the
 // same key's last key-up, as X sends a repeat, where the flag was lost on the way (Qt's X11
 // code sees a repeat only when the key-up's partner is already queued).
-bool QtToolkit::repeats(const QKeyEvent& key) const {
-  if (key.isAutoRepeat()) return true;
-  const auto last = std::find_if(released_.begin(), released_.end(),
-                                 [&key](const Release& r) { return r.key == key.key(); });
-  return key.timestamp() != 0 && last != released_.end() && last->at == key.timestamp();
+bool QtToolkit::repeats(const QKeyEvent& key) {
+  return key.isAutoRepeat() ||
+         (key.timestamp() != 0 && release_of(key.key()).at == key.timestamp());
 }
 
-void QtToolkit::note_release(const QKeyEvent& key) {
+QtToolkit::Release& QtToolkit::release_of(int key) {
   const auto last = std::find_if(released_.begin(), released_.end(),
-                                 [&key](const Release& r) { return r.key == key.key(); });
-  if (last == released_.end()) {
-    released_.push_back(Release{key.key(), key.timestamp()});
-  } else {
-    last->at = key.timestamp();
-  }
+                                 [key](const Release& r) { return r.key == key; });
+  if (last != released_.end()) return *last;
+  return released_.emplace_back(Release{key, 0});
 }
 
 // When a modal window goes, the main window, or the modal window below it, takes the activation

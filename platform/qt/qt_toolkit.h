@@ -66,17 +66,18 @@ class QtToolkit final : public QObject, public ToolkitCore {
   void finish_closes();
   QWidget* parent_for(WindowId owner) const;
 
-  std::vector<Window> windows_;
-  std::vector<WindowId> closing_;
+  // A key's last key-up.
   struct Release {
     int key;
     quint64 at;  // the event's time stamp
   };
-  bool repeats(const QKeyEvent& key) const;
-  void note_release(const QKeyEvent& key);
+  bool repeats(const QKeyEvent& key);
+  Release& release_of(int key);
   bool stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat);
   void take_activation(QWidget* window);
 
+  std::vector<Window> windows_;
+  std::vector<WindowId> closing_;
   QPointer<QWidget> keys_window_;  // the modal window that the keys below went down in
   std::vector<int> fresh_keys_;
   std::vector<Release> released_;  // each key's last key-up
