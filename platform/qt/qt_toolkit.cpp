@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/qt/qt_icon.h"
@@ -41,8 +42,11 @@ QColor colour(Rgb c) {
 
 QFont font_for(const FontDef& def) {
   QFont font(utf8(def.face_utf8));
+  // The layout's pixels are the display's own, which a scale factor enlarges; the screen's
+  // geometry is given in the enlarged pixels, so the display's are counted back from it.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int pixels = screen->geometry().height();
+  const auto pixels =
+      static_cast<int>(std::lround(screen->geometry().height() * screen->devicePixelRatio()));
   const auto millimetres = static_cast<int>(screen->physicalSize().height());
   font.setPixelSize(font_height_px(def.points, pixels, millimetres));
   font.setWeight(QFont::Normal);
@@ -96,9 +100,19 @@ bool is_user_input(const QEvent* e) {
   }
 }
 
-bool is_repeated_key(const QEvent* e) {
-  return (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
-         static_cast<const QKeyEvent*>(e)->isAutoRepeat();
+bool is_key(const QEvent* e) {
+  return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease ||
+         e->type() == QEvent::ShortcutOverride;
+}
+
+// Tab held down in one of the program's windows: only its first key-down moves the focus.
+bool is_held_tab(const QWidget* widget, const QEvent* e, bool repeat) {
+  if (!repeat || e->type() != QEvent::KeyPress ||
+      dynamic_cast<const FormWindow*>(widget->window()) == nullptr) {
+    return false;
+  }
+  const int key = static_cast<const QKeyEvent*>(e)->key();
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 }  // namespace
@@ -212,7 +226,7 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
       break;
     }
     case ControlKind::group_box: {
-      auto* group = new QGroupBox(utf8(def.text_utf8), parent);
+      auto* group = new GroupFrame(utf8(def.text_utf8), parent);
       group->setAttribute(Qt::WA_TransparentForMouseEvents);
       control = group;
       break;
@@ -226,6 +240,8 @@ void QtToolkit::make_control(Window& w, const ControlDef& def, int index, int in
     case ControlKind::combo_box: {
       auto* combo = new FieldCombo(parent);
       combo->setEditable(true);
+      // The value typed is the value used: no completion from the list.
+      combo->setCompleter(nullptr);
       combo->setInsertPolicy(QComboBox::NoInsert);
       combo->lineEdit()->setAcceptDrops(false);
       combo->setEditText(utf8(def.text_utf8));
@@ -267,12 +283,15 @@ void QtToolkit::close_window(WindowId window) {
 }
 
 void QtToolkit::finish_closes() {
+  if (closing_.empty()) return;
   for (const WindowId id : closing_) {
     Window& w = windows_.at(static_cast<std::size_t>(id));
     delete w.widget.data();
     w.controls.clear();
   }
   closing_.clear();
+  // As after a modal window: the main window takes the activation back.
+  if (QWidget* main = parent_for(0)) main->activateWindow();
 }
 
 const WindowDef& QtToolkit::definition(WindowId window) const {
@@ -338,9 +357,11 @@ void QtToolkit::clear_items(ControlRef control) {
 void QtToolkit::add_item(ControlRef control, std::string_view text_utf8) {
   auto* combo = qobject_cast<QComboBox*>(control_widget(control));
   if (combo == nullptr) return;
-  // Adding the first item would put it into the text field; the field keeps what it had.
+  // Adding the first item would select it and put it into the text field; no item is selected
+  // and the field keeps what it had.
   const QString kept = combo->currentText();
   combo->addItem(utf8(text_utf8));
+  combo->setCurrentIndex(-1);
   combo->setEditText(kept);
 }
 
@@ -357,7 +378,6 @@ void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
   QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok,
                   parent_for(owner));
   box.setWindowModality(Qt::ApplicationModal);
-  box_ = &box;
   box.exec();
 }
 
@@ -429,10 +449,17 @@ bool QtToolkit::main_window_closed() {
 bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   const FormWindow* main = windows_.empty() ? nullptr : windows_.front().widget.data();
-  // A key held down since before the box opened repeats; only a key pressed in the box answers
-  // it, so a held Escape cannot close every box the moment it appears.
-  if (box_ != nullptr && widget != nullptr && widget->window() == box_ && is_repeated_key(event))
-    return true;
+  if (widget != nullptr && is_key(event)) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool repeat = event->type() != QEvent::KeyRelease && repeats(*key);
+    if (event->type() == QEvent::KeyRelease) release_of(key->key()).at = key->timestamp();
+    if (stale_key(widget, *key, repeat) || is_held_tab(widget, event, repeat)) {
+      // Taken: no shortcut fires on it either.
+      event->accept();
+      return true;
+    }
+  }
+  if (widget != nullptr && event->type() == QEvent::WindowUnblocked) take_activation(widget);
   // While a run holds the mouse, nothing typed or clicked reaches the main window's controls.
   if (busy() && widget != nullptr && main != nullptr && widget->window() == main &&
       is_user_input(event)) {
@@ -452,6 +479,48 @@ bool QtToolkit::eventFilter(QObject* watched, QEvent* event) {
   } else if (button->isDown()) {
     button->setDown(false);
     button->click();
+  }
+  return true;
+}
+
+// Whether a key-down is the keyboard's auto-repeat: flagged so, or sent at the very time of the
+// same key's last key-up, as X sends a repeat, where the flag was lost on the way (Qt's X11
+// code sees a repeat only when the key-up's partner is already queued).
+bool QtToolkit::repeats(const QKeyEvent& key) {
+  return key.isAutoRepeat() ||
+         (key.timestamp() != 0 && release_of(key.key()).at == key.timestamp());
+}
+
+QtToolkit::Release& QtToolkit::release_of(int key) {
+  const auto last = std::find_if(released_.begin(), released_.end(),
+                                 [key](const Release& r) { return r.key == key; });
+  if (last != released_.end()) return *last;
+  return released_.emplace_back(Release{key, 0});
+}
+
+// When a modal window goes, the main window, or the modal window below it, takes the activation
+// back; without a window manager none would be active, and the keyboard would do nothing until
+// a click. The progress window, unblocked with the main window, stays as it is.
+void QtToolkit::take_activation(QWidget* window) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (window == top || (top == nullptr && window == parent_for(0))) window->activateWindow();
+}
+
+// A key that went down before a modal window came up, or its auto-repeat, does not answer it:
+// a held Return would save at once, a held Escape cancel. Only a key pressed while the window
+// is up counts, and its own auto-repeat then acts as usual.
+bool QtToolkit::stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || widget->window() != modal) return false;
+  if (modal != keys_window_) {
+    keys_window_ = modal;
+    fresh_keys_.clear();
+  }
+  if (std::find(fresh_keys_.begin(), fresh_keys_.end(), key.key()) != fresh_keys_.end())
+    return false;
+  if (key.type() != QEvent::KeyRelease && !repeat) {
+    fresh_keys_.push_back(key.key());
+    return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 // (a horizontal stretch of the font); Qt's own texts are loaded in Japanese. Needs a QApplication.
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QTranslator>
@@ -65,10 +66,22 @@ class QtToolkit final : public QObject, public ToolkitCore {
   void finish_closes();
   QWidget* parent_for(WindowId owner) const;
 
+  // A key's last key-up.
+  struct Release {
+    int key;
+    quint64 at;  // the event's time stamp
+  };
+  bool repeats(const QKeyEvent& key);
+  Release& release_of(int key);
+  bool stale_key(const QWidget* widget, const QKeyEvent& key, bool repeat);
+  void take_activation(QWidget* window);
+
   std::vector<Window> windows_;
   std::vector<WindowId> closing_;
-  QPointer<QWidget> box_;  // the message box up now
-  QTranslator qt_texts_;   // Qt's own texts in Japanese
+  QPointer<QWidget> keys_window_;  // the modal window that the keys below went down in
+  std::vector<int> fresh_keys_;
+  std::vector<Release> released_;  // each key's last key-up
+  QTranslator qt_texts_;           // Qt's own texts in Japanese
 };
 
 }  // namespace qvn

@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QUrl>
 #include <algorithm>
 
@@ -38,19 +41,22 @@ std::vector<std::filesystem::path> local_paths(const QMimeData* data) {
 }
 
 // The program only reads what is dropped: a copy, or a link where the source offers no copy;
-// never a move, after which a file manager may delete what was dragged.
-bool take_as_read(QDropEvent* e) {
+// never a move, after which a file manager may delete what was dragged. The paths are read
+// once: the source may be gone by a second read, and a drop without a local path is refused.
+std::vector<std::filesystem::path> take_as_read(QDropEvent* e) {
   const Qt::DropActions offered = e->possibleActions();
   const Qt::DropAction action = (offered & Qt::CopyAction) != 0   ? Qt::CopyAction
                                 : (offered & Qt::LinkAction) != 0 ? Qt::LinkAction
                                                                   : Qt::IgnoreAction;
-  if (action == Qt::IgnoreAction || local_paths(e->mimeData()).empty()) {
+  std::vector<std::filesystem::path> paths;
+  if (action != Qt::IgnoreAction) paths = local_paths(e->mimeData());
+  if (paths.empty()) {
     e->ignore();
-    return false;
+    return paths;
   }
   e->setDropAction(action);
   e->accept();
-  return true;
+  return paths;
 }
 
 }  // namespace
@@ -70,10 +76,6 @@ bool FormWindow::event(QEvent* e) {
     const bool handled = QWidget::event(e);
     setFocus(Qt::ActiveWindowFocusReason);
     return handled;
-  }
-  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab &&
-      static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
-    return true;
   }
   return QWidget::event(e);
 }
@@ -137,9 +139,33 @@ void DropEdit::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void DropEdit::dropEvent(QDropEvent* e) {
-  if (take_as_read(e)) {
-    post_(name_, "DROPFILES", std::make_unique<UrlDrop>(local_paths(e->mimeData())));
-  }
+  std::vector<std::filesystem::path> paths = take_as_read(e);
+  if (!paths.empty()) post_(name_, "DROPFILES", std::make_unique<UrlDrop>(std::move(paths)));
+}
+
+void DropEdit::focusOutEvent(QFocusEvent* e) {
+  // Qt clears the selection when the focus moves on; the box keeps it shown, as the classic
+  // edit box without its hide-selection style does.
+  const int start = selectionStart();
+  const int length = selectionLength();
+  QLineEdit::focusOutEvent(e);
+  if (start >= 0 && !hasSelectedText()) setSelection(start, length);
+}
+
+void GroupFrame::paintEvent(QPaintEvent* e) {
+  if (!title().isEmpty()) return QGroupBox::paintEvent(e);
+  // Without a caption the classic group box still draws its top edge half a line down, where
+  // the caption's middle would stand: half the font's height less one pixel.
+  QStyleOptionGroupBox box;
+  initStyleOption(&box);
+  QStyleOptionFrame frame;
+  frame.QStyleOption::operator=(box);
+  frame.features = box.features;
+  frame.lineWidth = box.lineWidth;
+  frame.midLineWidth = box.midLineWidth;
+  frame.rect.setTop(fontMetrics().height() / 2 - 1);
+  QStylePainter painter(this);
+  painter.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
 }
 
 void FieldCombo::showPopup() {

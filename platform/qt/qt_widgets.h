@@ -1,8 +1,9 @@
 // The Qt widgets behind the program's windows: a window that reports its own events, the folder
-// box that takes drops, and the position box. Only the Qt front end includes this.
+// box that takes drops, the group frame, and the position box. Only the Qt front end includes this.
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
@@ -57,10 +58,20 @@ class DropEdit final : public QLineEdit {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   std::string_view name_;
   PostEvent post_;
+};
+
+// A frame around other controls, with or without a caption.
+class GroupFrame final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // An editable drop-down combo box whose list opens at the item its field shows, or at none when

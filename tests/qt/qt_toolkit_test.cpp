@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 #include <functional>
@@ -44,6 +45,89 @@
 namespace qvn {
 namespace {
 
+// Answers the save dialog as a user does: clicks into its name field, selects what the field
+// holds, types `name` key by key through the dialog's window, closes the list of suggestions
+// where one has come up, and presses Enter. Only plain ASCII names are typed.
+void type_name_and_enter(QFileDialog* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(field, nullptr) << "Qt's dialog has changed its parts";
+  QWindow* window = dialog->windowHandle();
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar c : name) QTest::keyClick(window, c.toLatin1());
+  if (QApplication::activePopupWidget() != nullptr) QTest::keyClick(window, Qt::Key_Escape);
+  QTest::keyClick(window, Qt::Key_Return);
+}
+
+// How an auto-repeat reaches the program: flagged as one, or as X sends it, a key-up and a
+// key-down at the same time, where Qt's X11 code has not told it from a new key-down.
+enum class Repeat { flagged, unflagged };
+
+// Holds `key` down in `window` for `held` as an X keyboard delivers it to the focused widget:
+// the key-down (unless it went down before the window came up), auto-repeats of it every 30 ms,
+// and the key-up.
+void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool down_here,
+              Repeat how = Repeat::flagged) {
+  const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+                       : key == Qt::Key_Tab  ? QStringLiteral("\t")
+                                             : QString();
+  static quint64 time = 1000;  // the keyboard's clock, in milliseconds
+  auto send = [&](QEvent::Type type, bool repeat) {
+    QWidget* to = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat && how == Repeat::flagged);
+    e.setTimestamp(time);
+    QApplication::sendEvent(to, &e);
+  };
+  time += 30;
+  if (down_here) send(QEvent::KeyPress, false);
+  const QDeadlineTimer until(held);
+  while (!until.hasExpired() && window->isVisible()) {
+    QTest::qWait(30);
+    time += 30;
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+  }
+  time += 30;
+  send(QEvent::KeyRelease, false);
+}
+
+// Drop data whose source answers only its first `reads` reads, as a drag source that has gone
+// away in the meantime.
+class FadingData final : public QMimeData {
+ public:
+  FadingData(const QString& path, int reads) : url_(QUrl::fromLocalFile(path)), reads_(reads) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType /*meta*/) const override {
+    if (type != QStringLiteral("text/uri-list") || reads_ <= 0) return {};
+    --reads_;
+    return QVariantList{QVariant(url_)};
+  }
+
+ private:
+  QUrl url_;
+  mutable int reads_;
+};
+
+// How many rows of `image` hold something other than `ground` within the layout's `box`.
+int inked_rows(const QImage& image, const QRect& box, const QColor& ground) {
+  const qreal scale = image.devicePixelRatio();
+  const QRect device(QPoint(qRound(box.left() * scale), qRound(box.top() * scale)),
+                     QSize(qRound(box.width() * scale), qRound(box.height() * scale)));
+  int rows = 0;
+  for (int y = device.top(); y <= device.bottom(); ++y) {
+    for (int x = device.left(); x <= device.right(); ++x) {
+      if (image.pixelColor(x, y) != ground) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
 class QtFrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +141,18 @@ class QtFrontEnd : public ::testing::Test {
   W* widget(const char* name) {
     return qobject_cast<W*>(tk_.control_widget(tk_.control(main_, name)));
   }
+  // The tab stop that has the focus, "window" for the main window itself.
+  std::string focused() {
+    QWidget* f = QApplication::focusWidget();
+    for (const char* name :
+         {"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2", "RADIO3", "COMBO1", "COMBO2"}) {
+      QWidget* w = tk_.control_widget(tk_.control(main_, name));
+      if (w == f || w->isAncestorOf(f)) return name;
+    }
+    return f != nullptr && f == tk_.window_widget(main_) ? "window" : "elsewhere";
+  }
+  // The main window as the window system sees it, for keys typed into it.
+  QWindow* main_window() { return tk_.window_widget(main_)->windowHandle(); }
   // Runs `answer` on the first modal widget of type W once one is up; after ten seconds fails
   // and closes whatever modal widget is up, so that the call waiting on it returns.
   template <class W>
@@ -247,13 +343,7 @@ TEST_F(QtFrontEnd, TabCycleRestsOnTheWindowItself) {
   auto next = [&] {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
                     Qt::Key_Tab);
-    QWidget* f = QApplication::focusWidget();
-    for (const char* name :
-         {"EDIT1", "BUTTON1", "BUTTON2", "RADIO1", "RADIO2", "RADIO3", "COMBO1", "COMBO2"}) {
-      QWidget* w = tk_.control_widget(tk_.control(main_, name));
-      if (w == f || w->isAncestorOf(f)) return std::string(name);
-    }
-    return std::string(f == window ? "window" : "elsewhere");
+    return focused();
   };
   std::vector<std::string> cycle;
   cycle.reserve(10);
@@ -288,8 +378,7 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
   answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
     start = dialog->directory().absolutePath();
     filters = dialog->nameFilters();
-    dialog->selectFile(QStringLiteral("result"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("result"));
   });
   const std::optional<std::string> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_TRUE(chosen);
@@ -306,9 +395,8 @@ TEST_F(QtFrontEnd, MessageBoxesAndTheSaveDialogAreAnsweredAsAUserWould) {
 // stays open; an existing file is replaced only after the overwrite question.
 TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
   const test::TempFolder folder;
-  folder.touch("LIST.TXT", "old");
+  folder.touch("kept.txt", "old");
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
-  const QString missing = QString::fromStdString(folder.str() + "/nosuchdir/LIST.TXT");
   QString title;
   QString name_label;
   QString warning;
@@ -321,21 +409,19 @@ TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
       warning = box->text();
       press(box, QMessageBox::Ok);
     });
-    dialog->selectFile(missing);
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("nosuchdir/gaps.txt"));
     stayed = dialog->isVisible();
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       question = box->text();
       press(box, QMessageBox::Yes);
     });
-    dialog->selectFile(QString::fromStdString(folder.str() + "/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();
+    type_name_and_enter(dialog, QStringLiteral("kept.txt"));
   });
   const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_EQ(title.toStdString(), "名前を付けて保存");
   EXPECT_EQ(name_label.toStdString(), "ファイル名(&N):");
-  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT は既に存在します。")) &&
+  EXPECT_TRUE(question.contains(QStringLiteral("kept.txt は既に存在します。")) &&
               question.contains(QStringLiteral("置き換えますか")))
       << question.toStdString();
   EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
@@ -343,7 +429,7 @@ TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
               warning.contains(QStringLiteral("ディレクトリが見つかりません")))
       << warning.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, folder.path() / "LIST.TXT");
+  EXPECT_EQ(*chosen, folder.path() / "kept.txt");
 }
 
 // Once a folder's entries are in, every column of the dialog is as wide as what it shows, and
@@ -389,35 +475,31 @@ TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
 TEST_F(QtFrontEnd, TheSaveDialogTakesATypedNameWithAQuoteAsOneName) {
   const test::TempFolder folder;
   std::filesystem::create_directory(folder.path() / "a\"b");
-  folder.touch("a\"b/LIST.TXT", "old");
+  folder.touch("a\"b/kept.txt", "old");
   ASSERT_EQ(::chdir(folder.str().c_str()), 0);
   QString warning;
   QString question;
   bool stayed = false;
   answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       warning = box->text();
       press(box, QMessageBox::Ok);
     });
-    name->setText(QString::fromStdString(folder.str() + "/n\"o/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QString::fromStdString(folder.str() + "/n\"o/gaps.txt"));
     stayed = dialog->isVisible();
     answer_when_shown<QMessageBox>([&](QMessageBox* box) {
       question = box->text();
       press(box, QMessageBox::Yes);
     });
-    name->setText(QStringLiteral("a\"b/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();
+    type_name_and_enter(dialog, QStringLiteral("a\"b/kept.txt"));
   });
   const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_TRUE(stayed) << "the dialog took a name in a folder that does not exist";
   EXPECT_TRUE(warning.contains(QStringLiteral("n\"o"))) << warning.toStdString();
-  EXPECT_TRUE(question.contains(QStringLiteral("LIST.TXT"))) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("kept.txt"))) << question.toStdString();
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(*chosen, folder.path() / "a\"b" / "LIST.TXT");
+  EXPECT_EQ(*chosen, folder.path() / "a\"b" / "kept.txt");
 }
 
 // Qt's file dialog keeps a history of folders in the user's settings; the program writes nothing
@@ -451,6 +533,177 @@ TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheBoxDoesNotCloseIt) {
   tk_.message_box(main_, "該当ファイルがありません", "報告", Icon::information);
   EXPECT_TRUE(stayed) << "an auto-repeated key closed the box";
   EXPECT_TRUE(closed) << "a fresh Escape did not close the box";
+}
+
+// A key held down since before the save dialog came up answers nothing: a held Return saves no
+// preset, a held Escape cancels nothing; keys pressed in the dialog then act as usual.
+TEST_F(QtFrontEnd, AKeyHeldFromBeforeTheSaveDialogDoesNotAnswerIt) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  struct Case {
+    Qt::Key held;
+    Repeat how;
+    bool save;  // then a name is typed and Enter pressed; otherwise Escape
+  };
+  for (const Case c :
+       {Case{Qt::Key_Return, Repeat::flagged, true}, Case{Qt::Key_Escape, Repeat::flagged, false},
+        Case{Qt::Key_Return, Repeat::unflagged, true},
+        Case{Qt::Key_Escape, Repeat::unflagged, false}}) {
+    bool stayed = false;
+    answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+      hold_key(dialog, c.held, std::chrono::milliseconds(300), false, c.how);
+      stayed = dialog->isVisible();
+      if (!stayed) return;
+      if (c.save) return type_name_and_enter(dialog, QStringLiteral("typed.txt"));
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    });
+    const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
+    EXPECT_TRUE(stayed) << "a held key answered the dialog: " << c.held << " "
+                        << static_cast<int>(c.how);
+    EXPECT_EQ(chosen, c.save ? std::optional(folder.path() / "typed.txt") : std::nullopt) << c.held;
+  }
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+// Tab held down on a control moves the focus one step: its auto-repeat does nothing.
+TEST_F(QtFrontEnd, HoldingTabMovesTheFocusOneStep) {
+  FormWindow* window = tk_.window_widget(main_);
+  for (const Repeat how : {Repeat::flagged, Repeat::unflagged}) {
+    QTest::mouseClick(widget<QLineEdit>("EDIT1"), Qt::LeftButton);
+    ASSERT_EQ(focused(), "EDIT1");
+    hold_key(window, Qt::Key_Tab, std::chrono::milliseconds(1500), true, how);
+    EXPECT_EQ(focused(), "BUTTON1") << static_cast<int>(how);
+  }
+}
+
+// The value typed into a position box is the value used; the list completes nothing.
+TEST_F(QtFrontEnd, APositionIsTakenAsTyped) {
+  const ControlRef combo2 = tk_.control(main_, "COMBO2");
+  for (int i = 5; i <= 10; ++i) tk_.add_item(combo2, std::to_string(i));
+  tk_.set_text(combo2, "5");
+  QTest::mouseClick(widget<QAbstractButton>("RADIO3"), Qt::LeftButton);
+  QTest::mouseClick(widget<QComboBox>("COMBO2")->lineEdit(), Qt::LeftButton);
+  ASSERT_EQ(focused(), "COMBO2");
+  QTest::keyClick(main_window(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(main_window(), '1');
+  QTest::keyClick(main_window(), Qt::Key_Tab);
+  EXPECT_EQ(focused(), "window");
+  EXPECT_EQ(tk_.text(combo2), "1");
+}
+
+// No list item is selected at start: Down in the field picks the list's first item, as it does
+// in a combo box whose list nobody has chosen from.
+TEST_F(QtFrontEnd, NoListItemIsSelectedAtStart) {
+  const ControlRef combo1 = tk_.control(main_, "COMBO1");
+  for (int i = 1; i <= 15; ++i) tk_.add_item(combo1, std::to_string(i));
+  tk_.set_text(combo1, "5");
+  auto* combo = widget<QComboBox>("COMBO1");
+  EXPECT_EQ(combo->currentIndex(), -1);
+  QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+  QTest::keyClick(main_window(), Qt::Key_End);
+  QTest::keyClick(main_window(), Qt::Key_Down);
+  EXPECT_EQ(tk_.text(combo1), "1");
+}
+
+// EDIT1 keeps its selection shown when the focus moves on.
+TEST_F(QtFrontEnd, TheFolderBoxKeepsItsSelectionShown) {
+  tk_.set_text(tk_.control(main_, "EDIT1"), "/home/someone/scans/2026");
+  auto* edit = widget<QLineEdit>("EDIT1");
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(main_window(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(main_window(), Qt::Key_Tab);
+  ASSERT_EQ(focused(), "BUTTON1");
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QColor highlight = edit->palette().color(QPalette::Active, QPalette::Highlight);
+  int selected = 0;
+  const QRect box = edit->geometry();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) selected += image.pixelColor(x, y) == highlight;
+  }
+  EXPECT_GT(selected, 100) << "no selection is shown in EDIT1";
+}
+
+// A drop is read once: where its source has gone after that read, the path read is still
+// taken; a drop that yields no local path at all is refused and raises nothing.
+TEST_F(QtFrontEnd, ADropIsReadOnce) {
+  QWidget* edit = widget<QLineEdit>("EDIT1");
+  struct Case {
+    int reads;  // how many reads the source answers
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {Case{1, {"EDIT1 DROPFILES /some/folder"}}, Case{0, {}}}) {
+    events_.lines.clear();
+    QMimeData offered;
+    offered.setUrls({QUrl::fromLocalFile(QStringLiteral("/some/folder"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    FadingData dropped(QStringLiteral("/some/folder"), c.reads);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.reads > 0) << c.reads;
+    EXPECT_EQ(events_.lines, c.want) << c.reads;
+  }
+}
+
+// GROUP3 has no caption; its top edge stands where the classic group box draws it, 6 pixels
+// below the box's top (rows 62 and 63 of the client at x = 100), clear of GROUP2's bottom edge.
+TEST_F(QtFrontEnd, GroupThreesTopEdgeStandsWhereTheClassicBoxDrawsIt) {
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QColor grey(192, 192, 192);
+  std::string rows;
+  for (int y = 52; y < 66; ++y) rows += image.pixelColor(100, y) == grey ? '.' : '#';
+  EXPECT_EQ(rows, "..##......##..") << "rows 52 to 65 at x = 100, # drawn";
+}
+
+// The text keeps its size beside the controls whatever the scale factor: a label's glyphs fill
+// most of its box's height (run at a scale factor of 2 with a font resolution of 144 too).
+TEST_F(QtFrontEnd, TheTextIsAsLargeAsTheControls) {
+  const QImage image = tk_.window_widget(main_)->grab().toImage();
+  const QRect box = widget<QLabel>("TEXT3")->geometry();
+  const int rows = inked_rows(image, box, QColor(192, 192, 192));
+  EXPECT_GE(rows, qRound(box.height() * image.devicePixelRatio() / 2))
+      << "at a device pixel ratio of " << image.devicePixelRatio();
+}
+
+// Whatever goes, a box, the save dialog or the progress window, the main window takes the
+// activation back, and the keyboard works on it at once: Tab goes to EDIT1.
+TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  const std::vector<std::pair<const char*, std::function<void()>>> goes = {
+      {"a message box",
+       [&] {
+         answer_when_shown<QMessageBox>(
+             [](QMessageBox* box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); });
+         tk_.message_box(main_, "処理が完了しました", "報告", Icon::information);
+       }},
+      {"the save dialog",
+       [&] {
+         answer_when_shown<QFileDialog>(
+             [](QFileDialog* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); });
+         EXPECT_FALSE(tk_.save_dialog(main_, report_dialog()));
+       }},
+      {"the progress window",
+       [&] {
+         CreateFailure failure = CreateFailure::none;
+         const WindowId progress = tk_.create_window(progress_form(), failure);
+         ASSERT_TRUE(QTest::qWaitFor([&] {
+           return QApplication::activeWindow() == tk_.window_widget(progress);
+         })) << "the progress window was not activated";
+         tk_.close_window(progress);
+         tk_.pump();
+       }},
+  };
+  for (const auto& [what, go] : goes) {
+    go();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == tk_.window_widget(main_); }, 5000))
+        << "no window is active after " << what;
+    EXPECT_EQ(focused(), "window") << what;
+    QTest::keyClick(main_window(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "EDIT1") << what;
+  }
+  ASSERT_EQ(::chdir("/"), 0);
 }
 
 TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
@@ -532,8 +785,7 @@ TEST(QtProgram, FromDropToReport) {
   steps.emplace_back([&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return false;
-    dialog->selectFile(QString::fromStdString(home.str() + "/LIST.TXT"));
-    static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    type_name_and_enter(dialog, QStringLiteral("scan-gaps.txt"));
     return true;
   });
   steps.emplace_back([&] {
@@ -562,7 +814,7 @@ TEST(QtProgram, FromDropToReport) {
   driver.start(20);
   EXPECT_EQ(run_program(tk, fs, {"quorvane.EXE"}), kExitOk);
   EXPECT_EQ(next, steps.size());
-  EXPECT_EQ(test::read_bytes(home.path() / "LIST.TXT"),
+  EXPECT_EQ(test::read_bytes(home.path() / "scan-gaps.txt"),
             home.str() + "/\x83\x58\x83\x4C\x83\x83\x83\x93\r\n 3 \r\n 4 \r\n\x1A");
   EXPECT_EQ(test::read_bytes(home.path() / "qvn.ini"), " 1 ,\"" + home.str() + "/\", 5 , 5 ,\x1A");
   ASSERT_EQ(::chdir("/"), 0);

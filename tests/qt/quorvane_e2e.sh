@@ -123,7 +123,7 @@ save_title='Save As'
 dialog=$(window_named "$save_title") || dialog=$(window_named "") || fail "no save dialog"
 focus "$dialog" || fail "the save dialog took no keyboard"
 xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$(native "$out/reports/LIST.TXT")"
+xdotool type --delay 5 "$(native "$out/reports/gaps.txt")"
 xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
 focus "$done_box" || fail "the message after the report took no keyboard"
@@ -134,6 +134,33 @@ wait_until 10 eval '! shown "$save_title" && ! shown 報告' || fail "the dialog
 framed_picture() { steady_picture && "$screenshot" --frames "$out/main-window.png" 2>"$out/frames.log"; }
 wait_until 20 steady_picture || fail "no steady screenshot of the main window"
 wait_until 20 framed_picture || fail "a label runs over its box or a frame: $(cat "$out/frames.log")"
+if [ "$mode" = qt ]; then
+  # Without a window manager the main window takes the activation back when a box or the
+  # dialog goes: the keyboard works at once, with no click. Tab, Tab and Space press 開始.
+  xdotool key Tab Tab space
+  dialog=$(window_named "$save_title") || fail "the keyboard did nothing after the box went"
+  xdotool key Escape
+  wait_until 10 eval '! shown "$save_title"' || fail "a fresh Escape did not cancel the dialog"
+  # Return held down from before the dialog came up (through its auto-repeat) answers nothing;
+  # the name typed afterwards does.
+  xdotool keydown Return
+  xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
+  dialog=$(window_named "$save_title") || { xdotool keyup Return; fail "no save dialog"; }
+  held_until=$((SECONDS + 2))
+  while ((SECONDS < held_until)) && shown "$save_title"; do sleep 0.1; done
+  xdotool keyup Return
+  shown "$save_title" || fail "a Return held from before the dialog answered it"
+  [ ! -e "$out/reports/LIST.TXT" ] || fail "a held Return saved the preset name"
+  focus "$dialog" || fail "the save dialog took no keyboard"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$out/reports/held.txt"
+  xdotool key Return
+  done_box=$(window_named "報告") || fail "no message after the second report"
+  focus "$done_box" || fail "the message after the second report took no keyboard"
+  xdotool key Return
+  wait_until 10 eval '! shown 報告' || fail "the box stayed up"
+  cmp "$out/reports/gaps.txt" "$out/reports/held.txt" || fail "the second report differs"
+fi
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
 wait_until 20 ended "$app" || fail "the program did not end after 終了"
 wait "$app" || fail "the program ended with status $?"
@@ -142,7 +169,7 @@ want="$out/want-report"
 { printf '%s\r\n' "$(native "$scans" | iconv -f UTF-8 -t CP932)"
   for n in 4 7 8 11; do printf ' %s \r\n' "$n"; done
   printf '\032'; } >"$want"
-cmp "$want" "$out/reports/LIST.TXT" || fail "the report differs from $want"
+cmp "$want" "$out/reports/gaps.txt" || fail "the report differs from $want"
 printf ' 1 ,"%s%s", 5 , 5 ,\032' "$(native "$out/reports")" "$separator" >"$out/want-ini"
 cmp "$out/want-ini" "$out/home/qvn.ini" || fail "qvn.ini differs from $out/want-ini"
 echo "$mode program under Xvfb: drop, check run, report and qvn.ini as expected; screenshot $out/main-window.png"
