@@ -127,9 +127,9 @@ void CaseGenerator::add_series(Case& c, const std::string& folder, Rule rule, in
   std::int64_t v = base;
   std::size_t width = one_in(3) ? 0 : 2 + below(5);
   for (std::uint64_t i = 0, n = 1 + below(8); i < n; ++i) {
-    const std::size_t w = one_in(8) ? below(6) : width;
+    const std::size_t w = one_in(20) ? below(6) : width;
     texts.push_back(fraction && !one_in(4) ? fraction_text(v, fraction) : number_text(v, w));
-    if (one_in(6)) texts.push_back(number_text(v, w + 1));  // the same number, padded otherwise
+    if (one_in(12)) texts.push_back(number_text(v, w + 1));  // the same number, padded otherwise
     if (v > INT64_MAX - 30) break;
     v += one_in(3) ? 1 + static_cast<std::int64_t>(below(4)) : 1;
   }

@@ -112,10 +112,9 @@ RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expect
   walk(r, distinct, lo, hi, power_of_ten(k));
   if (duplicates) find_duplicates(r, *numbers);
   if (one_line_each && r.missing_count > kLineBound) {
+    // The gaps go unlisted; what else the run holds is still told.
     r.outcome = Outcome::too_many;
     r.missing.clear();
-    r.outside.clear();
-    r.duplicates.clear();
     return r;
   }
   r.outcome = r.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
