@@ -76,6 +76,31 @@ std::string position_text(int aim, std::uint64_t way) {
   return forms[way % std::size(forms)];
 }
 
+// x + by, held within 64 bits.
+std::int64_t nudged(std::int64_t x, std::int64_t by) {
+  std::int64_t out = 0;
+  if (!__builtin_add_overflow(x, by, &out)) return out;
+  return by > 0 ? INT64_MAX : INT64_MIN;
+}
+
+// More lines than this make a case slow to write and to compare, and find nothing more.
+constexpr Wide kMostLines = 3000;
+
+// The missing numbers the text output would list one a line, as the model counts them.
+Wide listed_lines(const Case& c) {
+  Options o = c.options;
+  o.json = true;
+  Wide lines = 0;
+  const auto add = [&lines](const RunResult& r) {
+    if (r.missing_count <= kLineBound) lines += r.missing_count;
+  };
+  for (const FolderResult& f : answer(listed_folders(c.listing), o).folders) {
+    add(f.run);
+    for (const ModelSequence& s : f.sequences) add(s.run);
+  }
+  return lines;
+}
+
 }  // namespace
 
 NameBuilder& NameBuilder::add(const Piece& piece) {
@@ -137,6 +162,7 @@ void CaseGenerator::add_series(Case& c, const std::string& folder, Rule rule, in
   if (kind == 8 && position) texts.push_back(pick(kOddNumbers));
   if (kind == 5 && v < INT64_MAX - 6'000'000'000) {
     const bool lines = c.options.json || c.options.ranges;
+    // Where each missing number takes a line, a gap that can be listed stays short.
     const std::int64_t far[] = {1000, 2'000'000, 5'000'000'000, lines ? 999'999 : 1000};
     texts.push_back(number_text(v + pick(far), width));
   }
@@ -183,7 +209,9 @@ void CaseGenerator::add_filler(Case& c, const std::string& folder) {
 
 void CaseGenerator::choose_expected(Case& c) {
   const std::uint64_t mode = below(4);
-  const std::int64_t near[] = {base_ - 3, base_, base_ + 1, top_, top_ + 2, top_ - 1, base_ + 8};
+  const std::int64_t near[] = {
+      nudged(base_, -3), base_,           nudged(base_, 1), top_, nudged(top_, 2),
+      nudged(top_, -1),  nudged(base_, 8)};
   std::int64_t first = pick(near);
   std::int64_t last = pick(near);
   if (first > last) std::swap(first, last);
@@ -192,6 +220,13 @@ void CaseGenerator::choose_expected(Case& c) {
 }
 
 Case CaseGenerator::next(const Shape& shape) {
+  for (;;) {
+    Case c = draw(shape);
+    if (shape.output != Output::text || listed_lines(c) <= kMostLines) return c;
+  }
+}
+
+Case CaseGenerator::draw(const Shape& shape) {
   Case c;
   Options& o = c.options;
   o.rule = shape.rule;

@@ -41,9 +41,11 @@ class NameBuilder {
 class CaseGenerator {
  public:
   explicit CaseGenerator(std::uint64_t seed) : rng_(seed) {}
+  // A case of the shape; where each missing number takes a line, one that lists few of them.
   Case next(const Shape& shape);
 
  private:
+  Case draw(const Shape& shape);
   std::uint64_t below(std::uint64_t n);  // 0 .. n-1
   bool one_in(std::uint64_t n) { return below(n) == 0; }
   template <class T, std::size_t N>

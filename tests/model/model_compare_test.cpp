@@ -15,9 +15,9 @@ namespace qvn::model {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kCasesPerShape = 120;  // each case holds two to six folders on average
+constexpr int kCasesPerShape = 60;  // each case holds one to three folders, each of several runs
 #else
-constexpr int kCasesPerShape = 600;
+constexpr int kCasesPerShape = 1000;
 #endif
 constexpr int kShownDifferences = 3;
 

@@ -68,14 +68,16 @@ Wide power_of_ten(int k) {
 }
 
 std::string wide_text(Wide x) {
-  if (x == 0) return "0";
+  char digits[48];
+  char* at = digits + sizeof digits;
   const bool negative = x < 0;
-  std::string digits;
-  for (; x != 0; x /= 10) {
+  do {
     const int d = static_cast<int>(x % 10);
-    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
-  }
-  return negative ? "-" + digits : digits;
+    *--at = static_cast<char>('0' + (d < 0 ? -d : d));
+    x /= 10;
+  } while (x != 0);
+  if (negative) *--at = '-';
+  return std::string(at, digits + sizeof digits);
 }
 
 std::string decimal_text(Wide scaled_value, int decimals) {

@@ -153,7 +153,9 @@ void range_lines(std::string& out, const std::vector<StepRange>& ranges, int dec
       out += "\n";
       continue;
     }
-    for (Wide v = r.first; v <= r.last; v += step) out += prefix + decimal_text(v, decimals) + "\n";
+    for (Wide v = r.first; v <= r.last; v += step) {
+      out.append(prefix).append(decimal_text(v, decimals)).push_back('\n');
+    }
   }
 }
 
