@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ std::vector<Shape> every_shape() {
   }
   return out;
 }
+
+}  // namespace
+
+// Named, not dumped as bytes, where a parameterised test fails.
+void PrintTo(const Shape& shape, std::ostream* os) {
+  *os << shape_name(shape);
+}
+
+namespace {
 
 class EngineAgreesWithModel : public ::testing::TestWithParam<Shape> {};
 
