@@ -49,14 +49,6 @@ std::string line_at(const std::string& text, std::size_t offset) {
   return text.substr(from, (end == std::string::npos ? text.size() : end) - from);
 }
 
-std::string text_difference(const std::string& engine, const std::string& model) {
-  if (engine == model) return {};
-  std::size_t i = 0;
-  while (i < engine.size() && i < model.size() && engine[i] == model[i]) ++i;
-  return "text differs at byte " + std::to_string(i) + ": engine line \"" + line_at(engine, i) +
-         "\", model line \"" + line_at(model, i) + "\"";
-}
-
 }  // namespace
 
 std::vector<std::string> arguments(const Options& o, const std::vector<std::string>& operands) {
@@ -82,6 +74,14 @@ std::string listing_text(const Case& c) {
     text += (folder.empty() ? "" : folder + "/") + name.utf8 + "\n";
   }
   return text;
+}
+
+std::string text_difference(const std::string& engine, const std::string& model) {
+  if (engine == model) return {};
+  std::size_t i = 0;
+  while (i < engine.size() && i < model.size() && engine[i] == model[i]) ++i;
+  return "text differs at byte " + std::to_string(i) + ": engine line \"" + line_at(engine, i) +
+         "\", model line \"" + line_at(model, i) + "\"";
 }
 
 std::string difference(const EngineResult& engine, const Answer& model, bool json_output) {

@@ -23,6 +23,9 @@ std::vector<std::string> arguments(const Options& options,
 
 std::string listing_text(const Case& c);
 
+// Empty when the two texts are the same; else where they part, with the line there in each.
+std::string text_difference(const std::string& engine, const std::string& model);
+
 // Empty when the two agree on the status and, field by field, on the document or the text.
 std::string difference(const EngineResult& engine, const Answer& model, bool json);
 

@@ -99,9 +99,8 @@ TEST(EngineAnswers, DoNotHangOnListingOrder) {
       const EngineResult after = engine.run(args, listing_text(c));
       if (before.out == after.out && before.status == after.status) continue;
       if (++differences <= kShownDifferences) {
-        ADD_FAILURE() << describe(c) << "reversed gives:\n"
-                      << after.out << "\nnot:\n"
-                      << before.out;
+        ADD_FAILURE() << describe(c) << "in reverse order (\"model\" below): "
+                      << text_difference(before.out, after.out);
       }
     }
   }
