@@ -76,6 +76,18 @@ std::string position_text(int aim, std::uint64_t way) {
   return forms[way % std::size(forms)];
 }
 
+std::string number_text(std::int64_t value, std::size_t width) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(value);
+  if (negative) digits.erase(0, 1);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return (negative ? "-" : "") + digits;
+}
+
+std::string fraction_text(std::int64_t whole, const char* fraction) {
+  return std::to_string(whole) + fraction;
+}
+
 // x + by, held within 64 bits.
 std::int64_t nudged(std::int64_t x, std::int64_t by) {
   std::int64_t out = 0;
@@ -128,23 +140,11 @@ std::uint64_t CaseGenerator::below(std::uint64_t n) {
   return rng_() % n;
 }
 
-std::string CaseGenerator::number_text(std::int64_t value, std::size_t width) {
-  const bool negative = value < 0;
-  std::string digits = std::to_string(value);
-  if (negative) digits.erase(0, 1);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return (negative ? "-" : "") + digits;
-}
-
-std::string CaseGenerator::fraction_text(std::int64_t whole, const char* fraction) {
-  return std::to_string(whole) + fraction;
-}
-
 void CaseGenerator::add_series(Case& c, const std::string& folder, Rule rule, int head_bytes,
                                int tail_bytes) {
   const std::uint64_t kind = below(12);
   const bool position = rule == Rule::position;
-  std::int64_t base = static_cast<std::int64_t>(below(30));
+  auto base = static_cast<std::int64_t>(below(30));
   if (kind == 6) base = pick(kBases);
   if (position && one_in(3)) base -= 12;
   const char* fraction = position && kind >= 9 ? pick(kFractions) : nullptr;
@@ -158,8 +158,8 @@ void CaseGenerator::add_series(Case& c, const std::string& folder, Rule rule, in
     if (v > INT64_MAX - 30) break;
     v += one_in(3) ? 1 + static_cast<std::int64_t>(below(4)) : 1;
   }
-  if (kind == 7) texts.push_back(pick(kLongRuns));
-  if (kind == 8 && position) texts.push_back(pick(kOddNumbers));
+  if (kind == 7) texts.emplace_back(pick(kLongRuns));
+  if (kind == 8 && position) texts.emplace_back(pick(kOddNumbers));
   if (kind == 5 && v < INT64_MAX - 6'000'000'000) {
     const bool lines = c.options.json || c.options.ranges;
     // Where each missing number takes a line, a gap that can be listed stays short.

@@ -52,8 +52,6 @@ class CaseGenerator {
   const T& pick(const T (&items)[N]) {
     return items[below(N)];
   }
-  std::string number_text(std::int64_t value, std::size_t width);
-  std::string fraction_text(std::int64_t whole, const char* fraction);
   void add_series(Case& c, const std::string& folder, Rule rule, int head_bytes, int tail_bytes);
   void add_filler(Case& c, const std::string& folder);
   void choose_expected(Case& c);

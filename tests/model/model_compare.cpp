@@ -23,7 +23,8 @@ std::string json_difference(const json& engine, const json& model, const std::st
   if (engine.is_object()) {
     for (const auto& [key, value] : model.items()) {
       if (!engine.contains(key)) return show(("no key " + key).c_str());
-      const std::string d = json_difference(engine.at(key), value, path + "." + key);
+      std::string d =
+          json_difference(engine.at(key), value, std::string(path).append(".").append(key));
       if (!d.empty()) return d;
     }
     for (const auto& [key, value] : engine.items()) {
@@ -33,8 +34,8 @@ std::string json_difference(const json& engine, const json& model, const std::st
   }
   if (engine.is_array()) {
     for (std::size_t i = 0; i < engine.size() && i < model.size(); ++i) {
-      const std::string d =
-          json_difference(engine[i], model[i], path + "[" + std::to_string(i) + "]");
+      std::string d = json_difference(
+          engine[i], model[i], std::string(path).append("[").append(std::to_string(i)).append("]"));
       if (!d.empty()) return d;
     }
     return engine.size() == model.size() ? std::string() : show("lengths differ");

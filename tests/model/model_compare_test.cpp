@@ -147,7 +147,7 @@ TEST(EngineAgreesWithModel, OnRealFolders) {
   };
   for (const auto& [folder, names] : tree) {
     for (const std::string& n : names) {
-      const std::string path = folder.empty() ? n : folder + "/" + n;
+      const std::string path = folder.empty() ? n : std::string(folder).append("/").append(n);
       const bool is_folder =
           std::any_of(tree.begin(), tree.end(), [&](const auto& f) { return f.first == path; });
       if (is_folder) {
@@ -167,19 +167,19 @@ TEST(EngineAgreesWithModel, OnRealFolders) {
     return out;
   };
   struct Run {
-    bool recursive;
     std::vector<std::string> folders;
+    Output output;
+    bool recursive;
     bool sequences;
     bool duplicates;
-    Output output;
   };
   const Run runs[] = {
-      {false, {""}, false, false, Output::text},
-      {false, {""}, false, true, Output::json},
-      {false, {"", "take2"}, false, true, Output::text},
-      {false, {"take2", "take2/sub"}, true, true, Output::ranges},
-      {true, {""}, true, false, Output::json},
-      {true, {""}, false, true, Output::text},
+      {{""}, Output::text, false, false, false},
+      {{""}, Output::json, false, false, true},
+      {{"", "take2"}, Output::text, false, false, true},
+      {{"take2", "take2/sub"}, Output::ranges, false, true, true},
+      {{""}, Output::json, true, true, false},
+      {{""}, Output::text, true, false, true},
   };
   EngineRunner engine;
   for (const Run& run : runs) {
@@ -193,7 +193,7 @@ TEST(EngineAgreesWithModel, OnRealFolders) {
     std::vector<Folder> folders;
     std::vector<std::string> operands;
     if (run.recursive) {
-      operands.push_back("-r");
+      operands.emplace_back("-r");
       for (const auto& [f, names] : tree) folders.push_back(folder_named(f));
     }
     for (const std::string& f : run.folders) {

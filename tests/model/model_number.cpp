@@ -77,7 +77,7 @@ std::string wide_text(Wide x) {
     x /= 10;
   } while (x != 0);
   if (negative) *--at = '-';
-  return std::string(at, digits + sizeof digits);
+  return {at, digits + sizeof digits};
 }
 
 std::string decimal_text(Wide scaled_value, int decimals) {

@@ -313,6 +313,7 @@ std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name
   // A bare name and "./NAME" both belong to ".", which a walk reaches first.
   for (const auto& [folder, name] : listing) by_folder[folder == "." ? "" : folder].push_back(name);
   std::vector<Folder> out;
+  out.reserve(by_folder.size());
   for (auto& [folder, names] : by_folder) out.push_back(Folder{folder, std::move(names)});
   std::sort(out.begin(), out.end(),
             [](const Folder& a, const Folder& b) { return walk_before(a.path, b.path); });

@@ -73,7 +73,7 @@ double whole_rule(double x) {
 }
 
 Piece position_piece(std::size_t size, Positions p) {
-  const double len = static_cast<double>(size);
+  const auto len = static_cast<double>(size);
   const double start = whole_rule(p.from);
   const double length =
       whole_rule(len - (static_cast<double>(p.from) - 1) - (static_cast<double>(p.to) - 1));
