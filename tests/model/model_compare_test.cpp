@@ -137,6 +137,57 @@ TEST(EngineAgreesWithModel, AtTheEdges) {
   }
 }
 
+// A listing's lines as a case: each split at its last "/" into folder and name.
+Case listed(const Options& options, const std::vector<std::string>& lines) {
+  Case c{options, {}};
+  for (const std::string& line : lines) {
+    const std::size_t slash = line.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : line.substr(0, slash);
+    c.listing.emplace_back(folder, ascii_name(line.substr(slash + 1)));
+  }
+  return c;
+}
+
+Options options_for(Rule rule, bool sequences, Output output, Expected expected = {}) {
+  Options o;
+  o.rule = rule;
+  o.sequences = sequences;
+  o.ranges = output == Output::ranges;
+  o.json = output == Output::json;
+  o.expected = expected;
+  return o;
+}
+
+// The smallest listing of each kind of answer the comparison has told apart, one a line.
+TEST(EngineAgreesWithModel, OnSmallListingsOfEachKind) {
+  const Rule lead = Rule::leading;
+  Options position = options_for(Rule::position, false, Output::ranges);
+  position.from = "2";
+  position.to = "1";
+  Options duplicates = options_for(lead, true, Output::text);
+  duplicates.duplicates = true;
+  Options empty_span = options_for(Rule::position, true, Output::json);
+  empty_span.from = "4";
+  empty_span.to = "4";
+  const Case cases[] = {
+      listed(options_for(lead, false, Output::json), {"a18446744073709551616", "a0", "a1"}),
+      listed(options_for(lead, false, Output::text, {8, {}}), {"x1", "x3", "x7"}),
+      listed(options_for(lead, false, Output::ranges), {"a1", "a1000003"}),
+      listed(position, {"x0.4", "x3"}),
+      listed(position, {"x1.001", "x4.001"}),
+      listed(position, {"x0", "x1.5", "x5"}),
+      listed(position, {"x-4.0001", "x99999"}),
+      listed(position, {"x-.5", "x2"}),
+      listed(options_for(lead, false, Output::text), {"x1", "x2", "./x4"}),
+      listed(options_for(Rule::frame, true, Output::text),
+             {"shot.013.exr", "shot.0012.exr", "shot.0014.exr"}),
+      listed(duplicates, {"scan012.jpg", "scan012 (1).jpg"}),
+      listed(empty_span, {"abc"}),
+  };
+  EngineRunner engine;
+  for (const Case& c : cases) EXPECT_EQ(compare(c, engine), "") << describe(c);
+}
+
 // The same names as real files: folders given on the command line, several of them, and -r.
 TEST(EngineAgreesWithModel, OnRealFolders) {
   const test::TempFolder root;
