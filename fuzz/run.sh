@@ -30,7 +30,7 @@ for i in "${!targets[@]}"; do
   # libFuzzer's last status line: "#RUNS DONE cov: EDGES ft: FEATURES corp: ...".
   read -r runs cov ft < <(grep -E '^#[0-9]+.*cov: ' "$out/$target.log" | tail -n 1 | awk '{
     for (i = 2; i < NF; ++i) { if ($i == "cov:") c = $(i + 1); if ($i == "ft:") f = $(i + 1) }
-    print substr($1, 2), c, f }')
+    print substr($1, 2), c, f }') || true  # none when a seed ends the run at once
   printf '%-18s runs %-10s cov %-5s ft %-5s %s\n' "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
 done
 exit "$status"
