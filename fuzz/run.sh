@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (every library they reach instrumented) and runs the three side by
+# Builds the fuzz targets (every library they reach instrumented) and runs the four side by
 # side at low priority, each from its seeds and its own growing corpus; then prints each
-# target's runs and final coverage (cov: edges, ft: features). A finding is kept as
-# build/fuzz/runs/TARGET-crash-... and the script ends non-zero.
+# target's runs and final coverage (cov: edges, ft: features). model_compare_fuzz ends on any
+# difference between qvn-check and the model of its rules (tests/model), not only on a crash.
+# A finding is kept as build/fuzz/runs/TARGET-crash-... and the script ends non-zero.
 #   fuzz/run.sh [seconds per target, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(read_number_fuzz settings_fuzz extraction_fuzz)
+targets=(read_number_fuzz settings_fuzz extraction_fuzz model_compare_fuzz)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 out=build/fuzz/runs
@@ -29,7 +30,7 @@ for i in "${!targets[@]}"; do
   # libFuzzer's last status line: "#RUNS DONE cov: EDGES ft: FEATURES corp: ...".
   read -r runs cov ft < <(grep -E '^#[0-9]+.*cov: ' "$out/$target.log" | tail -n 1 | awk '{
     for (i = 2; i < NF; ++i) { if ($i == "cov:") c = $(i + 1); if ($i == "ft:") f = $(i + 1) }
-    print substr($1, 2), c, f }')
-  printf '%-17s runs %-10s cov %-5s ft %-5s %s\n' "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+    print substr($1, 2), c, f }') || true  # none when a seed ends the run at once
+  printf '%-18s runs %-10s cov %-5s ft %-5s %s\n' "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
 done
 exit "$status"

@@ -1,0 +1,326 @@
+#include "tests/model/model_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+
+#include "resources/version.h"
+#include "tests/model/model_read.h"
+
+namespace qvn::model {
+namespace {
+
+using nlohmann::json;
+
+// The order of seriousness for statuses: error, found, nothing missing, no numbers.
+int rank(int status) {
+  constexpr int kRanks[] = {1, 2, 3, 0};
+  return kRanks[status];
+}
+
+int more_serious(int a, int b) {
+  return rank(a) >= rank(b) ? a : b;
+}
+
+const char* rule_name(Rule rule) {
+  constexpr const char* kNames[] = {"leading", "trailing", "position", "frame"};
+  return kNames[static_cast<int>(rule)];
+}
+
+const char* outcome_name(Outcome outcome) {
+  constexpr const char* kNames[] = {"no_numbers", "none_missing", "missing", "too_many",
+                                    "too_large"};
+  return kNames[static_cast<int>(outcome)];
+}
+
+json wide_json(Wide x) {
+  if (x >= std::numeric_limits<std::int64_t>::min() &&
+      x <= std::numeric_limits<std::int64_t>::max())
+    return static_cast<std::int64_t>(x);
+  return static_cast<std::uint64_t>(x);
+}
+
+json number_json(Wide scaled_value, int decimals) {
+  const Wide unit = power_of_ten(decimals);
+  if (scaled_value % unit == 0) return wide_json(scaled_value / unit);
+  return std::strtod(decimal_text(scaled_value, decimals).c_str(), nullptr);
+}
+
+json ranges_json(const std::vector<StepRange>& ranges, int decimals) {
+  json out = json::array();
+  for (const StepRange& r : ranges) {
+    out.push_back(
+        {{"first", number_json(r.first, decimals)}, {"last", number_json(r.last, decimals)}});
+  }
+  return out;
+}
+
+bool has_ends(const RunResult& r) {
+  return r.outcome != Outcome::no_numbers && r.outcome != Outcome::too_large;
+}
+
+void run_json(json& out, const RunResult& r, bool duplicates) {
+  out["outcome"] = outcome_name(r.outcome);
+  out["status"] = r.status();
+  out["count"] = r.count;
+  out["first"] = has_ends(r) ? number_json(r.smallest, r.decimals) : json(nullptr);
+  out["last"] = has_ends(r) ? number_json(r.largest, r.decimals) : json(nullptr);
+  out["missing_count"] = wide_json(r.missing_count);
+  out["missing"] = ranges_json(r.missing, r.decimals);
+  out["outside_count"] = wide_json(r.outside_count);
+  out["outside"] = ranges_json(r.outside, r.decimals);
+  if (!duplicates) return;
+  json list = json::array();
+  for (const ModelDuplicate& d : r.duplicates) {
+    json names = json::array();
+    for (const std::string& n : d.names) names.push_back({{"name", n}});
+    list.push_back({{"number", number_json(d.number, r.decimals)}, {"names", names}});
+  }
+  out["duplicates"] = list;
+}
+
+std::string doubled_percent(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out.push_back(c);
+    if (c == '%') out.push_back('%');
+  }
+  return out;
+}
+
+std::string pattern(const ModelSequence& s) {
+  const std::string number =
+      s.padding > 0 ? "%0" + std::to_string(s.padding) + "d" : std::string("%d");
+  return doubled_percent(s.head) + number + doubled_percent(s.tail);
+}
+
+json folder_json(const FolderResult& f, const Options& o) {
+  json out = {{"path", f.path}};
+  if (!o.sequences) {
+    run_json(out, f.run, o.duplicates);
+    return out;
+  }
+  out["status"] = f.status;
+  json list = json::array();
+  for (const ModelSequence& s : f.sequences) {
+    json item = {{"pattern", pattern(s)},
+                 {"head", s.head},
+                 {"tail", s.tail},
+                 {"padding", s.padding},
+                 {"mixed_padding", s.mixed_padding}};
+    run_json(item, s.run, o.duplicates);
+    list.push_back(item);
+  }
+  out["sequences"] = list;
+  return out;
+}
+
+json document(const Answer& a, const Options& o) {
+  json doc = {{"schema", 1},
+              {"program", "qvn-check"},
+              {"version", QVN_VERSION},
+              {"rule", rule_name(o.rule)}};
+  if (o.rule == Rule::position) {
+    const Positions p = positions_of(o);
+    doc["positions"] = {{"from", static_cast<double>(p.from)}, {"to", static_cast<double>(p.to)}};
+  }
+  doc["expected"] = {{"first", o.expected.first ? json(*o.expected.first) : json(nullptr)},
+                     {"last", o.expected.last ? json(*o.expected.last) : json(nullptr)}};
+  doc["sequences"] = o.sequences;
+  doc["duplicates"] = o.duplicates;
+  if (o.names) doc["names"] = *o.names;
+  json folders = json::array();
+  for (const FolderResult& f : a.folders) folders.push_back(folder_json(f, o));
+  doc["folders"] = folders;
+  doc["status"] = a.status;
+  return doc;
+}
+
+// JSON string quoting for names on text lines.
+std::string quoted(const std::string& name) {
+  return json(name).dump();
+}
+
+void range_lines(std::string& out, const std::vector<StepRange>& ranges, int decimals,
+                 const std::string& prefix, bool as_ranges) {
+  const Wide step = power_of_ten(decimals);
+  for (const StepRange& r : ranges) {
+    if (as_ranges) {
+      out += prefix + decimal_text(r.first, decimals);
+      if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
+      out += "\n";
+      continue;
+    }
+    for (Wide v = r.first; v <= r.last; v += step) {
+      out.append(prefix).append(decimal_text(v, decimals)).push_back('\n');
+    }
+  }
+}
+
+void run_lines(std::string& out, const RunResult& r, const std::string& indent, bool as_ranges) {
+  range_lines(out, r.missing, r.decimals, indent, as_ranges);
+  for (const ModelDuplicate& d : r.duplicates) {
+    out += indent + "duplicate " + decimal_text(d.number, r.decimals) + ":";
+    for (const std::string& n : d.names) out += " " + quoted(n);
+    out += "\n";
+  }
+  range_lines(out, r.outside, r.decimals, indent + "outside ", as_ranges);
+}
+
+std::string summary(const ModelSequence& s, bool duplicates) {
+  const RunResult& r = s.run;
+  std::string out = pattern(s) + ": ";
+  if (r.outcome == Outcome::too_large) return out + "numbers too large to hold exactly\n";
+  out += decimal_text(r.smallest, r.decimals) + " to " + decimal_text(r.largest, r.decimals) +
+         ", " + std::to_string(r.count) + (r.count == 1 ? " entry, " : " entries, ");
+  if (r.outcome == Outcome::too_many) return out + "too many missing\n";
+  out += wide_text(r.missing_count) + " missing";
+  if (duplicates) out += ", " + std::to_string(r.duplicates.size()) + " duplicated";
+  if (!r.outside.empty()) out += ", " + wide_text(r.outside_count) + " outside";
+  if (s.mixed_padding) out += ", mixed padding";
+  return out + "\n";
+}
+
+bool has_lines(const FolderResult& f, const Options& o) {
+  if (o.sequences) return !f.sequences.empty();
+  return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty();
+}
+
+std::string text(const Answer& a, const Options& o) {
+  std::string out;
+  bool shown_any = false;
+  for (const FolderResult& f : a.folders) {
+    if (!has_lines(f, o)) continue;
+    if (o.headed) out += std::string(shown_any ? "\n" : "") + f.path + ":\n";
+    shown_any = true;
+    if (!o.sequences) {
+      run_lines(out, f.run, "", o.ranges);
+      continue;
+    }
+    for (const ModelSequence& s : f.sequences) {
+      out += summary(s, o.duplicates);
+      run_lines(out, s.run, "  ", o.ranges);
+    }
+  }
+  return out;
+}
+
+// What a sequence gathers while its entries come in.
+struct Gathered {
+  std::vector<RunEntry> entries;
+  std::map<std::size_t, int> padded;  // width -> entries
+  std::size_t narrowest_unpadded = 0;
+};
+
+// The width most entries are padded to (the wider on a tie), and whether any entry disagrees.
+void settle_padding(ModelSequence& s, const Gathered& g) {
+  int most = 0;
+  for (const auto& [width, entries] : g.padded) {
+    if (entries >= most) {
+      most = entries;
+      s.padding = width;
+    }
+  }
+  s.mixed_padding = g.padded.size() > 1 ||
+                    (s.padding > 0 && g.narrowest_unpadded > 0 && g.narrowest_unpadded < s.padding);
+}
+
+std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positions p) {
+  std::map<std::pair<std::string, std::string>, Gathered> by_key;
+  for (const Name& n : folder.names) {
+    const auto f = find_number(n, o.rule, p);
+    if (!f) continue;
+    const std::string head = n.utf8.substr(0, f->begin);
+    const std::string tail =
+        f->mark_end > f->mark_begin
+            ? n.utf8.substr(f->end, f->mark_begin - f->end) + n.utf8.substr(f->mark_end)
+            : n.utf8.substr(f->end);
+    Gathered& g = by_key[{head, tail}];
+    g.entries.push_back(RunEntry{f->value, n.utf8});
+    if (f->padded_width > 0) {
+      ++g.padded[f->padded_width];
+    } else if (g.narrowest_unpadded == 0 || f->width < g.narrowest_unpadded) {
+      g.narrowest_unpadded = f->width;
+    }
+  }
+  const bool one_line_each = !o.ranges && !o.json;
+  std::vector<ModelSequence> out;
+  for (const auto& [key, g] : by_key) {
+    ModelSequence s;
+    s.head = key.first;
+    s.tail = key.second;
+    settle_padding(s, g);
+    s.run = check_run(g.entries, o.expected, o.duplicates, one_line_each);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+FolderResult check_folder(const Folder& folder, const Options& o, Positions p) {
+  FolderResult r;
+  r.path = folder.path;
+  if (o.sequences) {
+    r.sequences = split(folder, o, p);
+    for (const ModelSequence& s : r.sequences) r.status = more_serious(r.status, s.run.status());
+    return r;
+  }
+  std::vector<RunEntry> entries;
+  for (const Name& n : folder.names) {
+    if (const auto f = find_number(n, o.rule, p)) entries.push_back(RunEntry{f->value, n.utf8});
+  }
+  r.run = check_run(entries, o.expected, o.duplicates, !o.ranges && !o.json);
+  r.status = r.run.status();
+  return r;
+}
+
+float binary32_of(double v) {
+  constexpr double kFar = 1099511627776.0;  // 2^40: beyond every name either way
+  return static_cast<float>(std::clamp(v, -kFar, kFar));
+}
+
+// Walk order: a separator sorts before every other byte.
+bool walk_before(const std::string& a, const std::string& b) {
+  const auto key = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return key(x) < key(y); });
+}
+
+}  // namespace
+
+Positions positions_of(const Options& o) {
+  return Positions{binary32_of(read_binary64(o.from)), binary32_of(read_binary64(o.to))};
+}
+
+Answer answer(const std::vector<Folder>& folders, const Options& o) {
+  Answer a;
+  const Positions p = positions_of(o);
+  for (const Folder& f : folders) {
+    a.folders.push_back(check_folder(f, o, p));
+    a.status = more_serious(a.status, a.folders.back().status);
+  }
+  if (o.json) {
+    a.document = document(a, o);
+  } else {
+    a.text = text(a, o);
+  }
+  return a;
+}
+
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
+  std::map<std::string, std::vector<Name>> by_folder;
+  // A bare name and "./NAME" both belong to ".", which a walk reaches first.
+  for (const auto& [folder, name] : listing) by_folder[folder == "." ? "" : folder].push_back(name);
+  std::vector<Folder> out;
+  out.reserve(by_folder.size());
+  for (auto& [folder, names] : by_folder) out.push_back(Folder{folder, std::move(names)});
+  std::sort(out.begin(), out.end(),
+            [](const Folder& a, const Folder& b) { return walk_before(a.path, b.path); });
+  for (Folder& f : out) {
+    if (f.path.empty()) f.path = ".";
+  }
+  return out;
+}
+
+}  // namespace qvn::model

@@ -1,0 +1,66 @@
+// The model's whole answer for folders of names: each folder's run or sequences, the exit
+// status, the JSON document and the text that qvn-check should write.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/model/model_rules.h"
+#include "tests/model/model_run.h"
+
+namespace qvn::model {
+
+struct Options {
+  Rule rule = Rule::leading;
+  std::string from = "5";  // as typed
+  std::string to = "5";
+  bool sequences = false;
+  bool duplicates = false;
+  bool ranges = false;
+  bool json = false;
+  Expected expected;
+  std::optional<std::string> names;  // the listing's name, with --names
+  bool headed = false;               // several folders, -r or --names: each under its path
+};
+
+struct Folder {
+  std::string path;
+  std::vector<Name> names;
+};
+
+struct ModelSequence {
+  std::string head;
+  std::string tail;
+  std::size_t padding = 0;
+  bool mixed_padding = false;
+  RunResult run;
+};
+
+struct FolderResult {
+  std::string path;
+  RunResult run;                         // without --sequences
+  std::vector<ModelSequence> sequences;  // with it, ordered by head, then tail
+  int status = 3;
+};
+
+struct Answer {
+  std::vector<FolderResult> folders;
+  int status = 3;
+  nlohmann::json document;  // with json
+  std::string text;         // without json
+};
+
+// The positions the boxes would hold after reading these texts.
+Positions positions_of(const Options& options);
+
+Answer answer(const std::vector<Folder>& folders, const Options& options);
+
+// A listing's paths, each "FOLDER/NAME" or "NAME", as folders in the order a walk reaches them.
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing);
+
+}  // namespace qvn::model

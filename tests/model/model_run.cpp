@@ -1,0 +1,124 @@
+#include "tests/model/model_run.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qvn::model {
+namespace {
+
+struct Scaled {
+  Wide value;
+  const std::string* name;
+};
+
+// Each entry's number times 10^k, k the most decimals any has; none when one does not fit.
+std::optional<std::vector<Scaled>> scale_all(const std::vector<RunEntry>& entries, int k) {
+  std::vector<Scaled> out;
+  for (const RunEntry& e : entries) {
+    const auto s = scaled(e.value.number.unscaled, k - e.value.number.decimals);
+    if (!s) return std::nullopt;
+    out.push_back(Scaled{*s, &e.name});
+  }
+  return out;
+}
+
+// Runs of values, each one step above the one before.
+std::vector<StepRange> ranges_of(const std::vector<Wide>& sorted_values, Wide step) {
+  std::vector<StepRange> out;
+  for (const Wide v : sorted_values) {
+    if (!out.empty() && out.back().last + step == v) {
+      out.back().last = v;
+    } else {
+      out.push_back(StepRange{v, v});
+    }
+  }
+  return out;
+}
+
+void walk(RunResult& r, const std::vector<Wide>& distinct, Wide lo, Wide hi, Wide step) {
+  std::vector<Wide> inside;
+  std::vector<Wide> outside;
+  for (const Wide v : distinct) {
+    if (v < lo || v > hi) {
+      outside.push_back(v);
+    } else if ((v - lo) % step == 0) {
+      inside.push_back(v);
+    }
+  }
+  const Wide top = lo + (hi - lo) / step * step;  // the last step within the expected run
+  Wide next = lo;                                 // the first step not yet accounted for
+  for (const Wide v : inside) {
+    if (v > next) r.missing.push_back(StepRange{next, v - step});
+    next = v + step;
+  }
+  if (next <= top) r.missing.push_back(StepRange{next, top});
+  for (const StepRange& m : r.missing) r.missing_count += (m.last - m.first) / step + 1;
+  r.outside = ranges_of(outside, step);
+  r.outside_count = static_cast<Wide>(outside.size());
+}
+
+void find_duplicates(RunResult& r, const std::vector<Scaled>& numbers) {
+  std::map<Wide, std::vector<std::string>> by_number;
+  for (const Scaled& s : numbers) by_number[s.value].push_back(*s.name);
+  for (auto& [number, names] : by_number) {
+    if (names.size() < 2) continue;
+    std::sort(names.begin(), names.end());
+    r.duplicates.push_back(ModelDuplicate{number, names});
+  }
+}
+
+}  // namespace
+
+int RunResult::status() const {
+  switch (outcome) {
+    case Outcome::no_numbers:
+      return 3;
+    case Outcome::none_missing:
+      return duplicates.empty() ? 0 : 1;
+    case Outcome::missing:
+      return 1;
+    case Outcome::too_many:
+    case Outcome::too_large:
+      break;
+  }
+  return 2;
+}
+
+RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expected, bool duplicates,
+                    bool one_line_each) {
+  RunResult r;
+  r.count = entries.size();
+  if (entries.empty()) return r;
+  r.outcome = Outcome::too_large;
+  int k = 0;
+  for (const RunEntry& e : entries) {
+    if (e.value.too_large) return r;
+    k = std::max(k, e.value.number.decimals);
+  }
+  const auto numbers = scale_all(entries, k);
+  const auto first = expected.first ? scaled(*expected.first, k) : std::optional<std::int64_t>(0);
+  const auto last = expected.last ? scaled(*expected.last, k) : std::optional<std::int64_t>(0);
+  if (!numbers || !first || !last) return r;
+  r.decimals = k;
+  std::vector<Wide> distinct;
+  for (const Scaled& s : *numbers) distinct.push_back(s.value);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  r.smallest = distinct.front();
+  r.largest = distinct.back();
+  Wide lo = expected.first ? Wide{*first} : r.smallest;
+  Wide hi = expected.last ? Wide{*last} : std::max(lo, r.largest);
+  if (!expected.first && expected.last) lo = std::min(hi, r.smallest);
+  walk(r, distinct, lo, hi, power_of_ten(k));
+  if (duplicates) find_duplicates(r, *numbers);
+  if (one_line_each && r.missing_count > kLineBound) {
+    // The gaps go unlisted; what else the run holds is still told.
+    r.outcome = Outcome::too_many;
+    r.missing.clear();
+    return r;
+  }
+  r.outcome = r.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
+  return r;
+}
+
+}  // namespace qvn::model

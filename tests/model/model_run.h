@@ -1,0 +1,58 @@
+// One run of numbers checked as the model reads the rules: the expected run, the gaps walked in
+// exact decimal, the numbers outside, the duplicates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/model/model_number.h"
+
+namespace qvn::model {
+
+struct Expected {
+  std::optional<std::int64_t> first;
+  std::optional<std::int64_t> last;
+};
+
+struct RunEntry {
+  Value value;
+  std::string name;
+};
+
+// Consecutive steps first, first + one step, ..., last, as scaled integers.
+struct StepRange {
+  Wide first = 0;
+  Wide last = 0;
+};
+
+struct ModelDuplicate {
+  Wide number = 0;  // scaled
+  std::vector<std::string> names;
+};
+
+enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
+
+struct RunResult {
+  Outcome outcome = Outcome::no_numbers;
+  std::uint64_t count = 0;
+  int decimals = 0;  // every scaled number below is the number times 10^decimals
+  Wide smallest = 0;
+  Wide largest = 0;
+  std::vector<StepRange> missing;
+  Wide missing_count = 0;
+  std::vector<StepRange> outside;
+  Wide outside_count = 0;
+  std::vector<ModelDuplicate> duplicates;
+  int status() const;
+};
+
+// More missing numbers than this are refused where one line per number is written.
+inline constexpr Wide kLineBound = 1'000'000;
+
+// `one_line_each`: the output lists every missing number on its own line.
+RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expected, bool duplicates,
+                    bool one_line_each);
+
+}  // namespace qvn::model

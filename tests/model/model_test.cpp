@@ -1,0 +1,242 @@
+// The model on its own, on the examples the rules are stated with: a comparison is only as good
+// as what it compares with.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "resources/version.h"
+#include "tests/model/awkward_names.h"
+#include "tests/model/model_read.h"
+#include "tests/model/model_report.h"
+#include "tests/model/model_rules.h"
+#include "tests/model/model_run.h"
+
+namespace qvn::model {
+namespace {
+
+// What a name yields, as text: the number, "none" or "too_large".
+std::string yield(const Name& name, Rule rule, const std::string& from, const std::string& to) {
+  Options o;
+  o.from = from;
+  o.to = to;
+  const auto f = find_number(name, rule, positions_of(o));
+  if (!f) return "none";
+  if (f->value.too_large) return "too_large";
+  return decimal_text(f->value.number.unscaled, f->value.number.decimals);
+}
+
+TEST(ModelRules, TakeTheNumbersTheRulesName) {
+  struct Case {
+    const char* name;
+    Rule rule;
+    const char* from;
+    const char* to;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"t05no32.dat", Rule::leading, "5", "5", "5"},
+      {"abc5", Rule::leading, "5", "5", "5"},
+      {"report.txt", Rule::leading, "5", "5", "none"},
+      {".hidden123", Rule::leading, "5", "5", "none"},
+      {"dsc00123.jpg", Rule::leading, "5", "5", "123"},
+      {"000000000000000000000012.txt", Rule::leading, "5", "5", "12"},
+      {"18446744073709551616.txt", Rule::leading, "5", "5", "too_large"},
+      {"9223372036854775807", Rule::leading, "5", "5", "9223372036854775807"},
+      {"9223372036854775808", Rule::leading, "5", "5", "too_large"},
+      {"t05no32.dat", Rule::trailing, "5", "5", "32"},
+      {"dsc00123.jpg", Rule::trailing, "5", "5", "123"},
+      {"1.txt", Rule::trailing, "5", "5", "1"},
+      {"a.txt", Rule::trailing, "5", "5", "none"},
+      {"1234", Rule::trailing, "5", "5", "none"},
+      {"ab12345", Rule::trailing, "5", "5", "1"},
+      {"0001.jpg", Rule::trailing, "5", "5", "1"},
+      {"file003.dat", Rule::position, "5", "5", "3"},
+      {"page12.html", Rule::position, "5", "5", "12"},
+      {"photo_0012.jpeg", Rule::position, "5", "5", "0"},
+      {"x12y.bmp", Rule::position, "5", "5", "0"},
+      {"ver1.2.3.txt", Rule::position, "5", "5", "0.2"},
+      {"scan-07_v2.tif", Rule::position, "5", "5", "-7"},
+      {"a1b22c333.txt", Rule::position, "5", "5", "2"},
+      {"file003.dat", Rule::position, "2.5", "5", "0"},
+      {"file003.dat", Rule::position, "5", "0", "3"},
+      {"a.txt", Rule::position, "5", "5", "0"},
+      {"file1e3.dat", Rule::position, "5", "5", "1000"},
+      {"file&H1F.dat", Rule::position, "5", "5", "31"},
+      // Beyond 2^53 a value that is not a run of digits is refused; at 2^53 it is its binary64.
+      {"file&H20000000000001.dat", Rule::position, "5", "5", "9007199254740992"},
+      {"file&H20000000000002.dat", Rule::position, "5", "5", "too_large"},
+      {"file9007199254740993.dat", Rule::position, "5", "5", "9007199254740993"},
+      {"file9007199254740993.0.dat", Rule::position, "5", "5", "9007199254740992"},
+      {"file9007199254740994.0.dat", Rule::position, "5", "5", "too_large"},
+      {"file-9223372036854775808.dat", Rule::position, "5", "5", "-9223372036854775808"},
+      {"shot_v002.0001.exr", Rule::frame, "5", "5", "1"},
+      {"DSC_1234.JPG", Rule::frame, "5", "5", "1234"},
+      {"video1.mp4", Rule::frame, "5", "5", "1"},
+      {"page_10", Rule::frame, "5", "5", "10"},
+      {"scan12", Rule::frame, "5", "5", "12"},
+      {"shot.0999.exr.gz", Rule::frame, "5", "5", "999"},
+      {"scan012 (1).jpg", Rule::frame, "5", "5", "12"},
+      {"movie.mp4", Rule::frame, "5", "5", "4"},
+      {"scan (1).jpg", Rule::frame, "5", "5", "1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(yield(ascii_name(c.name), c.rule, c.from, c.to), c.want) << c.name;
+  }
+}
+
+TEST(ModelRules, CountCodePage932Bytes) {
+  NameBuilder b;
+  b.add({"\xE5\x86\x99", "\x8E\xCA"}).add({"\xE7\x9C\x9F", "\x90\x5E"}).ascii("012.jpg");
+  EXPECT_EQ(yield(b.name(), Rule::trailing, "5", "5"), "12");
+  EXPECT_EQ(yield(b.name(), Rule::position, "5", "5"), "12");
+  EXPECT_EQ(yield(b.name(), Rule::leading, "5", "5"), "12");
+  // From the 2nd byte, the middle of a double-byte character: a byte no number starts with.
+  EXPECT_EQ(yield(b.name(), Rule::position, "2", "5"), "0");
+}
+
+std::string ranges_text(const std::vector<StepRange>& ranges, int decimals) {
+  std::string out;
+  for (const StepRange& r : ranges) {
+    out += (out.empty() ? "" : " ") + decimal_text(r.first, decimals);
+    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
+  }
+  return out;
+}
+
+TEST(ModelRun, WalksInExactDecimalFromTheExpectedEnds) {
+  struct Case {
+    std::vector<const char*> numbers;  // as the number-reading rule reads them
+    Expected expected;
+    const char* missing;
+    const char* outside;
+    int status;
+  };
+  const Case cases[] = {
+      {{"1.001", "4.001"}, {}, "2.001-3.001", "", 1},
+      {{"0.0001", "3.0001"}, {}, "1.0001-2.0001", "", 1},
+      {{"0.001", "3.001"}, {}, "1.001-2.001", "", 1},
+      {{"0.4", "3"}, {}, "1.4-2.4", "", 1},
+      {{"0.5", "2"}, {}, "1.5", "", 1},
+      {{"1", "2.5", "4"}, {}, "2-3", "", 1},
+      {{"-2", "2"}, {}, "-1-1", "", 1},
+      {{"0", "1.5", "5"}, {}, "1-4", "", 1},
+      {{"1", "2", "10"}, {}, "3-9", "", 1},
+      {{"5", "6", "7"}, {}, "", "", 0},
+      {{"1", "3", "7"}, {8, {}}, "8", "1 3 7", 1},
+      {{"1", "2", "240"}, {1001, {}}, "1001", "1-2 240", 1},
+      {{"1", "3", "7"}, {2, {}}, "2 4-6", "1", 1},
+      {{"5", "6"}, {{}, 3}, "3", "5-6", 1},
+      {{"5", "6"}, {{}, 8}, "7-8", "", 1},
+      {{"1", "6"}, {1, 6}, "2-5", "", 1},
+      {{"0.5", "3.5"}, {1, {}}, "1-3", "0.5", 1},
+      {{"0.5", "2"}, {{}, 3}, "1.5-2.5", "", 1},
+      {{"18446744073709551616"}, {}, "", "", 2},
+      {{"9007199254740993", "0.5"}, {}, "1.5-9007199254740992.5", "", 1},
+      {{"1000000000000000000", "0.5"}, {}, "", "", 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<RunEntry> entries;
+    for (const char* n : c.numbers) entries.push_back(RunEntry{read_value(n), n});
+    const RunResult r = check_run(entries, c.expected, false, false);
+    EXPECT_EQ(ranges_text(r.missing, r.decimals), c.missing) << c.numbers.front();
+    EXPECT_EQ(ranges_text(r.outside, r.decimals), c.outside) << c.numbers.front();
+    EXPECT_EQ(r.status(), c.status) << c.numbers.front();
+  }
+}
+
+TEST(ModelRun, RefusesMoreThanAMillionLinesOnlyWhereEachHasALine) {
+  const std::vector<RunEntry> at_bound = {{read_value("1"), "a"}, {read_value("1000002"), "b"}};
+  const std::vector<RunEntry> beyond = {{read_value("1"), "a"}, {read_value("1000003"), "b"}};
+  EXPECT_EQ(check_run(at_bound, {}, false, true).outcome, Outcome::missing);
+  EXPECT_EQ(check_run(beyond, {}, false, true).outcome, Outcome::too_many);
+  const RunResult listed = check_run(beyond, {}, false, false);
+  EXPECT_EQ(listed.outcome, Outcome::missing);
+  EXPECT_EQ(listed.missing_count, 1'000'001);
+}
+
+Folder folder_of(const std::string& path, const std::vector<std::string>& names) {
+  Folder f{path, {}};
+  for (const std::string& n : names) f.names.push_back(ascii_name(n));
+  return f;
+}
+
+// The example of qvn-check's manual, document and text.
+TEST(ModelReport, AnswersTheManualsExample) {
+  const Folder shot = folder_of(
+      "shot_010", {"beauty.0001.exr", "beauty.0002.exr", "beauty.0002 (1).exr", "beauty.0004.exr",
+                   "beauty.0005.exr", "depth.0001.exr", "depth.0002.exr", "depth.0003.exr",
+                   "depth.0004.exr", "depth.0006.exr"});
+  Options o;
+  o.rule = Rule::frame;
+  o.sequences = o.duplicates = o.json = true;
+  o.expected = {1, 6};
+  const nlohmann::json want = nlohmann::json::parse(R"({
+    "schema": 1, "program": "qvn-check", "version": ")" QVN_VERSION R"(", "rule": "frame",
+    "expected": {"first": 1, "last": 6}, "sequences": true, "duplicates": true,
+    "folders": [{"path": "shot_010", "status": 1, "sequences": [
+      {"pattern": "beauty.%04d.exr", "head": "beauty.", "tail": ".exr", "padding": 4,
+       "mixed_padding": false, "outcome": "missing", "status": 1, "count": 5, "first": 1,
+       "last": 5, "missing_count": 2, "missing": [{"first": 3, "last": 3}, {"first": 6, "last": 6}],
+       "outside_count": 0, "outside": [], "duplicates": [{"number": 2, "names":
+         [{"name": "beauty.0002 (1).exr"}, {"name": "beauty.0002.exr"}]}]},
+      {"pattern": "depth.%04d.exr", "head": "depth.", "tail": ".exr", "padding": 4,
+       "mixed_padding": false, "outcome": "missing", "status": 1, "count": 5, "first": 1,
+       "last": 6, "missing_count": 1, "missing": [{"first": 5, "last": 5}],
+       "outside_count": 0, "outside": [], "duplicates": []}]}],
+    "status": 1})");
+  EXPECT_EQ(answer({shot}, o).document, want);
+  o.json = false;
+  o.ranges = true;
+  EXPECT_EQ(answer({shot}, o).text,
+            "beauty.%04d.exr: 1 to 5, 5 entries, 2 missing, 1 duplicated\n"
+            "  3\n"
+            "  6\n"
+            "  duplicate 2: \"beauty.0002 (1).exr\" \"beauty.0002.exr\"\n"
+            "depth.%04d.exr: 1 to 6, 5 entries, 1 missing, 0 duplicated\n"
+            "  5\n");
+}
+
+TEST(ModelReport, SplitsSequencesByTheBytesAroundTheNumber) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"shot.0012.exr", "shot.13.exr"},
+       "shot.%04d.exr: 12 to 13, 2 entries, 0 missing, mixed padding\n"},
+      {{"shot.0999.exr", "shot.1000.exr"}, "shot.%04d.exr: 999 to 1000, 2 entries, 0 missing\n"},
+      {{"img1", "img3", "img10"}, "img%d: 1 to 10, 3 entries, 7 missing\n  2\n  4-9\n"},
+      {{"a%1.x", "a%3.x"}, "a%%%d.x: 1 to 3, 2 entries, 1 missing\n  2\n"},
+      {{"s012.x", "s012 (1).x", "s0013.x"},
+       "s%03d.x: 12 to 13, 3 entries, 0 missing, mixed padding\n"},
+  };
+  Options o;
+  o.rule = Rule::frame;
+  o.sequences = o.ranges = true;
+  for (const Case& c : cases) EXPECT_EQ(answer({folder_of("f", c.names)}, o).text, c.text);
+}
+
+TEST(ModelReport, KeepsTheMostSeriousStatusAcrossFolders) {
+  struct Case {
+    std::vector<std::vector<std::string>> folders;
+    int status;
+  };
+  const Case cases[] = {
+      {{{"a1", "a2"}, {"none"}}, 0},
+      {{{"a1", "a3"}, {"a1", "a2"}}, 1},
+      {{{"a1", "a3"}, {"a99999999999999999999"}, {"x"}}, 2},
+      {{{"x"}, {"y"}}, 3},
+      {{}, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<Folder> folders;
+    for (const auto& names : c.folders) folders.push_back(folder_of("f", names));
+    EXPECT_EQ(answer(folders, Options{}).status, c.status);
+  }
+}
+
+}  // namespace
+}  // namespace qvn::model
