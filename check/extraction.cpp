@@ -90,8 +90,13 @@ Span position_span(std::size_t size, Positions p) {
   // With both positions held within kFarOut the length lies within 4 * kFarOut, uncut.
   const std::int64_t last = start + whole_number(length, -4 * kFarOut, 4 * kFarOut) - 1;
   const std::int64_t begin = std::max<std::int64_t>(start, 1);
-  const std::int64_t end = std::min<std::int64_t>(last, static_cast<std::int64_t>(size));
-  if (end < begin) return Span{0, 0};
+  const auto size_end = static_cast<std::int64_t>(size);
+  const std::int64_t end = std::min<std::int64_t>(last, size_end);
+  // An empty span stands where it starts, within the name: its head and tail name a sequence.
+  if (end < begin) {
+    const auto at = static_cast<std::size_t>(std::min(begin, size_end + 1) - 1);
+    return Span{at, at};
+  }
   return Span{static_cast<std::size_t>(begin - 1), static_cast<std::size_t>(end)};
 }
 
@@ -161,6 +166,15 @@ void place(Extracted& e, std::string_view name, Span span, bool digits_only, Spa
 }
 
 }  // namespace
+
+void find_copy_mark(std::string_view name, Extracted& e) {
+  const std::size_t dot = name.rfind('.');
+  const auto mark = copy_mark_before(name, dot == std::string_view::npos ? name.size() : dot);
+  if (mark && mark->begin >= e.end) {
+    e.mark_begin = mark->begin;
+    e.mark_end = mark->end;
+  }
+}
 
 std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positions positions) {
   // One result, filled in place: copies of it through calls cost more than the scan.

@@ -47,4 +47,8 @@ struct Extracted {
 // is not such a run, is too_large.
 std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positions positions);
 
+// Sets the copy mark " (N)" before the extension, where it stands after the number, under any
+// rule: scan012 (1).jpg is a copy of scan012.jpg in its sequence whatever read the 12.
+void find_copy_mark(std::string_view name, Extracted& e);
+
 }  // namespace qvn

@@ -23,6 +23,27 @@ bool key_is(std::string_view key, std::string_view head, std::string_view tail_a
          key.substr(head.size() + 1 + tail_a.size()) == tail_b;
 }
 
+void count_padding(std::vector<std::pair<std::size_t, std::uint64_t>>& paddings,
+                   std::size_t width) {
+  for (auto& [w, count] : paddings) {
+    if (w == width) {
+      ++count;
+      return;
+    }
+  }
+  paddings.emplace_back(width, 1);
+}
+
+// The padding most numbers have, the wider of two as common, so that the pattern does not hang
+// on the order the names were listed in; 0 when none is padded.
+std::size_t most_common(const std::vector<std::pair<std::size_t, std::uint64_t>>& paddings) {
+  std::pair<std::size_t, std::uint64_t> best{0, 0};
+  for (const auto& [width, count] : paddings) {
+    if (count > best.second || (count == best.second && width > best.first)) best = {width, count};
+  }
+  return best.first;
+}
+
 }  // namespace
 
 std::string sequence_pattern(const Sequence& sequence) {
@@ -33,7 +54,9 @@ std::string sequence_pattern(const Sequence& sequence) {
   return out;
 }
 
-void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
+void SequenceSplit::add(const Extracted& taken, std::string_view name) {
+  Extracted extracted = taken;
+  if (extracted.mark_end == 0) find_copy_mark(name, extracted);
   const std::size_t mark_end = std::max(extracted.mark_end, extracted.end);
   const std::size_t mark_begin = extracted.mark_end > 0 ? extracted.mark_begin : mark_end;
   const std::string_view head = name.substr(0, extracted.begin);
@@ -43,18 +66,16 @@ void SequenceSplit::add(const Extracted& extracted, std::string_view name) {
     key_.assign(head).append(1, '\0').append(tail_a).append(tail_b);
     auto found = open_.find(key_);
     if (found == open_.end()) {
-      found = open_
-                  .emplace(key_, Open{extracted.begin, 0, false, 0,
-                                      SerialRun(keep_names_, missing_bound_)})
-                  .first;
+      found =
+          open_.emplace(key_, Open{extracted.begin, {}, 0, SerialRun(keep_names_, missing_bound_)})
+              .first;
     }
     last_ = &found->second;  // elements stay in place as the table grows
     last_key_ = key_;
   }
   Open& open = *last_;
   if (extracted.padded_width > 0) {
-    if (open.padding == 0) open.padding = extracted.padded_width;
-    open.mixed_padding |= open.padding != extracted.padded_width;
+    count_padding(open.paddings, extracted.padded_width);
   } else {
     const std::size_t width = extracted.end - extracted.begin;
     if (open.shortest_unpadded == 0 || width < open.shortest_unpadded) {
@@ -75,11 +96,11 @@ std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer
     Sequence& sequence = out.emplace_back();
     sequence.head = key.substr(0, open.head_size);
     sequence.tail = key.substr(open.head_size + 1);
-    sequence.padding = open.padding;
+    sequence.padding = most_common(open.paddings);
     // An unpadded number narrower than the padding disagrees with it: 13 beside 0012.
     sequence.mixed_padding =
-        open.mixed_padding ||
-        (open.padding > 0 && open.shortest_unpadded > 0 && open.shortest_unpadded < open.padding);
+        open.paddings.size() > 1 || (sequence.padding > 0 && open.shortest_unpadded > 0 &&
+                                     open.shortest_unpadded < sequence.padding);
     sequence.check = open.run.finish(expected, pacer);
   }
   std::sort(out.begin(), out.end(), [](const Sequence& a, const Sequence& b) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "check/extraction.h"
@@ -20,7 +21,8 @@ namespace qvn {
 struct Sequence {
   std::string head;
   std::string tail;
-  // The width the numbers are padded to with zeros (shot.0012.exr: 4), or 0 when none is.
+  // The width most numbers are padded to with zeros (shot.0012.exr: 4; the wider of two as
+  // common), or 0 when none is.
   std::size_t padding = 0;
   // Names that disagree on the padding: shot.0012.exr beside shot.13.exr or shot.012.exr.
   bool mixed_padding = false;
@@ -35,15 +37,15 @@ class SequenceSplit {
  public:
   SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
       : keep_names_(keep_names), missing_bound_(missing_bound) {}
-  void add(const Extracted& extracted, std::string_view name);
+  void add(const Extracted& taken, std::string_view name);
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer);
 
  private:
   // What a sequence needs while its names come in; the key holds its head and tail.
   struct Open {
     std::size_t head_size = 0;
-    std::size_t padding = 0;
-    bool mixed_padding = false;
+    // Each width numbers are padded to, with how many are: mostly one.
+    std::vector<std::pair<std::size_t, std::uint64_t>> paddings;
     std::size_t shortest_unpadded = 0;  // the narrowest number without a leading zero, or 0
     SerialRun run;
   };

@@ -123,17 +123,19 @@ void append_serial_text(std::string& out, SerialNumber number) {
 }
 
 std::string plain_serial_text(SerialNumber number) {
-  std::string out;
-  append_serial_text(out, number);
-  out.pop_back();
-  if (out.front() == ' ') out.erase(0, 1);
-  return out;
+  std::array<char, 24> buf{};
+  std::string digits(magnitude_digits(number.scaled, buf));
+  const auto decimals = static_cast<std::size_t>(number.decimals);
+  if (decimals > 0) {
+    // 0.5, not .5: a point alone before the digits is easy to miss.
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, 1, '.');
+  }
+  return (number.scaled < 0 ? "-" : "") + digits;
 }
 
 void PrintTo(const SerialNumber& number, std::ostream* os) {
   *os << plain_serial_text(number);
-  // A fraction's text is its single-precision value's; the exact decimal follows it.
-  if (number.decimals > 0) *os << " (" << number.scaled << "e-" << number.decimals << ')';
 }
 
 }  // namespace qvn

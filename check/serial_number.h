@@ -44,10 +44,11 @@ double serial_value(SerialNumber number);
 // A whole number with all its digits (" 1234567 ", "-2 "), a fraction as the number text of its
 // single-precision value (" 1.5 ", " .001 "), each with its sign position and trailing blank.
 void append_serial_text(std::string& out, SerialNumber number);
-// The same without blanks: "1234567", "-2", "1.5".
+// Every digit, with no blanks, a fraction as its exact decimal: "1234567", "-2", "0.5",
+// "99998.9999".
 std::string plain_serial_text(SerialNumber number);
 
-// As plain_serial_text (and a fraction's exact decimal), so that a test's failure shows it.
+// As plain_serial_text, so that a test's failure shows the number.
 void PrintTo(const SerialNumber& number, std::ostream* os);
 
 }  // namespace qvn

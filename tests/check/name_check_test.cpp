@@ -70,7 +70,11 @@ TEST(Sequences, PaddingAgreesOrIsReportedAsMixed) {
   const Case cases[] = {
       {{"s.0999.exr", "s.1000.exr", "s.12345.exr"}, 4, false},
       {{"s.0012.exr", "s.13.exr"}, 4, true},
-      {{"s.012.exr", "s.0013.exr"}, 3, true},
+      // The most common width, the wider of two as common, whatever the order of the names.
+      {{"s.012.exr", "s.0013.exr"}, 4, true},
+      {{"s.0013.exr", "s.012.exr"}, 4, true},
+      {{"s.013.exr", "s.0012.exr", "s.0014.exr"}, 4, true},
+      {{"s.0013.exr", "s.012.exr", "s.014.exr"}, 3, true},
       {{"s.7.exr", "s.12.exr"}, 0, false},
       {{"7.jpg", "007.jpg"}, 3, true},
   };
@@ -117,6 +121,28 @@ TEST(Sequences, ARunPast64BitsIsRefusedWhateverItWrapsTo) {
     EXPECT_TRUE(split.sequences[i].check.duplicates.empty()) << i;
   }
   EXPECT_EQ(split.outcome, Outcome::too_large);
+}
+
+// A copy mark before the extension is no part of a sequence's name, whichever rule read the
+// number; an empty span of the position rule stands where it starts.
+TEST(Sequences, CopyMarksAndEmptySpansUnderEveryRule) {
+  struct Case {
+    std::vector<std::string> names;
+    CheckSettings settings;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {{"scan012.jpg", "scan012 (1).jpg", "scan014.jpg"},
+       CheckSettings{Rule::leading, {}, {}, true, true},
+       {"scan%03d.jpg 12-14 n3 -13 =12"}},
+      {{"p5 (2).tif", "p7.tif", "p8 (12)"},
+       CheckSettings{Rule::leading, {}, {}, false, true},
+       {"p%d 8-8 n1", "p%d.tif 5-7 n2 -6"}},
+      {{"abc", "abd"},
+       CheckSettings{Rule::position, Positions{4, 4}, {}, false, true},
+       {"abc%d 0-0 n1", "abd%d 0-0 n1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(summary(check_names(c.names, c.settings)), c.want);
 }
 
 TEST(Duplicates, EntriesThatCarryTheSameNumber) {

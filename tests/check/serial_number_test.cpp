@@ -43,7 +43,10 @@ TEST(SerialText, WholeNumbersKeepAllTheirDigits) {
     EXPECT_EQ(out, c.want) << c.want;
   }
   EXPECT_EQ(plain_serial_text(serial_of(-42)), "-42");
-  EXPECT_EQ(plain_serial_text(*serial_of_value(0.5)), ".5");
+  EXPECT_EQ(plain_serial_text(*serial_of_value(0.5)), "0.5");
+  EXPECT_EQ(plain_serial_text(*serial_of_value(-0.025)), "-0.025");
+  // Exact, where single precision's six digits would round it to 99999.
+  EXPECT_EQ(plain_serial_text(*serial_of_value(99998.9999)), "99998.9999");
   EXPECT_EQ(plain_serial_text(serial_of(100000000000000001)), "100000000000000001");
 }
 
@@ -97,7 +100,8 @@ TEST(SerialNumber, ValuesPrintAsNumbersInTestFailures) {
   };
   const Case cases[] = {
       {testing::PrintToString(serial_of(-12)), "-12"},
-      {testing::PrintToString(*serial_of_value(2.5)), "2.5 (25e-1)"},
+      {testing::PrintToString(*serial_of_value(2.5)), "2.5"},
+      {testing::PrintToString(*serial_of_value(1234567.001)), "1234567.001"},
       {testing::PrintToString(NumberRange{serial_of(5), 1}), "5"},
       {testing::PrintToString(NumberRange{serial_of(5), 3}), "5-7"},
       {testing::PrintToString(NumberRange{serial_of(5), 0}), "5 (none)"},
