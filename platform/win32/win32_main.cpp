@@ -21,9 +21,8 @@ std::string program_title() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
-                    int /*show*/) {
-  qvn::Win32Toolkit toolkit(instance);
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int show) {
+  qvn::Win32Toolkit toolkit(instance, show);
   qvn::Win32FileSystem fs;
   return qvn::run_program(toolkit, fs, {program_title()});
 }

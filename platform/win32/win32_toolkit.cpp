@@ -161,13 +161,31 @@ WindowId window_of(HWND hwnd) {
   return static_cast<WindowId>(reinterpret_cast<std::intptr_t>(GetPropW(hwnd, kWindowProp))) - 1;
 }
 
+// The main window opens as the program was started: normal, minimised or maximised. Wine takes
+// SW_SHOWDEFAULT as normal whatever the start asked for, so the start's own command is used.
+int main_show_command(int start_show) {
+  struct Start {
+    int asked;
+    int shown;
+  };
+  static constexpr std::array<Start, 4> kStates{{{SW_SHOWMINIMIZED, SW_SHOWMINIMIZED},
+                                                 {SW_MINIMIZE, SW_SHOWMINIMIZED},
+                                                 {SW_SHOWMINNOACTIVE, SW_SHOWMINIMIZED},
+                                                 {SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED}}};
+  for (const Start& s : kStates) {
+    if (s.asked == start_show) return s.shown;
+  }
+  return SW_SHOWNORMAL;
+}
+
 bool is_button(const ControlDef& c) {
   return c.kind == ControlKind::push_button || c.kind == ControlKind::radio_button;
 }
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {}
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, int start_show)
+    : instance_(instance), main_show_(main_show_command(start_show)) {}
 
 Win32Toolkit::~Win32Toolkit() {
   for (Window& w : windows_) {
@@ -228,8 +246,7 @@ WindowId Win32Toolkit::create_window(const WindowDef& def, CreateFailure& failur
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCopyCommand, wide_from_utf8(def.menu_item_utf8).c_str());
   }
-  // The main window opens as the program's start-up asks: normal, minimised or maximised.
-  ShowWindow(hwnd, id == 0 ? SW_SHOWDEFAULT : SW_SHOWNORMAL);
+  ShowWindow(hwnd, id == 0 ? main_show_ : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   failure = CreateFailure::none;
   return id;

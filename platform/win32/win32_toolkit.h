@@ -14,7 +14,8 @@ namespace qvn {
 
 class Win32Toolkit final : public ToolkitCore {
  public:
-  explicit Win32Toolkit(HINSTANCE instance);
+  // `start_show` is the show command the program was started with (WinMain's last argument).
+  explicit Win32Toolkit(HINSTANCE instance, int start_show = SW_SHOWNORMAL);
   ~Win32Toolkit() override;
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
@@ -70,6 +71,7 @@ class Win32Toolkit final : public ToolkitCore {
   HWND owner_handle(WindowId owner) const;
 
   HINSTANCE instance_;
+  int main_show_;
   std::vector<Window> windows_;
   HWND pressed_ = nullptr;  // the button held down by Enter
 };
