@@ -75,6 +75,15 @@ struct FindHandle {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Whether the system deletes the file when its last handle closes, as it does when the process
+// dies: a temporary marked so leaves nothing behind a kill. Needs a handle with DELETE access.
+bool delete_on_close(HANDLE file, bool on) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = on ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
 // Where the bytes go: a device written as it stands, or a disk file replaced through a temporary.
 struct Placement {
   std::wstring target;
@@ -102,6 +111,11 @@ class Win32FileWriter final : public FileWriter {
   FsStatus commit() override {
     // A device may not flush; what it took is its own.
     if (!FlushFileBuffers(file_) && !place_.temp.empty()) return last_error();
+    if (!place_.temp.empty() && !delete_on_close(file_, false)) {
+      const FsStatus s = last_error();
+      discard();
+      return s;
+    }
     CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
     if (place_.temp.empty()) return {};
     if (!put_in_place()) {
@@ -288,9 +302,11 @@ FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::wstring temp = folder + L".qvn-" + std::to_wstring(random()) + L".tmp";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      // Where the mark cannot be set, the temporary is still removed when the writer is dropped.
+      (void)delete_on_close(file, true);
       out = std::make_unique<Win32FileWriter>(
           file, Placement{to, temp, attributes != INVALID_FILE_ATTRIBUTES});
       return {};

@@ -170,6 +170,32 @@ TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
   EXPECT_EQ(bytes_of(target), "before");
 }
 
+// A process killed while it writes leaves the old file whole and no temporary beside it.
+TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
+  const wchar_t* tool = _wgetenv(L"QVN_WRITE_AND_WAIT");
+  if (tool == nullptr) GTEST_SKIP() << "QVN_WRITE_AND_WAIT does not name qvn-write-and-wait.exe";
+  const std::wstring target = touch(L"LIST.TXT", "the old report");
+  const std::wstring event_name = L"qvn-written-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE written = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+  ASSERT_NE(written, nullptr);
+  std::wstring command = L"\"" + std::wstring(tool) + L"\" \"" + target + L"\" " + event_name;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION writer{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &writer));
+  const HANDLE either[] = {written, writer.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, either, FALSE, 30000);
+  TerminateProcess(writer.hProcess, 9);
+  WaitForSingleObject(writer.hProcess, 30000);
+  CloseHandle(writer.hThread);
+  CloseHandle(writer.hProcess);
+  CloseHandle(written);
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the writer never wrote";
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "LIST.TXT"}));
+  EXPECT_EQ(bytes_of(target), "the old report");
+}
+
 TEST_F(Win32Files, ADeviceIsWrittenAsItStands) {
   for (const std::filesystem::path& device : {path_of(L"NUL"), std::filesystem::path(L"NUL")}) {
     std::unique_ptr<FileWriter> w;
