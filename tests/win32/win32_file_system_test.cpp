@@ -196,6 +196,42 @@ TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
   EXPECT_EQ(bytes_of(target), "the old report");
 }
 
+// Where the folder takes no new name (locked_folder_test.sh makes one), the file itself is
+// written where it stands; a writer dropped before its commit still leaves it as it was.
+TEST_F(Win32Files, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
+  const wchar_t* locked = _wgetenv(L"QVN_LOCKED_FOLDER");
+  if (locked == nullptr) {
+    GTEST_SKIP() << "needs a folder that takes no new name: locked_folder_test.sh makes one";
+  }
+  const std::wstring folder = locked;
+  const std::wstring probe = folder + L"\\probe.txt";
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    DeleteFileW(probe.c_str());
+    GTEST_SKIP() << "the folder takes new names here";
+  }
+  const std::filesystem::path target = folder + L"\\qvn.ini";
+  const std::string before = bytes_of(target.native());
+  {
+    std::unique_ptr<FileWriter> dropped;
+    ASSERT_TRUE(fs_.open_writer(target, dropped).ok());
+    ASSERT_TRUE(dropped->write("half").ok());
+  }
+  EXPECT_EQ(bytes_of(target.native()), before);
+  std::unique_ptr<FileWriter> w;
+  const FsStatus opened = fs_.open_writer(target, w);
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  ASSERT_TRUE(w->write(" 2 ,\"\", 5 , 5 ,").ok());
+  ASSERT_TRUE(w->write("\x1A").ok());
+  ASSERT_TRUE(w->commit().ok());
+  EXPECT_EQ(bytes_of(target.native()), " 2 ,\"\", 5 , 5 ,\x1A");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(fs_.list_folder(folder, [&](std::string_view n) { seen.emplace_back(n); }).ok());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+}
+
 TEST_F(Win32Files, ADeviceIsWrittenAsItStands) {
   for (const std::filesystem::path& device : {path_of(L"NUL"), std::filesystem::path(L"NUL")}) {
     std::unique_ptr<FileWriter> w;
