@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/win32/win32_text.h"
@@ -18,24 +19,29 @@ constexpr int kFirstControlId = 100;
 constexpr const wchar_t* kWindowProp = L"qvn.window";
 constexpr const wchar_t* kProcProp = L"qvn.proc";
 
+// The local paths of a drop, read once; the drop is released with the object. A browser's link
+// arrives as an item that names no file here: it is left out, as an unreadable item is.
 class Win32Drop final : public Drop {
  public:
-  explicit Win32Drop(HDROP drop) : drop_(drop) {}
+  explicit Win32Drop(HDROP drop) : drop_(drop) {
+    const UINT n = DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      const UINT length = DragQueryFileW(drop_, i, nullptr, 0);
+      std::wstring path(length + 1, L'\0');
+      path.resize(DragQueryFileW(drop_, i, path.data(), length + 1));
+      std::filesystem::path item(std::move(path));
+      if (item.is_absolute()) paths_.push_back(std::move(item));
+    }
+  }
   Win32Drop(const Win32Drop&) = delete;
   Win32Drop& operator=(const Win32Drop&) = delete;
   ~Win32Drop() override { DragFinish(drop_); }
-  std::size_t count() const override { return DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0); }
-  std::filesystem::path item(std::size_t index) const override {
-    const auto i = static_cast<UINT>(index);
-    const UINT n = DragQueryFileW(drop_, i, nullptr, 0);
-    std::wstring path(n + 1, L'\0');
-    DragQueryFileW(drop_, i, path.data(), n + 1);
-    path.resize(n);
-    return path;
-  }
+  std::size_t count() const override { return paths_.size(); }
+  std::filesystem::path item(std::size_t index) const override { return paths_.at(index); }
 
  private:
   HDROP drop_;
+  std::vector<std::filesystem::path> paths_;
 };
 
 COLORREF rgb(Rgb c) {
@@ -300,8 +306,12 @@ LRESULT CALLBACK Win32Toolkit::drop_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
     const WindowId id = window_of(GetParent(hwnd));
     const Window& w = self->windows_.at(static_cast<std::size_t>(id));
     const int index = self->control_index(w, hwnd);
-    self->post(id, w.def->controls[static_cast<std::size_t>(index)].name, "DROPFILES",
-               std::make_unique<Win32Drop>(reinterpret_cast<HDROP>(wp)));
+    auto drop = std::make_unique<Win32Drop>(reinterpret_cast<HDROP>(wp));
+    // A drop that holds no local path is refused, as the shell refuses one where no drop is taken.
+    if (drop->count() > 0) {
+      self->post(id, w.def->controls[static_cast<std::size_t>(index)].name, "DROPFILES",
+                 std::move(drop));
+    }
     return 0;
   }
   return CallWindowProcW(original, hwnd, msg, wp, lp);
