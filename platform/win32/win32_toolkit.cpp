@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/win32/win32_key_guard.h"
 #include "platform/win32/win32_text.h"
 
 namespace qvn {
@@ -489,6 +490,7 @@ HWND Win32Toolkit::owner_handle(WindowId owner) const {
 void Win32Toolkit::show_message_box(WindowId owner, std::string_view text_utf8,
                                     std::string_view caption_utf8, Icon icon) {
   const ModalMouse mouse(*this, owner);
+  const KeyGuard keys;
   MessageBoxW(owner_handle(owner), wide_from_utf8(text_utf8).c_str(),
               wide_from_utf8(caption_utf8).c_str(), MB_OK | icon_flag(icon));
 }
@@ -531,6 +533,7 @@ std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId own
   if (def.hide_read_only) ofn.Flags |= OFN_HIDEREADONLY;
   if (def.keep_current_directory) ofn.Flags |= OFN_NOCHANGEDIR;
   const ModalMouse mouse(*this, owner);
+  const KeyGuard keys;
   if (GetSaveFileNameW(&ofn) == 0) return std::nullopt;
   return std::filesystem::path(file.c_str());
 }

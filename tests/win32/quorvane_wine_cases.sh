@@ -109,6 +109,43 @@ case $case_name in
     wait_until 10 eval '! shown "Save As"' || fail "the save dialog stayed up"
     quit_and_check
     ;;
+  held-keys)
+    mkdir -p "$out/scans"
+    : >"$out/scans/scan1.tif"
+    : >"$out/scans/scan3.tif"
+    drop_on_folder_box "$out/scans"
+    # A key held as a user holds it a little long: the X server repeats it after 660 ms, 25 times
+    # a second. (A second press of a key that is down, or a sent event, never reaches Wine as a
+    # repeat, so the hold itself takes this time; nothing here waits on the program.)
+    hold_key() { sleep 2; }
+    for key in Return Escape; do
+      # The key goes down on the main window before the dialog appears, and stays down.
+      focus "$main" || fail "the main window took no keyboard"
+      xdotool keydown "$key"
+      click_start
+      dialog=$(window_named "Save As") || fail "no save dialog with $key held"
+      focus "$dialog" || fail "the save dialog took no keyboard"
+      hold_key
+      xdotool keyup "$key"
+      # Still open: the user types a name of their own and presses Return, a little long.
+      xdotool key --clearmodifiers ctrl+a
+      xdotool type --delay 5 "$(native "$out/reports/held-$key.txt")"
+      xdotool keydown Return
+      done_box=$(window_named "報告") || fail "no message after the report with $key held"
+      focus "$done_box" || fail "the message took no keyboard"
+      hold_key
+      xdotool keyup Return
+      # Still open, it keeps the main window from a click on 開始, until Return is pressed again.
+      click_start
+      focus "$done_box" || fail "the message went before Return was pressed again ($key)"
+      xdotool key Return
+      wait_until 10 eval '! shown 報告' || fail "the message stayed up after Return"
+      [ -s "$out/reports/held-$key.txt" ] || fail "no report under the name typed with $key held"
+    done
+    [ ! -e "$out/reports/LIST.TXT" ] && [ ! -e "$out/home/LIST.TXT" ] ||
+      fail "a held key saved the preset name"
+    quit_and_check
+    ;;
   *)
     fail "no such case"
     ;;
