@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/win32/win32_listing.h"
 #include "platform/win32/win32_text.h"
 
 namespace qvn {
@@ -287,8 +288,16 @@ FsStatus find_entries(const std::filesystem::path& folder, Visit&& visit) {
 
 FsStatus Win32FileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
-  return find_entries(
-      folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+  if (!idle_) {
+    return find_entries(
+        folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+  }
+  return list_while_serving(
+      [&](const std::function<void(std::string name)>& sink) {
+        return find_entries(
+            folder, [&](const WIN32_FIND_DATAW& data) { sink(cp932_from_wide(data.cFileName)); });
+      },
+      visit, idle_);
 }
 
 FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,

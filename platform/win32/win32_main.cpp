@@ -24,5 +24,7 @@ std::string program_title() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int show) {
   qvn::Win32Toolkit toolkit(instance, show);
   qvn::Win32FileSystem fs;
+  // The progress window stays painted while the system reads a large folder.
+  fs.set_idle([&toolkit] { toolkit.pump(); });
   return qvn::run_program(toolkit, fs, {program_title()});
 }

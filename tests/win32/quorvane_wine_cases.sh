@@ -2,7 +2,7 @@
 # quorvane.exe under Wine on Xvfb, driven from outside as a user would, one case a run:
 #   url-drop    a link dragged from a browser onto the folder box is refused; the program goes on
 #   held-keys   a key held down before a box or the save dialog appears does not answer it
-#   progress    the progress window is painted while a large folder is listed
+#   progress    the progress window is painted while a folder of a million entries is listed
 #   quorvane_wine_cases.sh CASE PROGRAM.exe LINUX_TESTS_DIR OUT_DIR DELIVERED_INI WINE_PREFIX
 set -euo pipefail
 case_name=$1 program=$2 tools=$3 out=$4 delivered_ini=$5 prefix=$6
@@ -144,6 +144,37 @@ case $case_name in
     done
     [ ! -e "$out/reports/LIST.TXT" ] && [ ! -e "$out/home/LIST.TXT" ] ||
       fail "a held key saved the preset name"
+    quit_and_check
+    ;;
+  progress)
+    # Wine lists a folder's first batch of entries in one call that reads the whole folder: with
+    # a million entries the listing lasts seconds. The folder is made once and kept.
+    big=$out/../big-folder
+    if [ "$(find "$big" -maxdepth 1 -name 'shot.*' 2>/dev/null | wc -l)" != 1000000 ]; then
+      rm -rf "$big" && mkdir -p "$big"
+      python3 -c 'import os, sys
+os.chdir(sys.argv[1])
+for i in range(1, 1000001 + 1000000 // 96):
+    if i % 97: os.close(os.open("shot.%07d.exr" % i, os.O_CREAT | os.O_WRONLY, 0o644))' "$big"
+    fi
+    drop_on_folder_box "$big"
+    click_start
+    progress=$(window_named FORM2) || fail "no progress window"
+    eval "$(xdotool getwindowgeometry --shell "$progress")"
+    px=$X py=$Y
+    # Painted, in a picture taken before the listing has ended (the dialog follows it).
+    painted_during_listing() {
+      "$screenshot" "$out/progress.png" "$px" "$py" 150 77 &&
+        "$(dirname "$0")/progress_painted.py" "$out/progress.png" >"$out/progress.log" &&
+        { ! shown "Save As" || fail "the listing ended before the progress window was painted"; }
+    }
+    wait_until 30 painted_during_listing ||
+      fail "the progress window was not painted: $(cat "$out/progress.log")"
+    dialog=$(wait_until 200 visible_window "Save As") || fail "no save dialog after the listing"
+    focus "$dialog" || fail "the save dialog took no keyboard"
+    xdotool key Escape
+    wait_until 10 eval '! shown "Save As"' || fail "the save dialog stayed up"
+    wait_until 20 eval '! shown FORM2' || fail "the progress window stayed up"
     quit_and_check
     ;;
   *)

@@ -196,12 +196,19 @@ TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
   EXPECT_EQ(bytes_of(target), "the old report");
 }
 
-// Where the folder takes no new name (locked_folder_test.sh makes one), the file itself is
-// written where it stands; a writer dropped before its commit still leaves it as it was.
-TEST_F(Win32Files, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
-  const wchar_t* locked = _wgetenv(L"QVN_LOCKED_FOLDER");
+// Folders that made_folders_test.sh makes from Linux and names in the environment.
+class Win32MadeFolders : public Win32Files {
+ protected:
+  static const wchar_t* made(const wchar_t* variable) { return _wgetenv(variable); }
+};
+
+// Where the folder takes no new name, the file itself is written where it stands; a writer
+// dropped before its commit still leaves it as it was.
+TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
+  const wchar_t* locked = made(L"QVN_LOCKED_FOLDER");
   if (locked == nullptr) {
-    GTEST_SKIP() << "needs a folder that takes no new name: locked_folder_test.sh makes one";
+    GTEST_SKIP() << "needs a folder that takes no new name, which made_folders_test.sh makes "
+                    "where it can";
   }
   const std::wstring folder = locked;
   const std::wstring probe = folder + L"\\probe.txt";
@@ -230,6 +237,23 @@ TEST_F(Win32Files, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
   ASSERT_TRUE(fs_.list_folder(folder, [&](std::string_view n) { seen.emplace_back(n); }).ok());
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+}
+
+// Wine reads a whole folder in a listing's first call, which takes seconds for a large one: the
+// window system is served meanwhile, before the first name comes, and every name still comes.
+TEST_F(Win32MadeFolders, AListingServesTheWindowSystemWhileTheFolderIsRead) {
+  const wchar_t* big = made(L"QVN_BIG_FOLDER");
+  if (big == nullptr) GTEST_SKIP() << "needs the folder of 100,000 entries of made_folders_test.sh";
+  Win32FileSystem fs;
+  int served = 0;
+  fs.set_idle([&served] { ++served; });
+  int served_before_first = -1;
+  std::size_t names = 0;
+  ASSERT_TRUE(fs.list_folder(big, [&](std::string_view) {
+                  if (names++ == 0) served_before_first = served;
+                }).ok());
+  EXPECT_EQ(names, std::size_t{100000} + 2);
+  EXPECT_GE(served_before_first, 2) << "the window system waited for the folder's first read";
 }
 
 TEST_F(Win32Files, ADeviceIsWrittenAsItStands) {

@@ -1,0 +1,22 @@
+// A listing that leaves the window system served: the system reads the folder on a thread of its
+// own while the calling thread hands the names on and serves in between. Wine reads a whole
+// folder in the first call of a listing, which takes seconds for a large one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace qvn {
+
+// `list` runs on another thread and hands each name to the sink it is given; each name reaches
+// `visit` on this thread, in order. `idle` runs on this thread whenever about ten milliseconds
+// pass with no name to hand on. Returns what `list` returned. If `visit` throws, the listing is
+// stopped, waited for, and the exception goes on.
+FsStatus list_while_serving(
+    const std::function<FsStatus(const std::function<void(std::string name)>& sink)>& list,
+    const std::function<void(std::string_view name)>& visit, const std::function<void()>& idle);
+
+}  // namespace qvn
