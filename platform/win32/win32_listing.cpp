@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -81,6 +82,9 @@ FsStatus list_while_serving(
       });
     } catch (const Stopped&) {
       status = FsStatus{FsCode::other, "stopped"};
+    } catch (const std::bad_alloc&) {
+      // Nothing may leave a thread; the listing ends as out of memory.
+      status = FsStatus{FsCode::out_of_memory, "out of memory"};
     }
     pending.add(batch);
     pending.finish(std::move(status));
