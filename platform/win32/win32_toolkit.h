@@ -1,7 +1,8 @@
 // The toolkit seam on Win32: real windows of registered classes with the standard controls, the
-// window menu's own item, drops on the one control that takes them, and the keyboard rules of the
-// main window applied in the message loop. Native messages only queue events. Only the Windows
-// front end includes this.
+// window menu's own item, drops (of local paths) on the one control that takes them, the keyboard
+// rules of the main window applied in the message loop, and boxes and the save dialog that a key
+// held down before they appeared does not answer. Native messages only queue events. Only the
+// Windows front end includes this.
 #pragma once
 
 #include <windows.h>
