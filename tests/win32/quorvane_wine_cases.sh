@@ -65,8 +65,7 @@ drop_on_folder_box() {
   : >"$out/drag.log"
   "$drag_source" "$@" >"$out/drag.log" &
   pids+=($!)
-  local source
-  source=$(window_named qvn-drag-source) || fail "the drag source did not appear"
+  window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
   xdotool mousemove 60 30 mousedown 1
   wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
   local step
@@ -80,7 +79,7 @@ drop_on_folder_box() {
   wait_until 10 eval '! shown qvn-drag-source' || fail "the drag source stayed up"
 }
 
-# Quits with 終了 and checks that the program ended well and saved qvn.ini.
+# Quits with 終了 and checks that the program ended well.
 quit_and_check() {
   click_quit
   wait_until 20 ended "$app" || fail "the program did not end after 終了"
@@ -142,8 +141,9 @@ case $case_name in
       wait_until 10 eval '! shown 報告' || fail "the message stayed up after Return"
       [ -s "$out/reports/held-$key.txt" ] || fail "no report under the name typed with $key held"
     done
-    [ ! -e "$out/reports/LIST.TXT" ] && [ ! -e "$out/home/LIST.TXT" ] ||
+    if [ -e "$out/reports/LIST.TXT" ] || [ -e "$out/home/LIST.TXT" ]; then
       fail "a held key saved the preset name"
+    fi
     quit_and_check
     ;;
   progress)
@@ -161,10 +161,10 @@ for i in range(1, 1000001 + 1000000 // 96):
     click_start
     progress=$(window_named FORM2) || fail "no progress window"
     eval "$(xdotool getwindowgeometry --shell "$progress")"
-    px=$X py=$Y
+    px=$X py=$Y pw=$WIDTH ph=$HEIGHT
     # Painted, in a picture taken before the listing has ended (the dialog follows it).
     painted_during_listing() {
-      "$screenshot" "$out/progress.png" "$px" "$py" 150 77 &&
+      "$screenshot" "$out/progress.png" "$px" "$py" "$pw" "$ph" &&
         "$(dirname "$0")/progress_painted.py" "$out/progress.png" >"$out/progress.log" &&
         { ! shown "Save As" || fail "the listing ended before the progress window was painted"; }
     }
