@@ -293,7 +293,7 @@ FsStatus Win32FileSystem::list_folder(const std::filesystem::path& folder,
         folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
   }
   return list_while_serving(
-      [&](const std::function<void(std::string name)>& sink) {
+      [folder](const std::function<void(std::string name)>& sink) {
         return find_entries(
             folder, [&](const WIN32_FIND_DATAW& data) { sink(cp932_from_wide(data.cFileName)); });
       },

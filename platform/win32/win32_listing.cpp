@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -53,6 +54,8 @@ class Pending {
     const std::lock_guard<std::mutex> lock(mutex_);
     return status_;
   }
+  void stop() { stop_ = true; }
+  bool stopped() const { return stop_; }
 
  private:
   HANDLE ready_;
@@ -60,25 +63,26 @@ class Pending {
   std::vector<std::string> names_;
   bool done_ = false;
   FsStatus status_;
+  std::atomic<bool> stop_{false};
 };
 
 struct Stopped {};
 
 }  // namespace
 
-FsStatus list_while_serving(
-    const std::function<FsStatus(const std::function<void(std::string name)>& sink)>& list,
-    const std::function<void(std::string_view name)>& visit, const std::function<void()>& idle) {
-  Pending pending;
-  std::atomic<bool> stop{false};
-  std::thread reader([&] {
+FsStatus list_while_serving(Lister list, const std::function<void(std::string_view name)>& visit,
+                            const std::function<void()>& idle) {
+  // The reader owns what it uses: a caller that leaves by an exception (the main window closed
+  // while the system still reads) does not wait for it, and it ends on its own.
+  auto pending = std::make_shared<Pending>();
+  std::thread reader([pending, list = std::move(list)] {
     std::vector<std::string> batch;
     FsStatus status;
     try {
       status = list([&](std::string name) {
-        if (stop) throw Stopped{};
+        if (pending->stopped()) throw Stopped{};
         batch.push_back(std::move(name));
-        if (batch.size() == kBatch) pending.add(batch);
+        if (batch.size() == kBatch) pending->add(batch);
       });
     } catch (const Stopped&) {
       status = FsStatus{FsCode::other, "stopped"};
@@ -86,27 +90,28 @@ FsStatus list_while_serving(
       // Nothing may leave a thread; the listing ends as out of memory.
       status = FsStatus{FsCode::out_of_memory, "out of memory"};
     }
-    pending.add(batch);
-    pending.finish(std::move(status));
+    pending->add(batch);
+    pending->finish(std::move(status));
   });
-  // However this thread leaves, the reader is stopped and waited for first.
-  struct Join {
+  struct Leave {
     std::thread& reader;
-    std::atomic<bool>& stop;
-    ~Join() {
-      stop = true;
-      reader.join();
+    Pending& pending;
+    ~Leave() {
+      if (!reader.joinable()) return;
+      pending.stop();
+      reader.detach();
     }
-  } const join{reader, stop};
+  } const leave{reader, *pending};
   std::vector<std::string> names;
   for (;;) {
-    const bool done = pending.take(names);
+    const bool done = pending->take(names);
     for (const std::string& n : names) visit(n);
     names.clear();
     if (done) break;
-    if (!pending.wait()) idle();
+    if (!pending->wait()) idle();
   }
-  return pending.status();
+  reader.join();
+  return pending->status();
 }
 
 }  // namespace qvn

@@ -11,12 +11,14 @@
 
 namespace qvn {
 
-// `list` runs on another thread and hands each name to the sink it is given; each name reaches
-// `visit` on this thread, in order. `idle` runs on this thread whenever about ten milliseconds
-// pass with no name to hand on. Returns what `list` returned. If `visit` throws, the listing is
-// stopped, waited for, and the exception goes on.
-FsStatus list_while_serving(
-    const std::function<FsStatus(const std::function<void(std::string name)>& sink)>& list,
-    const std::function<void(std::string_view name)>& visit, const std::function<void()>& idle);
+using Lister = std::function<FsStatus(const std::function<void(std::string name)>& sink)>;
+
+// `list` runs on another thread, which it is moved to, and hands each name to the sink it is
+// given; each name reaches `visit` on this thread, in order. `idle` runs on this thread whenever
+// about ten milliseconds pass with no name to hand on. Returns what `list` returned. If `visit`
+// or `idle` throws, the exception goes on at once; the reader is told to stop and ends on its
+// own, once the system's call it is in returns.
+FsStatus list_while_serving(Lister list, const std::function<void(std::string_view name)>& visit,
+                            const std::function<void()>& idle);
 
 }  // namespace qvn
