@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/win32/win32_listing.h"
 #include "platform/win32/win32_text.h"
 
 namespace qvn {
@@ -75,6 +76,25 @@ struct FindHandle {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+FsStatus write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD done = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+    if (!WriteFile(file, bytes.data(), chunk, &done, nullptr)) return last_error();
+    bytes.remove_prefix(done);
+  }
+  return {};
+}
+
+// Whether the system deletes the file when its last handle closes, as it does when the process
+// dies: a temporary marked so leaves nothing behind a kill. Needs a handle with DELETE access.
+bool delete_on_close(HANDLE file, bool on) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = on ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
 // Where the bytes go: a device written as it stands, or a disk file replaced through a temporary.
 struct Placement {
   std::wstring target;
@@ -89,19 +109,16 @@ class Win32FileWriter final : public FileWriter {
   Win32FileWriter& operator=(const Win32FileWriter&) = delete;
   ~Win32FileWriter() override { discard(); }
 
-  FsStatus write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      DWORD done = 0;
-      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
-      if (!WriteFile(file_, bytes.data(), chunk, &done, nullptr)) return last_error();
-      bytes.remove_prefix(done);
-    }
-    return {};
-  }
+  FsStatus write(std::string_view bytes) override { return write_all(file_, bytes); }
 
   FsStatus commit() override {
     // A device may not flush; what it took is its own.
     if (!FlushFileBuffers(file_) && !place_.temp.empty()) return last_error();
+    if (!place_.temp.empty() && !delete_on_close(file_, false)) {
+      const FsStatus s = last_error();
+      discard();
+      return s;
+    }
     CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
     if (place_.temp.empty()) return {};
     if (!put_in_place()) {
@@ -149,6 +166,40 @@ FsStatus open_direct(const std::wstring& device, std::unique_ptr<FileWriter>& ou
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
   out = std::make_unique<Win32FileWriter>(file, Placement{device, {}, false});
+  return {};
+}
+
+// An existing file written over where it stands, as editors do where its folder takes no new
+// name. The bytes are kept until commit, so that a writer dropped before leaves the file as it
+// was; only a failure during the commit itself can leave it cut short.
+class InPlaceWriter final : public FileWriter {
+ public:
+  explicit InPlaceWriter(HANDLE file) : file_(file) {}
+  InPlaceWriter(const InPlaceWriter&) = delete;
+  InPlaceWriter& operator=(const InPlaceWriter&) = delete;
+  ~InPlaceWriter() override { CloseHandle(file_); }
+
+  FsStatus write(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return {};
+  }
+
+  FsStatus commit() override {
+    if (const FsStatus s = write_all(file_, bytes_); !s.ok()) return s;
+    if (!SetEndOfFile(file_) || !FlushFileBuffers(file_)) return last_error();
+    return {};
+  }
+
+ private:
+  HANDLE file_;
+  std::string bytes_;
+};
+
+FsStatus open_in_place(const std::wstring& target, std::unique_ptr<FileWriter>& out) {
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  out = std::make_unique<InPlaceWriter>(file);
   return {};
 }
 
@@ -237,8 +288,16 @@ FsStatus find_entries(const std::filesystem::path& folder, Visit&& visit) {
 
 FsStatus Win32FileSystem::list_folder(const std::filesystem::path& folder,
                                       const std::function<void(std::string_view name)>& visit) {
-  return find_entries(
-      folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+  if (!idle_) {
+    return find_entries(
+        folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+  }
+  return list_while_serving(
+      [folder](const std::function<void(std::string name)>& sink) {
+        return find_entries(
+            folder, [&](const WIN32_FIND_DATAW& data) { sink(cp932_from_wide(data.cFileName)); });
+      },
+      visit, idle_);
 }
 
 FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
@@ -288,14 +347,21 @@ FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::wstring temp = folder + L".qvn-" + std::to_wstring(random()) + L".tmp";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      // Where the mark cannot be set, the temporary is still removed when the writer is dropped.
+      (void)delete_on_close(file, true);
       out = std::make_unique<Win32FileWriter>(
           file, Placement{to, temp, attributes != INVALID_FILE_ATTRIBUTES});
       return {};
     }
-    if (GetLastError() != ERROR_FILE_EXISTS) return last_error();
+    const DWORD error = GetLastError();
+    // A folder that refuses new names may still let its files be written, as before.
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
+      return open_in_place(to, out);
+    }
+    if (error != ERROR_FILE_EXISTS) return status_from_win32(error);
   }
   return last_error();
 }

@@ -2,7 +2,9 @@
 // "\" as the separator, and long paths in the \\?\ form where they need it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -10,6 +12,10 @@ namespace qvn {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // Lets list_folder serve the window system (`idle`, every ten milliseconds or so) while the
+  // system reads the folder; without it the listing runs on the calling thread alone.
+  void set_idle(std::function<void()> idle) { idle_ = std::move(idle); }
+
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
@@ -24,6 +30,9 @@ class Win32FileSystem final : public FileSystem {
   std::string display_text(const std::filesystem::path& path) override;
   std::string cp932_text(const std::filesystem::path& path) override;
   std::filesystem::path from_cp932(std::string_view text) override;
+
+ private:
+  std::function<void()> idle_;
 };
 
 // The status for a Windows error code (GetLastError).

@@ -21,9 +21,14 @@ std::string program_title() {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
-                    int /*show*/) {
-  qvn::Win32Toolkit toolkit(instance);
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int show) {
+  qvn::Win32Toolkit toolkit(instance, show);
   qvn::Win32FileSystem fs;
+  // The progress window stays painted while the system reads a large folder, and a main window
+  // closed meanwhile ends the program there.
+  fs.set_idle([&toolkit] {
+    toolkit.pump();
+    if (toolkit.main_window_closed()) throw qvn::MainWindowClosed{};
+  });
   return qvn::run_program(toolkit, fs, {program_title()});
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
+#include "platform/win32/win32_key_guard.h"
 #include "platform/win32/win32_text.h"
 
 namespace qvn {
@@ -18,24 +20,29 @@ constexpr int kFirstControlId = 100;
 constexpr const wchar_t* kWindowProp = L"qvn.window";
 constexpr const wchar_t* kProcProp = L"qvn.proc";
 
+// The local paths of a drop, read once; the drop is released with the object. A browser's link
+// arrives as an item that names no file here: it is left out, as an unreadable item is.
 class Win32Drop final : public Drop {
  public:
-  explicit Win32Drop(HDROP drop) : drop_(drop) {}
+  explicit Win32Drop(HDROP drop) : drop_(drop) {
+    const UINT n = DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      const UINT length = DragQueryFileW(drop_, i, nullptr, 0);
+      std::wstring path(length + 1, L'\0');
+      path.resize(DragQueryFileW(drop_, i, path.data(), length + 1));
+      std::filesystem::path item(std::move(path));
+      if (item.is_absolute()) paths_.push_back(std::move(item));
+    }
+  }
   Win32Drop(const Win32Drop&) = delete;
   Win32Drop& operator=(const Win32Drop&) = delete;
   ~Win32Drop() override { DragFinish(drop_); }
-  std::size_t count() const override { return DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0); }
-  std::filesystem::path item(std::size_t index) const override {
-    const auto i = static_cast<UINT>(index);
-    const UINT n = DragQueryFileW(drop_, i, nullptr, 0);
-    std::wstring path(n + 1, L'\0');
-    DragQueryFileW(drop_, i, path.data(), n + 1);
-    path.resize(n);
-    return path;
-  }
+  std::size_t count() const override { return paths_.size(); }
+  std::filesystem::path item(std::size_t index) const override { return paths_.at(index); }
 
  private:
   HDROP drop_;
+  std::vector<std::filesystem::path> paths_;
 };
 
 COLORREF rgb(Rgb c) {
@@ -161,13 +168,31 @@ WindowId window_of(HWND hwnd) {
   return static_cast<WindowId>(reinterpret_cast<std::intptr_t>(GetPropW(hwnd, kWindowProp))) - 1;
 }
 
+// The main window opens as the program was started: normal, minimised or maximised. Wine takes
+// SW_SHOWDEFAULT as normal whatever the start asked for, so the start's own command is used.
+int main_show_command(int start_show) {
+  struct Start {
+    int asked;
+    int shown;
+  };
+  static constexpr std::array<Start, 4> kStates{{{SW_SHOWMINIMIZED, SW_SHOWMINIMIZED},
+                                                 {SW_MINIMIZE, SW_SHOWMINIMIZED},
+                                                 {SW_SHOWMINNOACTIVE, SW_SHOWMINIMIZED},
+                                                 {SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED}}};
+  for (const Start& s : kStates) {
+    if (s.asked == start_show) return s.shown;
+  }
+  return SW_SHOWNORMAL;
+}
+
 bool is_button(const ControlDef& c) {
   return c.kind == ControlKind::push_button || c.kind == ControlKind::radio_button;
 }
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {}
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, int start_show)
+    : instance_(instance), main_show_(main_show_command(start_show)) {}
 
 Win32Toolkit::~Win32Toolkit() {
   for (Window& w : windows_) {
@@ -228,8 +253,7 @@ WindowId Win32Toolkit::create_window(const WindowDef& def, CreateFailure& failur
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kCopyCommand, wide_from_utf8(def.menu_item_utf8).c_str());
   }
-  // The main window opens as the program's start-up asks: normal, minimised or maximised.
-  ShowWindow(hwnd, id == 0 ? SW_SHOWDEFAULT : SW_SHOWNORMAL);
+  ShowWindow(hwnd, id == 0 ? main_show_ : SW_SHOWNORMAL);
   UpdateWindow(hwnd);
   failure = CreateFailure::none;
   return id;
@@ -283,8 +307,12 @@ LRESULT CALLBACK Win32Toolkit::drop_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
     const WindowId id = window_of(GetParent(hwnd));
     const Window& w = self->windows_.at(static_cast<std::size_t>(id));
     const int index = self->control_index(w, hwnd);
-    self->post(id, w.def->controls[static_cast<std::size_t>(index)].name, "DROPFILES",
-               std::make_unique<Win32Drop>(reinterpret_cast<HDROP>(wp)));
+    auto drop = std::make_unique<Win32Drop>(reinterpret_cast<HDROP>(wp));
+    // A drop that holds no local path is refused, as the shell refuses one where no drop is taken.
+    if (drop->count() > 0) {
+      self->post(id, w.def->controls[static_cast<std::size_t>(index)].name, "DROPFILES",
+                 std::move(drop));
+    }
     return 0;
   }
   return CallWindowProcW(original, hwnd, msg, wp, lp);
@@ -462,6 +490,7 @@ HWND Win32Toolkit::owner_handle(WindowId owner) const {
 void Win32Toolkit::show_message_box(WindowId owner, std::string_view text_utf8,
                                     std::string_view caption_utf8, Icon icon) {
   const ModalMouse mouse(*this, owner);
+  const KeyGuard keys;
   MessageBoxW(owner_handle(owner), wide_from_utf8(text_utf8).c_str(),
               wide_from_utf8(caption_utf8).c_str(), MB_OK | icon_flag(icon));
 }
@@ -504,6 +533,7 @@ std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId own
   if (def.hide_read_only) ofn.Flags |= OFN_HIDEREADONLY;
   if (def.keep_current_directory) ofn.Flags |= OFN_NOCHANGEDIR;
   const ModalMouse mouse(*this, owner);
+  const KeyGuard keys;
   if (GetSaveFileNameW(&ofn) == 0) return std::nullopt;
   return std::filesystem::path(file.c_str());
 }

@@ -1,7 +1,8 @@
 // The toolkit seam on Win32: real windows of registered classes with the standard controls, the
-// window menu's own item, drops on the one control that takes them, and the keyboard rules of the
-// main window applied in the message loop. Native messages only queue events. Only the Windows
-// front end includes this.
+// window menu's own item, drops (of local paths) on the one control that takes them, the keyboard
+// rules of the main window applied in the message loop, and boxes and the save dialog that a key
+// held down before they appeared does not answer. Native messages only queue events. Only the
+// Windows front end includes this.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,8 @@ namespace qvn {
 
 class Win32Toolkit final : public ToolkitCore {
  public:
-  explicit Win32Toolkit(HINSTANCE instance);
+  // `start_show` is the show command the program was started with (WinMain's last argument).
+  explicit Win32Toolkit(HINSTANCE instance, int start_show = SW_SHOWNORMAL);
   ~Win32Toolkit() override;
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
@@ -70,6 +72,7 @@ class Win32Toolkit final : public ToolkitCore {
   HWND owner_handle(WindowId owner) const;
 
   HINSTANCE instance_;
+  int main_show_;
   std::vector<Window> windows_;
   HWND pressed_ = nullptr;  // the button held down by Enter
 };

@@ -1,9 +1,10 @@
 // qvn-drag-source PATH...: a small window in the top-left corner of the screen; pressing the mouse
-// on it starts an XDND drag of the paths as file URLs, as a file manager would: it offers a copy
-// or a move and proposes the move. It reports on stdout, one line each: "dragging" once the drag
-// runs, "accepted" when a target takes it, then "dropped" (taken as a copy or a link), "moved"
-// (taken as a move, after which a file manager would delete what was dragged) or "refused"; it
-// stays up until killed, as the target may fetch the data late.
+// on it starts an XDND drag of the paths as file URLs (an argument with a scheme, such as
+// http://host/x, as that URL), as a file manager would: it offers a copy or a move and proposes
+// the move. It reports on stdout, one line each: "dragging" once the drag runs, "accepted" when a
+// target takes it, then "dropped" (taken as a copy or a link), "moved" (taken as a move, after
+// which a file manager would delete what was dragged) or "refused"; it stays up until killed, as
+// the target may fetch the data late.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -65,8 +66,11 @@ class DragSource final : public QWidget {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QList<QUrl> urls;
-  for (int i = 1; i < argc; ++i)
-    urls.push_back(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    // An argument with a scheme is dragged as that URL (a link from a browser), others as files.
+    urls.push_back(arg.contains(QStringLiteral("://")) ? QUrl(arg) : QUrl::fromLocalFile(arg));
+  }
   DragSource source(urls);
   source.show();
   return QApplication::exec();

@@ -170,6 +170,92 @@ TEST_F(Win32Files, WholeFileWritesAndReadOnlyTargets) {
   EXPECT_EQ(bytes_of(target), "before");
 }
 
+// A process killed while it writes leaves the old file whole and no temporary beside it.
+TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
+  const wchar_t* tool = _wgetenv(L"QVN_WRITE_AND_WAIT");
+  if (tool == nullptr) GTEST_SKIP() << "QVN_WRITE_AND_WAIT does not name qvn-write-and-wait.exe";
+  const std::wstring target = touch(L"LIST.TXT", "the old report");
+  const std::wstring event_name = L"qvn-written-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE written = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+  ASSERT_NE(written, nullptr);
+  std::wstring command = L"\"" + std::wstring(tool) + L"\" \"" + target + L"\" " + event_name;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION writer{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &writer));
+  const HANDLE either[] = {written, writer.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, either, FALSE, 30000);
+  TerminateProcess(writer.hProcess, 9);
+  WaitForSingleObject(writer.hProcess, 30000);
+  CloseHandle(writer.hThread);
+  CloseHandle(writer.hProcess);
+  CloseHandle(written);
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the writer never wrote";
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "LIST.TXT"}));
+  EXPECT_EQ(bytes_of(target), "the old report");
+}
+
+// Folders that made_folders_test.sh makes from Linux and names in the environment.
+class Win32MadeFolders : public Win32Files {
+ protected:
+  static const wchar_t* made(const wchar_t* variable) { return _wgetenv(variable); }
+};
+
+// Where the folder takes no new name, the file itself is written where it stands; a writer
+// dropped before its commit still leaves it as it was.
+TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
+  const wchar_t* locked = made(L"QVN_LOCKED_FOLDER");
+  if (locked == nullptr) {
+    GTEST_SKIP() << "needs a folder that takes no new name, which made_folders_test.sh makes "
+                    "where it can";
+  }
+  const std::wstring folder = locked;
+  const std::wstring probe = folder + L"\\probe.txt";
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    DeleteFileW(probe.c_str());
+    GTEST_SKIP() << "the folder takes new names here";
+  }
+  const std::filesystem::path target = folder + L"\\qvn.ini";
+  const std::string before = bytes_of(target.native());
+  {
+    std::unique_ptr<FileWriter> dropped;
+    ASSERT_TRUE(fs_.open_writer(target, dropped).ok());
+    ASSERT_TRUE(dropped->write("half").ok());
+  }
+  EXPECT_EQ(bytes_of(target.native()), before);
+  std::unique_ptr<FileWriter> w;
+  const FsStatus opened = fs_.open_writer(target, w);
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  ASSERT_TRUE(w->write(" 2 ,\"\", 5 , 5 ,").ok());
+  ASSERT_TRUE(w->write("\x1A").ok());
+  ASSERT_TRUE(w->commit().ok());
+  EXPECT_EQ(bytes_of(target.native()), " 2 ,\"\", 5 , 5 ,\x1A");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(fs_.list_folder(folder, [&](std::string_view n) { seen.emplace_back(n); }).ok());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+}
+
+// Wine reads a whole folder in a listing's first call, which takes seconds for a large one: the
+// window system is served meanwhile, before the first name comes, and every name still comes.
+TEST_F(Win32MadeFolders, AListingServesTheWindowSystemWhileTheFolderIsRead) {
+  const wchar_t* big = made(L"QVN_BIG_FOLDER");
+  if (big == nullptr) GTEST_SKIP() << "needs the folder of 100,000 entries of made_folders_test.sh";
+  Win32FileSystem fs;
+  int served = 0;
+  fs.set_idle([&served] { ++served; });
+  int served_before_first = -1;
+  std::size_t names = 0;
+  ASSERT_TRUE(fs.list_folder(big, [&](std::string_view) {
+                  if (names++ == 0) served_before_first = served;
+                }).ok());
+  EXPECT_EQ(names, std::size_t{100000} + 2);
+  EXPECT_GE(served_before_first, 2) << "the window system waited for the folder's first read";
+}
+
 TEST_F(Win32Files, ADeviceIsWrittenAsItStands) {
   for (const std::filesystem::path& device : {path_of(L"NUL"), std::filesystem::path(L"NUL")}) {
     std::unique_ptr<FileWriter> w;

@@ -172,20 +172,27 @@ TEST_F(Win32FrontEnd, TheExampleLineStaysInsideItsBoxAndTheFrameStaysWhole) {
   EXPECT_GT(inked, 200) << "TEXT1 is drawn";
 }
 
-TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
-  SendMessageW(control("BUTTON1"), BM_CLICK, 0, 0);
-  SendMessageW(control("RADIO2"), BM_CLICK, 0, 0);
-  // A drop as the shell delivers it: a DROPFILES block of wide, doubly terminated paths.
-  const std::wstring path = L"C:\\\u30BD\u8868\\scans";
-  const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GHND, bytes);
+// A drop as the shell delivers it: a DROPFILES block of wide paths, each ended by a NUL, and one
+// more NUL.
+void post_drop(HWND target, const std::vector<std::wstring>& items) {
+  std::wstring list;
+  for (const std::wstring& item : items) list += item + L'\0';
+  list += L'\0';
+  HGLOBAL block = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
   drop->pFiles = sizeof(DROPFILES);
   drop->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path.c_str(),
-              path.size() * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.c_str(),
+              list.size() * sizeof(wchar_t));
   GlobalUnlock(block);
-  PostMessageW(control("EDIT1"), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+}
+
+TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
+  SendMessageW(control("BUTTON1"), BM_CLICK, 0, 0);
+  SendMessageW(control("RADIO2"), BM_CLICK, 0, 0);
+  const std::wstring path = L"C:\\\u30BD\u8868\\scans";
+  post_drop(control("EDIT1"), {path});
   tk_.pump();
   EXPECT_EQ(events_.lines, (std::vector<std::string>{"BUTTON1 ON", "RADIO2 ON",
                                                      "EDIT1 DROPFILES " + utf8_from_wide(path)}));
@@ -196,6 +203,27 @@ TEST_F(Win32FrontEnd, ClicksAndARealDropBecomeEvents) {
   tk_.pump();
   EXPECT_TRUE(tk_.checked(tk_.control(main_, "RADIO2")));
   EXPECT_TRUE(events_.lines.empty());
+}
+
+// Items that name no local path, as links from a browser, are left out of a drop; a drop with
+// none left raises nothing.
+TEST_F(Win32FrontEnd, ADropKeepsOnlyLocalPaths) {
+  struct Case {
+    std::vector<std::wstring> items;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {{L"http://example.com/scans/"}, {}},
+      {{L"https://example.com/a", L""}, {}},
+      {{L"http://example.com/a", L"C:\\scans", L"\\\\server\\share\\b"},
+       {"EDIT1 DROPFILES C:\\scans"}},
+  };
+  for (const Case& c : cases) {
+    events_.lines.clear();
+    post_drop(control("EDIT1"), c.items);
+    tk_.pump();
+    EXPECT_EQ(events_.lines, c.events) << utf8_from_wide(c.items.front());
+  }
 }
 
 TEST_F(Win32FrontEnd, KeyboardRulesOfTheMainWindow) {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows file system's tests that need folders Windows code cannot make quickly or at all
+# under Wine, made here from Linux and named to the tests in the environment:
+#   QVN_LOCKED_FOLDER  a folder that takes no new name (made immutable: root may write anywhere
+#                      else, whatever the modes say), holding a writable qvn.ini
+#   QVN_BIG_FOLDER     a folder of 100,000 entries (Wine creates each file in time that grows
+#                      with the folder)
+#   made_folders_test.sh WINE_PREFIX WIN32_TEST.exe OUT_DIR
+set -euo pipefail
+prefix=$1 exe=$2 out=$3
+native() { printf 'Z:%s' "${1//\//\\}"; }
+rm -rf "$out"
+mkdir -p "$out/locked" "$out/big"
+python3 -c 'import os, sys
+for i in range(100000): os.close(os.open(os.path.join(sys.argv[1], "shot.%07d.exr" % i), os.O_CREAT | os.O_WRONLY, 0o644))' "$out/big"
+export QVN_BIG_FOLDER QVN_LOCKED_FOLDER
+QVN_BIG_FOLDER=$(native "$out/big")
+printf ' 1 ,"C:\\old\\", 7 , 9 ,\032' >"$out/locked/qvn.ini"
+if command -v chattr >/dev/null && chattr +i "$out/locked" 2>/dev/null; then
+  trap 'chattr -i "$out/locked"' EXIT
+  QVN_LOCKED_FOLDER=$(native "$out/locked")
+else
+  echo "no folder can be made to refuse new names here (chattr +i needs root and ext4, XFS or tmpfs)"
+fi
+"$(dirname "$0")/wine_run.sh" "$prefix" "$exe" --gtest_filter='Win32MadeFolders.*'
