@@ -7,7 +7,6 @@
 #                     when one before it failed, and the last line is "N passed, N failed"
 # Builds use CMAKE_BUILD_PARALLEL_LEVEL jobs and tests CTEST_PARALLEL_LEVEL, all cores by default.
 set -euo pipefail
-cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
   xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy
@@ -101,6 +100,9 @@ run_tests() {
   ((${#failed_suites[@]} == 0))
 }
 
+# Sourced (by its test), it only defines the above.
+[[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
+cd "$(dirname "$0")"
 case "${1:-}" in
   run) install_missing && run ;;
   test) install_missing && run_tests ;;
