@@ -34,10 +34,12 @@ for i in "${!targets[@]}"; do
   target=${targets[$i]}
   result=clean
   wait "${pids[$i]}" || { result="FOUND A FAULT, see $out/$target.log"; status=1; }
-  # libFuzzer's last status line: "#RUNS DONE cov: EDGES ft: FEATURES corp: ...".
+  # libFuzzer's last status line: "#RUNS DONE cov: EDGES ft: FEATURES corp: ..."; a target that
+  # stops on its first input has none.
+  runs='' cov='' ft=''
   read -r runs cov ft < <(grep -E '^#[0-9]+.*cov: ' "$out/$target.log" | tail -n 1 | awk '{
     for (i = 2; i < NF; ++i) { if ($i == "cov:") c = $(i + 1); if ($i == "ft:") f = $(i + 1) }
-    print substr($1, 2), c, f }')
+    print substr($1, 2), c, f }') || true
   printf '%-20s runs %-10s cov %-5s ft %-5s %s\n' "$target" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
 done
 exit "$status"
