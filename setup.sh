@@ -10,7 +10,7 @@ set -euo pipefail
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
   xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy
-  clang-format qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev)
+  clang-format libclang-rt-dev qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev)
 
 install_missing() {
   local missing=() p
