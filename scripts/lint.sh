@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/linux}
-for tool in clang-format run-clang-tidy git; do
+for tool in clang-format run-clang-tidy git python3; do
   command -v "$tool" >/dev/null || { echo "lint: $tool not found (./setup.sh installs it)" >&2; exit 2; }
 done
 
@@ -26,10 +26,24 @@ tidy_check() {
   if [ -z "${QVN_LINT_CONFIGURED:-}" ]; then
     if [ -f "$build/CMakeCache.txt" ]; then cmake -S . -B "$build" >/dev/null; else cmake --preset linux >/dev/null; fi
   fi
-  local log
+  local sources="^$PWD/(text|check|app|ui|cli|platform|tests|bench)/" count log
+  # A missing database, or one without these sources, would otherwise pass as clean.
+  count=$(python3 - "$build/compile_commands.json" "$sources" <<'EOF'
+import json, os, re, sys
+try:
+    entries = json.load(open(sys.argv[1]))
+except (OSError, ValueError):
+    entries = []
+print(sum(1 for e in entries if re.search(sys.argv[2], os.path.join(e["directory"], e["file"]))))
+EOF
+  )
+  if ((count == 0)); then
+    echo "lint: $build/compile_commands.json names none of the sources to check" >&2
+    return 1
+  fi
   log=$(mktemp)
   run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" \
-    "^$PWD/(text|check|app|ui|cli|platform|tests|bench)/" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
+    "$sources" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
   # run-clang-tidy ends with 0 on warnings, so the findings themselves decide.
   if grep -qE '(warning|error): ' "$log"; then
     grep -E -A3 '(warning|error): ' "$log"
@@ -38,7 +52,7 @@ tidy_check() {
     return 1
   fi
   rm -f "$log"
-  echo "lint: clang-tidy is clean"
+  echo "lint: clang-tidy is clean (files checked: $count)"
 }
 
 status=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/lint.sh in a small git checkout of its own: a clean tree passes; a format difference
-# fails, and so does a clang-tidy finding, each with the other check still run.
+# fails, and so does a clang-tidy finding, each with the other check still run, and a build
+# without a compilation database.
 #   lint_test.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
 source_dir=$1
@@ -32,11 +33,13 @@ make_checkout() {
   git -C "$dir" add .
 }
 
-# One case: the sample's text, whether lint should pass, and lines its output must hold.
+# One case: the sample's text, whether lint should pass, and lines its output must hold. With
+# NO_DATABASE set, the build folder holds no compilation database.
 run_case() {
   local name=$1 text=$2 want_pass=$3 status=0 line
   shift 3
   make_checkout "$name" "$text"
+  [ -z "${NO_DATABASE:-}" ] || rm "$scratch/$name/build/compile_commands.json"
   QVN_LINT_CONFIGURED=1 LINT_JOBS=1 "$scratch/$name/scripts/lint.sh" "$scratch/$name/build" \
     >"$scratch/$name.out" 2>&1 || status=$?
   if [ "$want_pass" = yes ] && ((status != 0)); then fail "$name: status $status, wanted 0"; fi
@@ -47,11 +50,13 @@ run_case() {
 }
 
 run_case clean $'int* first(int* p) {\n  return p == nullptr ? nullptr : p;\n}' yes \
-  "lint: clang-format is clean" "lint: clang-tidy is clean"
+  "lint: clang-format is clean" "lint: clang-tidy is clean (files checked: 1)"
 run_case badly-formatted $'int* first(int* p) {\n  return p==nullptr ? nullptr : p;\n}' no \
   "lint: clang-format would change" "lint: clang-tidy is clean"
 run_case tidy-finding $'int* first(int* p) {\n  return p == 0 ? nullptr : p;\n}' no \
   "lint: clang-format is clean" "modernize-use-nullptr" "lint: clang-tidy has findings"
+NO_DATABASE=1 run_case no-database $'int* first(int* p) {\n  return p == 0 ? nullptr : p;\n}' no \
+  "names none of the sources to check"
 
 if ((failures > 0)); then
   echo "$failures failed; the outputs are in $scratch"
