@@ -3,14 +3,15 @@
 #   ./setup.sh run    installs what is missing, builds, and starts the window program in
 #                     build/home (with the delivered qvn.ini), examples/scans ready to drop
 #   ./setup.sh test   installs what is missing, builds, and runs every test: Linux, the same
-#                     under ASan/UBSan, and the Windows build under Wine
+#                     under ASan/UBSan, and the Windows build under Wine; every suite runs even
+#                     when one before it failed, and the last line is "N passed, N failed"
+# Builds use CMAKE_BUILD_PARALLEL_LEVEL jobs and tests CTEST_PARALLEL_LEVEL, all cores by default.
 set -euo pipefail
-cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
   xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy
-  qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev librsvg2-bin imagemagick
-  bash-completion zsh fish python3-jsonschema)
+  clang-format libclang-rt-dev qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev
+  librsvg2-bin imagemagick bash-completion zsh fish python3-jsonschema)
 
 install_missing() {
   local missing=() p
@@ -26,11 +27,11 @@ install_missing() {
 
 build() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1"
+  cmake --build --preset "$1" "${@:2}"
 }
 
 run() {
-  build linux
+  build linux --target quorvane qvn-check
   local home=build/home
   mkdir -p "$home"
   [ -f "$home/qvn.ini" ] || cp resources/qvn.ini "$home/qvn.ini"
@@ -45,17 +46,64 @@ run() {
   cd "$home" && exec ../linux/quorvane
 }
 
-run_tests() {
-  build linux
-  ctest --preset linux -j "$(nproc)"
-  # The same tests again with the address and undefined-behaviour sanitizers.
-  build linux-debug
-  ctest --preset linux-debug -j "$(nproc)"
-  # The Windows program and its tests, cross-built, run under Wine one at a time.
-  build windows
-  ctest --preset windows
+# Totals over the suites run so far, and the suites that failed.
+passed=0
+failed=0
+skipped=0
+failed_suites=()
+
+# Adds one suite's counts from ctest's own summary ("97% tests passed, 3 tests failed out of
+# 100") and its list of tests that did not run; skipped tests count as skipped, not passed.
+count_results() {
+  local log=$1 summary total failures skips
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  [ -n "$summary" ] || return 1
+  read -r total failures < <(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/' <<<"$summary")
+  skips=$(grep -cE '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  passed=$((passed + total - failures - skips))
+  failed=$((failed + failures))
+  skipped=$((skipped + skips))
 }
 
+# Builds one suite and runs its tests; a failure is noted and the next suite still runs.
+test_suite() {
+  local suite=$1 log
+  echo "== $suite: build"
+  if ! build "$suite"; then
+    failed_suites+=("$suite (build failed, its tests did not run)")
+    return
+  fi
+  echo "== $suite: tests"
+  log=$(mktemp)
+  local status=0
+  ctest --preset "$suite" -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" 2>&1 | tee "$log" || status=$?
+  if ! count_results "$log"; then
+    failed_suites+=("$suite (ctest ended without its summary)")
+  elif ((status != 0)); then
+    failed_suites+=("$suite")
+  fi
+  rm -f "$log"
+}
+
+# Linux; the same again with the address and undefined-behaviour sanitizers; the Windows program
+# and its tests, cross-built and run under Wine (which its tests ask to run one at a time).
+run_tests() {
+  local suite
+  for suite in linux linux-debug windows; do test_suite "$suite"; done
+  echo
+  if ((${#failed_suites[@]} > 0)); then
+    printf 'failed: %s\n' "${failed_suites[@]}"
+  else
+    echo "all three suites passed"
+  fi
+  ((skipped == 0)) || echo "$skipped skipped (each says why above)"
+  echo "$passed passed, $failed failed"
+  ((${#failed_suites[@]} == 0))
+}
+
+# Sourced (by its test), it only defines the above.
+[[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
+cd "$(dirname "$0")"
 case "${1:-}" in
   run) install_missing && run ;;
   test) install_missing && run_tests ;;

@@ -28,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (t.report_dir != s.report_dir || t.pos_from != s.pos_from || t.pos_to != s.pos_to) {
     std::abort();
   }
-  if (std::fabs(t.rule - s.rule) > 5e-6F * std::fabs(s.rule)) std::abort();
+  // Six significant digits are off by at most half a unit in the sixth (5e-6 of the value), and
+  // reading them back rounds again, through double precision to single: at most 2^-53 and 2^-24
+  // of the result, or 2^-150 among the subnormals.
+  const double written = 5e-6 * std::fabs(static_cast<double>(s.rule));
+  const double read_back = (0x1p-24 + 0x1p-53) * std::fabs(static_cast<double>(t.rule)) + 0x1p-150;
+  if (std::fabs(static_cast<double>(t.rule) - static_cast<double>(s.rule)) > written + read_back) {
+    std::abort();
+  }
   return 0;
 }
