@@ -26,7 +26,7 @@ tidy_check() {
   if [ -z "${QVN_LINT_CONFIGURED:-}" ]; then
     if [ -f "$build/CMakeCache.txt" ]; then cmake -S . -B "$build" >/dev/null; else cmake --preset linux >/dev/null; fi
   fi
-  local sources="^$PWD/(text|check|app|ui|cli|platform|tests|bench)/" count log
+  local sources="^$PWD/(text|check|app|ui|cli|platform|programs|tests|bench)/" count log
   # A missing database, or one without these sources, would otherwise pass as clean.
   count=$(python3 - "$build/compile_commands.json" "$sources" <<'EOF'
 import json, os, re, sys

@@ -1,6 +1,6 @@
 // qvn-check's text on Windows: wide characters for a console, UTF-8 bytes for a pipe or a file,
 // a character split between two writes arriving whole.
-#include "platform/win32/win32_console.h"
+#include "programs/win32_console.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "platform/win32/win32_console.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
+#include "programs/win32_console.h"
 
 namespace {
 

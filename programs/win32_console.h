@@ -1,6 +1,6 @@
 // Text of the command qvn-check on Windows: UTF-8 bytes become wide characters for a console
-// (WriteConsoleW) and stay UTF-8 bytes for a file or a pipe. Only the Windows front end includes
-// this; it depends on nothing of the program but the sink it fills.
+// (WriteConsoleW) and stay UTF-8 bytes for a file or a pipe. Only qvn-check.exe uses this; it
+// depends on nothing of the program but the sink it fills.
 #pragma once
 
 #include <windows.h>

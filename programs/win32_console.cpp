@@ -1,4 +1,4 @@
-#include "platform/win32/win32_console.h"
+#include "programs/win32_console.h"
 
 #include <algorithm>
 
