@@ -1,18 +1,20 @@
 #include "app/main_sequence.h"
 
+#include <array>
 #include <filesystem>
 #include <new>
 #include <string>
 
 #include "app/event_queue.h"
-#include "app/fatal_report.h"
 #include "app/settings_file.h"
 #include "text/number_read.h"
 #include "text/number_text.h"
 #include "ui/fatal_error.h"
+#include "ui/fatal_report.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
 #include "ui/program.h"
+#include "ui/rule_choices.h"
 #include "ui/steps.h"
 
 namespace qvn {
@@ -50,19 +52,36 @@ void fill_combo(Program& p, ControlRef combo, int first, int last) {
 }
 
 // Setting a button raises no event, so the procedure its click would run is run here.
-void restore_rule(Program& p) {
-  if (p.rule_number == 1) {
-    p.toolkit.set_checked(p.controls.radio1, true);
-    radio1_on(p);
+void restore_rule(Program& p, float settings_number) {
+  for (const RuleChoice& c : kRuleChoices) {
+    if (c.settings_number != settings_number) continue;
+    p.toolkit.set_checked(p.controls.*c.radio, true);
+    c.on_click(p);
   }
-  if (p.rule_number == 2) {
-    p.toolkit.set_checked(p.controls.radio2, true);
-    radio1_on(p);
+}
+
+// The step of the fatal report for each phase of reading or writing qvn.ini.
+int settings_step(SettingsStatus::Phase phase) {
+  using Phase = SettingsStatus::Phase;
+  struct PhaseStep {
+    Phase phase;
+    int step;
+  };
+  static constexpr std::array<PhaseStep, 5> kSteps{{
+      {Phase::open, steps::kOpenSettings},
+      {Phase::read, steps::kReadSettings},
+      {Phase::create, steps::kCreateSettings},
+      {Phase::write, steps::kWriteSettings},
+      {Phase::close, steps::kCloseSettings},
+  }};
+  for (const PhaseStep& s : kSteps) {
+    if (s.phase == phase) return s.step;
   }
-  if (p.rule_number == 3) {
-    p.toolkit.set_checked(p.controls.radio3, true);
-    radio3_on(p);
-  }
+  return steps::kStartUp;
+}
+
+void check_settings(const SettingsStatus& s) {
+  if (!s.ok()) throw FatalError(settings_step(s.phase), s.code, s.reason);
 }
 
 void start_up(Program& p) {
@@ -73,16 +92,14 @@ void start_up(Program& p) {
   if (const FsStatus s = p.fs.current_directory(p.settings_dir); !s.ok()) {
     throw FatalError(steps::kCurrentDirectory, s);
   }
-  const Settings s = read_settings(p.fs, settings_file(p));
-  p.rule_number = s.rule;
-  if (!s.report_dir.empty()) p.report_dir = p.fs.from_cp932(s.report_dir);
-  p.saved_pos_from = s.pos_from;
-  p.saved_pos_to = s.pos_to;
+  Settings s;
+  check_settings(read_settings(p.fs, settings_file(p), s));
+  if (!s.report_dir_cp932.empty()) p.report_dir = p.fs.from_cp932(s.report_dir_cp932);
   fill_combo(p, p.controls.combo1, 1, 15);
   fill_combo(p, p.controls.combo2, 5, 10);
-  restore_rule(p);
-  tk.set_text(p.controls.combo1, plain_number_text(p.saved_pos_from));
-  tk.set_text(p.controls.combo2, plain_number_text(p.saved_pos_to));
+  restore_rule(p, s.rule);
+  tk.set_text(p.controls.combo1, plain_number_text(s.pos_from));
+  tk.set_text(p.controls.combo2, plain_number_text(s.pos_to));
   p.quit_requested = false;
   p.folder_chosen = false;
 }
@@ -93,13 +110,13 @@ double combo_number(Program& p, ControlRef combo) {
   return r.out_of_range ? 0.0 : r.value;
 }
 
+// With no button checked the record keeps the position rule, the last of the three.
 void shut_down(Program& p) {
-  float rule = 3;
-  if (p.toolkit.checked(p.controls.radio1)) rule = 1;
-  if (p.toolkit.checked(p.controls.radio2)) rule = 2;
-  write_settings(p.fs, settings_file(p),
-                 {rule, report_dir_text(p), combo_number(p, p.controls.combo1),
-                  combo_number(p, p.controls.combo2)});
+  const std::optional<RuleChoice> choice = checked_rule(p);
+  const float rule = choice ? choice->settings_number : kRuleChoices.back().settings_number;
+  check_settings(write_settings(p.fs, settings_file(p),
+                                {rule, report_dir_text(p), combo_number(p, p.controls.combo1),
+                                 combo_number(p, p.controls.combo2)}));
 }
 
 void copy_image(Program& p, const std::string& title) {

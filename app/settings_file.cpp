@@ -7,14 +7,10 @@
 
 #include "text/number_read.h"
 #include "text/number_text.h"
-#include "ui/fatal_error.h"
-#include "ui/steps.h"
 
 namespace qvn {
 namespace {
 
-constexpr int kEndOfData = 54;
-constexpr int kBadField = 58;
 constexpr char kEndOfFile = '\x1A';
 // Far beyond any real record: the longest Windows path is 65,534 bytes in cp932.
 constexpr std::size_t kRecordBytesMax = std::size_t{1} << 20;
@@ -50,7 +46,8 @@ struct Field {
   bool quoted = false;
 };
 
-// Reads fields the way the record was written, and the way a person may have edited it.
+// Reads fields the way the record was written, and the way a person may have edited it. The
+// first failure stays; every field after it reads as nothing.
 class RecordReader {
  public:
   explicit RecordReader(std::string_view bytes) : data_(bytes) {
@@ -60,11 +57,13 @@ class RecordReader {
   float number() {
     const Field f = field(true);
     const std::optional<float> value = f.quoted ? std::nullopt : field_number(f.bytes);
-    if (!value) throw FatalError(steps::kReadSettings, kBadField);
-    return *value;
+    if (!value) fail(kSettingsBadField);
+    return value.value_or(0.0F);
   }
 
   std::string text() { return field(false).bytes; }
+
+  int failure() const { return failure_; }
 
  private:
   bool at_end() const { return pos_ >= data_.size(); }
@@ -87,10 +86,21 @@ class RecordReader {
     return true;
   }
 
+  void fail(int code) {
+    if (failure_ == 0) failure_ = code;
+  }
+
   Field field(bool numeric) {
-    if (at_end()) throw FatalError(steps::kReadSettings, kEndOfData);
+    if (failure_ != 0) return {};
+    if (at_end()) {
+      fail(kSettingsEndOfData);
+      return {};
+    }
     skip_blanks();
-    if (at_final_mark()) throw FatalError(steps::kReadSettings, kEndOfData);
+    if (at_final_mark()) {
+      fail(kSettingsEndOfData);
+      return {};
+    }
     if (!at_end() && data_[pos_] == '"') return quoted();
     return unquoted(numeric);
   }
@@ -126,54 +136,55 @@ class RecordReader {
 
   std::string data_;
   std::size_t pos_ = 0;
+  int failure_ = 0;
 };
 
-void write_piece(FileWriter& writer, std::string_view piece, int step) {
-  const FsStatus s = writer.write(piece);
-  if (!s.ok()) throw FatalError(step, s);
+SettingsStatus failed(SettingsStatus::Phase phase, const FsStatus& s) {
+  return {phase, static_cast<int>(s.code), s.reason};
 }
 
 }  // namespace
 
-Settings parse_settings(std::string_view bytes) {
+SettingsStatus parse_settings(std::string_view bytes, Settings& out) {
   RecordReader reader(bytes);
   Settings s;
   s.rule = reader.number();
-  s.report_dir = reader.text();
+  s.report_dir_cp932 = reader.text();
   s.pos_from = reader.number();
   s.pos_to = reader.number();
-  return s;
+  if (reader.failure() != 0) return {SettingsStatus::Phase::read, reader.failure(), {}};
+  out = std::move(s);
+  return {};
 }
 
-Settings read_settings(FileSystem& fs, const std::filesystem::path& file) {
+SettingsStatus read_settings(FileSystem& fs, const std::filesystem::path& file, Settings& out) {
   std::string bytes;
   if (const FsStatus s = fs.read_file(file, kRecordBytesMax, bytes); !s.ok()) {
-    throw FatalError(steps::kOpenSettings, s);
+    return failed(SettingsStatus::Phase::open, s);
   }
-  return parse_settings(bytes);
+  return parse_settings(bytes, out);
 }
 
 std::vector<std::string> settings_pieces(const SettingsRecord& record) {
-  return {number_text(record.rule),       ",", folder_text(record.report_dir), ",",
-          position_text(record.pos_from), ",", position_text(record.pos_to),   ",",
+  return {number_text(record.rule),       ",", folder_text(record.report_dir_cp932), ",",
+          position_text(record.pos_from), ",", position_text(record.pos_to),         ",",
           std::string(1, kEndOfFile)};
 }
 
-void write_settings(FileSystem& fs, const std::filesystem::path& file,
-                    const SettingsRecord& record) {
+SettingsStatus write_settings(FileSystem& fs, const std::filesystem::path& file,
+                              const SettingsRecord& record) {
+  using Phase = SettingsStatus::Phase;
   std::unique_ptr<FileWriter> writer;
-  if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) {
-    throw FatalError(steps::kCreateSettings, s);
-  }
+  if (const FsStatus s = fs.open_writer(file, writer); !s.ok()) return failed(Phase::create, s);
   // Each piece goes to the file as soon as it is formed; the end-of-file byte belongs to closing.
   const std::vector<std::string> pieces = settings_pieces(record);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    write_piece(*writer, pieces[i],
-                i + 1 == pieces.size() ? steps::kCloseSettings : steps::kWriteSettings);
+    if (const FsStatus s = writer->write(pieces[i]); !s.ok()) {
+      return failed(i + 1 == pieces.size() ? Phase::close : Phase::write, s);
+    }
   }
-  if (const FsStatus s = writer->commit(); !s.ok()) {
-    throw FatalError(steps::kCloseSettings, s);
-  }
+  if (const FsStatus s = writer->commit(); !s.ok()) return failed(Phase::close, s);
+  return {};
 }
 
 }  // namespace qvn

@@ -6,26 +6,28 @@
 #include <string>
 
 #include "app/settings_file.h"
-#include "ui/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   qvn::Settings s;
-  try {
-    s = qvn::parse_settings(bytes);
-  } catch (const qvn::FatalError& e) {
-    if (e.step() != 31 || (e.code() != 54 && e.code() != 58)) std::abort();
+  if (const qvn::SettingsStatus read = qvn::parse_settings(bytes, s); !read.ok()) {
+    if (read.phase != qvn::SettingsStatus::Phase::read ||
+        (read.code != qvn::kSettingsEndOfData && read.code != qvn::kSettingsBadField)) {
+      std::abort();
+    }
     return 0;
   }
-  if (s.report_dir.find('"') != std::string::npos) return 0;  // the writer never meets one
+  if (s.report_dir_cp932.find('"') != std::string::npos) return 0;  // the writer never meets one
   std::string again;
   for (const std::string& piece :
-       qvn::settings_pieces({s.rule, s.report_dir, s.pos_from, s.pos_to})) {
+       qvn::settings_pieces({s.rule, s.report_dir_cp932, s.pos_from, s.pos_to})) {
     again += piece;
   }
-  const qvn::Settings t = qvn::parse_settings(again);
+  qvn::Settings t;
+  if (!qvn::parse_settings(again, t).ok()) std::abort();
   // Positions are written with 15 digits, which hold any binary32 value exactly; the rule with 6.
-  if (t.report_dir != s.report_dir || t.pos_from != s.pos_from || t.pos_to != s.pos_to) {
+  if (t.report_dir_cp932 != s.report_dir_cp932 || t.pos_from != s.pos_from ||
+      t.pos_to != s.pos_to) {
     std::abort();
   }
   // Six significant digits are off by at most half a unit in the sixth (5e-6 of the value), and

@@ -1,9 +1,12 @@
+#include <array>
+
 #include "check/folder_check.h"
 #include "check/report_file.h"
 #include "text/number_read.h"
 #include "ui/fatal_error.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
+#include "ui/rule_choices.h"
 #include "ui/steps.h"
 
 namespace qvn {
@@ -31,10 +34,8 @@ void end_run(Program& p) {
 }
 
 Rule rule_in_force(Program& p) {
-  if (p.toolkit.checked(p.controls.radio1)) return Rule::leading;
-  if (p.toolkit.checked(p.controls.radio2)) return Rule::trailing;
-  if (p.toolkit.checked(p.controls.radio3)) return Rule::position;
-  return Rule::none;
+  const std::optional<RuleChoice> choice = checked_rule(p);
+  return choice ? choice->rule : Rule::none;
 }
 
 float position_in(Program& p, ControlRef combo) {
@@ -46,6 +47,25 @@ float position_in(Program& p, ControlRef combo) {
 Positions positions_in_force(Program& p, Rule rule) {
   if (rule != Rule::position) return {};
   return Positions{position_in(p, p.controls.combo1), position_in(p, p.controls.combo2)};
+}
+
+// What a run that writes no report says at its end; nothing for a run that has missing numbers
+// to report.
+const texts::Message* closing_message(Outcome outcome) {
+  struct Closing {
+    Outcome outcome;
+    const texts::Message& message;
+  };
+  static constexpr std::array<Closing, 4> kClosings{{
+      {Outcome::no_numbers, texts::kNoFiles},
+      {Outcome::too_many, texts::kTooManyMissing},
+      {Outcome::too_large, texts::kTooLarge},
+      {Outcome::none_missing, texts::kNothingMissing},
+  }};
+  for (const Closing& c : kClosings) {
+    if (c.outcome == outcome) return &c.message;
+  }
+  return nullptr;
 }
 
 int step_of(ReportWrite::Phase phase) {
@@ -98,27 +118,13 @@ void start_on(Program& p) {
   const FolderCheck check =
       check_folder(p.fs, p.folder_path,
                    CheckSettings{rule, positions_in_force(p, rule), {}, false, false}, pacer);
-  switch (check.outcome) {
-    case Outcome::no_numbers:
-      end_run(p);
-      p.tell(texts::kNoFiles);
-      return;
-    case Outcome::too_many:
-      end_run(p);
-      p.tell(texts::kTooManyMissing);
-      return;
-    case Outcome::too_large:
-      end_run(p);
-      p.tell(texts::kTooLarge);
-      return;
-    case Outcome::none_missing:
-      end_run(p);
-      p.tell(texts::kNothingMissing);
-      return;
-    case Outcome::missing:
-      report(p, check, pacer);
-      return;
+  const texts::Message* closing = closing_message(check.outcome);
+  if (closing == nullptr) {
+    report(p, check, pacer);
+    return;
   }
+  end_run(p);
+  p.tell(*closing);
 }
 
 }  // namespace qvn

@@ -38,10 +38,7 @@ struct Program {
   bool folder_chosen = false;
   std::filesystem::path folder_path;
   std::filesystem::path settings_dir;
-  float rule_number = 0;
   std::filesystem::path report_dir;  // ends in the separator, or empty
-  float saved_pos_from = 0;
-  float saved_pos_to = 0;
   std::optional<WindowId> progress;
 
   // Lets the window system repaint and queue user actions.

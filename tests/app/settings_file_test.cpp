@@ -10,13 +10,24 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/watchdog.h"
-#include "ui/fatal_error.h"
 
 namespace qvn {
 namespace {
 
 using test::read_bytes;
 using test::TempFolder;
+using Phase = SettingsStatus::Phase;
+
+// What a read or a write failed at, and with which code; {none, 0} when it worked.
+std::pair<Phase, int> failure(const SettingsStatus& s) {
+  return {s.phase, s.code};
+}
+
+Settings parsed(std::string_view bytes) {
+  Settings s;
+  EXPECT_TRUE(parse_settings(bytes, s).ok()) << bytes;
+  return s;
+}
 
 const std::string kWorkedFile(
     "\x20\x33\x20\x2C\x22\x43\x3A\x5C\x44\x61\x74\x61\x5C\x6F\x75\x74\x5C\x22"
@@ -46,15 +57,15 @@ TEST(SettingsParse, ReadsTheRecordHoweverItIsLaidOut) {
       {"0,\"\x83\x5C\x95\x5C\\\", 5 , 5 ,", 0, "\x83\x5C\x95\x5C\\", 5, 5},
   };
   for (const ReadCase& c : cases) {
-    const Settings s = parse_settings(c.bytes);
+    const Settings s = parsed(c.bytes);
     EXPECT_EQ(s.rule, c.rule) << c.bytes;
-    EXPECT_EQ(s.report_dir, c.dir) << c.bytes;
+    EXPECT_EQ(s.report_dir_cp932, c.dir) << c.bytes;
     EXPECT_EQ(s.pos_from, c.from) << c.bytes;
     EXPECT_EQ(s.pos_to, c.to) << c.bytes;
   }
 }
 
-TEST(SettingsParse, DamagedFilesFailWithStepAndCode) {
+TEST(SettingsParse, DamagedFilesFailWithTheirCode) {
   struct Case {
     std::string bytes;
     int code;
@@ -76,13 +87,8 @@ TEST(SettingsParse, DamagedFilesFailWithStepAndCode) {
       {"2,C:\\x,7,9", 58},  // unquoted text stops at ":", so "\x" is read as a number
   };
   for (const Case& c : cases) {
-    try {
-      parse_settings(c.bytes);
-      ADD_FAILURE() << "read without failure: " << c.bytes;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.step(), 31) << c.bytes;
-      EXPECT_EQ(e.code(), c.code) << c.bytes;
-    }
+    Settings s;
+    EXPECT_EQ(failure(parse_settings(c.bytes, s)), std::make_pair(Phase::read, c.code)) << c.bytes;
   }
 }
 
@@ -93,14 +99,17 @@ class SettingsFile : public ::testing::Test {
     EXPECT_TRUE(fs_.full_path(folder + "/qvn.ini", p).ok());
     return p;
   }
-  template <class F>
-  static std::pair<int, int> failure(F&& f) {
-    try {
-      f();
-    } catch (const FatalError& e) {
-      return {e.step(), e.code()};
-    }
-    return {0, 0};
+  SettingsStatus read(const std::filesystem::path& ini) {
+    Settings s;
+    return read_settings(fs_, ini, s);
+  }
+  Settings read_back(const std::filesystem::path& ini) {
+    Settings s;
+    EXPECT_TRUE(read_settings(fs_, ini, s).ok()) << ini;
+    return s;
+  }
+  void write(const std::filesystem::path& ini, const SettingsRecord& record) {
+    EXPECT_TRUE(write_settings(fs_, ini, record).ok()) << ini;
   }
   PosixFileSystem fs_;
 };
@@ -108,39 +117,39 @@ class SettingsFile : public ::testing::Test {
 TEST(SettingsRecord, AFolderTheRecordCannotHoldIsNotKept) {
   std::string bytes;
   for (const std::string& piece : settings_pieces({2, "/a\"b/", 7, 9})) bytes += piece;
-  const Settings s = parse_settings(bytes);
-  EXPECT_EQ(s.report_dir, "");
+  const Settings s = parsed(bytes);
+  EXPECT_EQ(s.report_dir_cp932, "");
   EXPECT_EQ(s.pos_from, 7);
   EXPECT_EQ(s.pos_to, 9);
 }
 
 TEST_F(SettingsFile, WritesTheWorkedRecordsByteForByte) {
   const TempFolder folder;
-  write_settings(fs_, ini_in(folder.str()), {3, "C:\\Data\\out\\", 5, 5});
+  write(ini_in(folder.str()), {3, "C:\\Data\\out\\", 5, 5});
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kWorkedFile);
-  write_settings(fs_, ini_in(folder.str()), {1, "", 5, 10});
+  write(ini_in(folder.str()), {1, "", 5, 10});
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
-  write_settings(fs_, ini_in(folder.str()), {2, "", 0, 12});
+  write(ini_in(folder.str()), {2, "", 0, 12});
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), std::string(" 2 ,\"\", 0 , 12 ,\x1A"));
 }
 
 TEST_F(SettingsFile, ReadsBackWhatItWrote) {
   const TempFolder folder;
   const std::string dir = "/\x8F\x6F\x97\xCD/\x83\x5C\x95\x5C/";
-  write_settings(fs_, ini_in(folder.str()), {2, dir, 0.5, -2});
-  const Settings s = read_settings(fs_, ini_in(folder.str()));
+  write(ini_in(folder.str()), {2, dir, 0.5, -2});
+  const Settings s = read_back(ini_in(folder.str()));
   EXPECT_EQ(s.rule, 2);
-  EXPECT_EQ(s.report_dir, dir);
+  EXPECT_EQ(s.report_dir_cp932, dir);
   EXPECT_EQ(s.pos_from, 0.5F);
   EXPECT_EQ(s.pos_to, -2);
 }
 
 TEST_F(SettingsFile, OpeningFailures) {
   const TempFolder folder;
-  EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder.str())); }), std::make_pair(30, 63));
+  EXPECT_EQ(failure(read(ini_in(folder.str()))), std::make_pair(Phase::open, 63));
   EXPECT_EQ(test::listing(folder.path()), "");  // nothing is created at start-up
   std::filesystem::create_directory(folder.path() / "qvn.ini");
-  EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder.str())); }), std::make_pair(30, 75));
+  EXPECT_EQ(failure(read(ini_in(folder.str()))), std::make_pair(Phase::open, 75));
 }
 
 TEST_F(SettingsFile, SettingsThatAreNoFileAreRefusedWithoutWaiting) {
@@ -150,7 +159,7 @@ TEST_F(SettingsFile, SettingsThatAreNoFileAreRefusedWithoutWaiting) {
   const TempFolder endless;
   std::filesystem::create_symlink("/dev/zero", endless.path() / "qvn.ini");
   for (const TempFolder* folder : {&fifo, &endless}) {
-    EXPECT_EQ(failure([&] { read_settings(fs_, ini_in(folder->str())); }), std::make_pair(30, 75))
+    EXPECT_EQ(failure(read(ini_in(folder->str()))), std::make_pair(Phase::open, 75))
         << folder->str();
   }
 }
@@ -159,8 +168,8 @@ TEST_F(SettingsFile, AnOverlongFileIsReadOnlyAsFarAsARecordCanReach) {
   const TempFolder folder;
   const std::string dir(65534, 'd');
   folder.touch("qvn.ini", " 2 ,\"" + dir + "\", 7 , 9 ," + std::string(8 << 20, 'x'));
-  const Settings s = read_settings(fs_, ini_in(folder.str()));
-  EXPECT_EQ(s.report_dir, dir);
+  const Settings s = read_back(ini_in(folder.str()));
+  EXPECT_EQ(s.report_dir_cp932, dir);
   EXPECT_EQ(s.pos_to, 9);
 }
 
@@ -170,12 +179,10 @@ TEST_F(SettingsFile, UnreadableFileIsAccessDenied) {
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::none);
   const std::filesystem::path ini = ini_in(folder.str());
-  const int status = test::run_as_nobody([&] {
-    const auto f = failure([&] { read_settings(fs_, ini); });
-    return f == std::make_pair(30, 75) ? 0 : 1;
-  });
+  const int status = test::run_as_nobody(
+      [&] { return failure(read(ini)) == std::make_pair(Phase::open, 75) ? 0 : 1; });
   if (status == -1) {
-    EXPECT_EQ(failure([&] { read_settings(fs_, ini); }), std::make_pair(30, 75));
+    EXPECT_EQ(failure(read(ini)), std::make_pair(Phase::open, 75));
   } else {
     EXPECT_EQ(status, 0);
   }
@@ -185,10 +192,8 @@ TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
   const TempFolder folder;
   folder.touch("qvn.ini", kFreshFile);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::owner_read);
-  EXPECT_EQ(failure([&] {
-              write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5});
-            }),
-            std::make_pair(57, 75));
+  EXPECT_EQ(failure(write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5})),
+            std::make_pair(Phase::create, 75));
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
 }
 
@@ -196,12 +201,10 @@ TEST_F(SettingsFile, DiskFullKeepsTheEarlierFile) {
   const test::SmallDisk disk("size=4k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   const std::filesystem::path ini = ini_in(disk.str());
-  write_settings(fs_, ini, {1, "", 5, 10});
+  write(ini, {1, "", 5, 10});
   // A folder text larger than the disk cannot be written.
-  EXPECT_EQ(failure([&] {
-              write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5});
-            }),
-            std::make_pair(58, 67));
+  EXPECT_EQ(failure(write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5})),
+            std::make_pair(Phase::write, 67));
   EXPECT_EQ(read_bytes(std::filesystem::path(disk.str()) / "qvn.ini"), kFreshFile);
   EXPECT_EQ(test::listing(disk.str()), "qvn.ini\n");
 }

@@ -206,13 +206,11 @@ TEST_F(Shell, EveryRecordThatQuitWritesReadsBack) {
     tk_ = HeadlessToolkit();
     tk_.type("COMBO1", c.typed).type("COMBO2", " " + c.typed + " ").click("BUTTON2");
     EXPECT_EQ(run(), kExitOk);
-    try {
-      const Settings s = parse_settings(ini());
-      EXPECT_EQ(s.pos_from, c.want) << c.typed;
-      EXPECT_EQ(s.pos_to, c.want) << c.typed;
-    } catch (const FatalError& e) {
-      ADD_FAILURE() << c.typed << " wrote " << ini() << ", read back as error " << e.code();
-    }
+    Settings s;
+    const SettingsStatus read = parse_settings(ini(), s);
+    EXPECT_TRUE(read.ok()) << c.typed << " wrote " << ini() << ", read back as error " << read.code;
+    EXPECT_EQ(s.pos_from, c.want) << c.typed;
+    EXPECT_EQ(s.pos_to, c.want) << c.typed;
   }
 }
 

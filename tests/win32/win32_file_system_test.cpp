@@ -297,9 +297,11 @@ TEST_F(Win32Files, SettingsAndReportInCodePage932) {
   made_.push_back(folder_ + L"\\qvn.ini");
   made_.push_back(folder_ + L"\\\u30BD\u8868.txt");
   const std::string dir = "C:\\\x8F\x6F\x97\xCD\\\x83\x5C\x95\x5C\\";  // C:\出力\ソ表\ .
-  write_settings(fs_, path_of(L"qvn.ini"), {3, dir, 5, 5});
+  ASSERT_TRUE(write_settings(fs_, path_of(L"qvn.ini"), {3, dir, 5, 5}).ok());
   EXPECT_EQ(bytes_of(folder_ + L"\\qvn.ini"), " 3 ,\"" + dir + "\", 5 , 5 ,\x1A");
-  EXPECT_EQ(read_settings(fs_, path_of(L"qvn.ini")).report_dir, dir);
+  Settings read;
+  ASSERT_TRUE(read_settings(fs_, path_of(L"qvn.ini"), read).ok());
+  EXPECT_EQ(read.report_dir_cp932, dir);
   Pacer pacer;
   const std::filesystem::path report = path_of(L"\u30BD\u8868.txt");
   ASSERT_TRUE(write_report(fs_, report, "C:\\Data\\scan",

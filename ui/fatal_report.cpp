@@ -1,4 +1,4 @@
-#include "app/fatal_report.h"
+#include "ui/fatal_report.h"
 
 #include "ui/texts.h"
 
