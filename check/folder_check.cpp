@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "check/name_feed.h"
+
 namespace qvn {
 
 NameCheck::NameCheck(const CheckSettings& settings, Pacer& pacer)
@@ -43,7 +45,9 @@ FolderCheck NameCheck::finish() {
 FolderCheck check_folder(FileSystem& fs, const std::filesystem::path& folder,
                          const CheckSettings& settings, Pacer& pacer) {
   NameCheck names(settings, pacer);
-  const FsStatus listing = fs.list_folder(folder, [&](std::string_view name) { names.add(name); });
+  NameFeed feed(settings, fs);
+  const FsStatus listing =
+      fs.list_entries(folder, [&](const FolderEntry& entry) { feed.add(names, entry); });
   FolderCheck check = names.finish();
   check.listing = listing;
   return check;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "check/name_feed.h"
 #include "check/report_file.h"
-#include "cli/cp932_serial.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
 #include "cli/name_list.h"
@@ -14,7 +14,6 @@
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
 #include "resources/version.h"
-#include "text/ascii.h"
 
 namespace qvn::cli {
 namespace {
@@ -52,30 +51,6 @@ void sort_duplicate_names(FolderCheck& check) {
   sort_run(check);
   for (Sequence& s : check.sequences) sort_run(s.check);
 }
-
-// Hands UTF-8 names to checks; under a rule that counts bytes a name that is not ASCII is read as
-// the window program reads it, in code page 932, and still shown as it is.
-class NameFeed {
- public:
-  NameFeed(const CheckSettings& settings, System& system)
-      : by_bytes_(counts_bytes(settings.rule)),
-        rule_(settings.rule),
-        positions_(settings.positions),
-        system_(system) {}
-  void add(NameCheck& check, std::string_view name) {
-    if (!by_bytes_ || is_ascii(name)) return check.add(name);
-    system_.cp932_name(name, cp932_, starts_);
-    check.add(name, serial_in_cp932(cp932_, starts_, rule_, positions_));
-  }
-
- private:
-  bool by_bytes_;
-  Rule rule_;
-  Positions positions_;
-  System& system_;
-  std::string cp932_;
-  std::vector<std::size_t> starts_;
-};
 
 // Checks folders or listed names and hands each folder's findings to the report, telling on
 // standard error what went wrong; keeps the most serious status.
@@ -133,10 +108,8 @@ class FolderVisitor final : public TreeVisitor {
       : system_(system),
         checker_(checker),
         check_(checker.settings(), checker.pacer()),
-        feed_(checker.settings(), system) {}
-  void entry(const FolderEntry& entry) override {
-    feed_.add(check_, system_.name_utf8(entry, scratch_));
-  }
+        feed_(checker.settings(), system.file_system()) {}
+  void entry(const FolderEntry& entry) override { feed_.add(check_, entry); }
   void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
     end_folder(system_.file_system().display_text(folder), listing);
   }
@@ -152,7 +125,6 @@ class FolderVisitor final : public TreeVisitor {
   Checker& checker_;
   NameCheck check_;
   NameFeed feed_;
-  std::string scratch_;
 };
 
 void check_folders(const CheckOptions& o, System& system, Checker& checker) {
@@ -198,7 +170,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   }
   std::string last_folder;
   NameCheck* last = nullptr;  // most listings name one folder's entries together
-  NameFeed feed(o.settings, system);
+  NameFeed feed(o.settings, system.file_system());
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
     if (last == nullptr || p.folded != last_folder) {

@@ -1,5 +1,5 @@
 // The file system as the program sees it: a path is one native value (std::filesystem::path),
-// its display and code page 932 texts are made here, names come as code page 932 text. No
+// its display and code page 932 texts are made here, names come as the file system holds them. No
 // platform header may leak through here.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvn {
 
@@ -28,10 +29,12 @@ struct FsStatus {
   bool ok() const { return code == FsCode::ok; }
 };
 
-// One entry of a folder as a walk through a tree sees it.
+// A name as the file system holds it (UTF-8 bytes on POSIX, UTF-16 on Windows).
+using NativeName = std::basic_string_view<std::filesystem::path::value_type>;
+
+// One entry of a folder as a listing or a walk through a tree sees it.
 struct FolderEntry {
-  std::string_view name;  // cp932, as list_folder hands it out
-  std::basic_string_view<std::filesystem::path::value_type> native;  // as the file system holds it
+  NativeName native;
   bool is_folder = false;  // a folder itself; a symbolic link to one is not
   // Why is_folder could not be known, where the listing did not say and the look-up failed;
   // valid during the visit only.
@@ -62,12 +65,18 @@ class FileSystem {
   virtual FsStatus change_directory(const std::filesystem::path& folder) = 0;
   // Resolves a path against the current directory, removing "." and "..".
   virtual FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) = 0;
-  // Hands every entry of the folder ("." and ".." too) to `visit`, as a cp932 name.
-  virtual FsStatus list_folder(const std::filesystem::path& folder,
-                               const std::function<void(std::string_view name)>& visit) = 0;
-  // As list_folder, with each entry's native name and whether it is a folder.
+  // Hands every entry of the folder ("." and ".." too) to `visit`: its native name and whether
+  // it is a folder. The one listing that both programs use.
   virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
+  // A native name in UTF-8, as the rules read it: the name itself where that is UTF-8, else
+  // converted into `scratch`, which the result then views.
+  virtual std::string_view name_utf8(NativeName native, std::string& scratch) = 0;
+  // A UTF-8 name in code page 932, as the window program's engine reads it, into `cp932`, with
+  // `starts[i]` the offset in `utf8` of the character that byte i belongs to and one more entry,
+  // utf8.size(), for the end; a character that code page 932 cannot hold is one "?".
+  virtual void name_cp932(std::string_view utf8, std::string& cp932,
+                          std::vector<std::size_t>& starts) = 0;
   // At most `max_bytes` of a regular file; anything else there (a folder, a device, a FIFO) is
   // refused with access_denied, without waiting on it.
   virtual FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,

@@ -9,7 +9,6 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
-#include "platform/posix/cp932_names.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace {
@@ -69,17 +68,9 @@ class PosixSystem final : public qvn::cli::System {
   }
   std::string_view path_separators() const override { return "/"; }
   std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
-  std::string_view name_utf8(const qvn::FolderEntry& entry, std::string& /*scratch*/) override {
-    return entry.native;
-  }
-  void cp932_name(std::string_view utf8, std::string& cp932,
-                  std::vector<std::size_t>& starts) override {
-    names_.to_cp932(utf8, cp932, starts);
-  }
 
  private:
   qvn::PosixFileSystem fs_;
-  qvn::Cp932Names names_;
   FdSink out_{1};
   FdSink err_{2};
 };

@@ -64,14 +64,6 @@ class Win32System final : public qvn::cli::System {
   std::filesystem::path path_of(const std::string& utf8) override {
     return qvn::wide_from_utf8(utf8);
   }
-  std::string_view name_utf8(const qvn::FolderEntry& entry, std::string& scratch) override {
-    scratch = qvn::utf8_from_wide(entry.native);
-    return scratch;
-  }
-  void cp932_name(std::string_view utf8, std::string& cp932,
-                  std::vector<std::size_t>& starts) override {
-    qvn::cp932_from_utf8(utf8, cp932, starts);
-  }
 
  private:
   qvn::Win32FileSystem fs_;

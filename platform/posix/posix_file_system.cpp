@@ -167,7 +167,7 @@ namespace {
 // The bytes of one read of a folder: about 2,000 names of a render's length.
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
 
-// Hands every entry to `visit(entry, name, is_ascii, folder_fd)` straight from getdents64
+// Hands every entry to `visit(entry, name, folder_fd)` straight from getdents64
 // (readdir would copy each entry once more).
 template <class Visit>
 FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
@@ -183,7 +183,7 @@ FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       const std::string_view name(entry->d_name);
-      visit(*entry, name, is_ascii(name), guard.fd);
+      visit(*entry, name, guard.fd);
       at += entry->d_reclen;
     }
   }
@@ -204,31 +204,14 @@ bool is_folder(const dirent64& entry, EntryTypes types, int folder_fd, FsStatus&
 
 }  // namespace
 
-FsStatus PosixFileSystem::list_folder(const std::filesystem::path& folder,
-                                      const std::function<void(std::string_view name)>& visit) {
-  std::string converted;
-  return read_names(folder, [&](const dirent64&, std::string_view name, bool ascii, int) {
-    if (ascii) {
-      visit(name);
-    } else {
-      converted = names_.to_cp932(name);
-      visit(converted);
-    }
-  });
-}
-
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
-  std::string converted;
   FsStatus type_error;
-  return read_names(folder,
-                    [&](const dirent64& entry, std::string_view native, bool ascii, int folder_fd) {
-                      if (!ascii) converted = names_.to_cp932(native);
-                      type_error.code = FsCode::ok;
-                      const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
-                      visit(FolderEntry{ascii ? native : std::string_view(converted), native,
-                                        is_dir, type_error.ok() ? nullptr : &type_error});
-                    });
+  return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd) {
+    type_error.code = FsCode::ok;
+    const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
+    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error});
+  });
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

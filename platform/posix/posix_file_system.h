@@ -18,10 +18,15 @@ class PosixFileSystem final : public FileSystem {
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
-  FsStatus list_folder(const std::filesystem::path& folder,
-                       const std::function<void(std::string_view name)>& visit) override;
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
+  std::string_view name_utf8(NativeName native, std::string& /*scratch*/) override {
+    return native;
+  }
+  void name_cp932(std::string_view utf8, std::string& cp932,
+                  std::vector<std::size_t>& starts) override {
+    names_.to_cp932(utf8, cp932, starts);
+  }
   FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
                      std::string& bytes) override;
   FsStatus open_writer(const std::filesystem::path& target,

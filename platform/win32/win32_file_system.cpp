@@ -284,32 +284,39 @@ FsStatus find_entries(const std::filesystem::path& folder, Visit&& visit) {
   return {};
 }
 
+// A junction or a symbolic link to a folder is a reparse point, not a folder to go into.
+bool is_folder_itself(const WIN32_FIND_DATAW& data) {
+  const DWORD attributes = data.dwFileAttributes;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 }  // namespace
 
-FsStatus Win32FileSystem::list_folder(const std::filesystem::path& folder,
-                                      const std::function<void(std::string_view name)>& visit) {
+FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
+                                       const std::function<void(const FolderEntry& entry)>& visit) {
   if (!idle_) {
-    return find_entries(
-        folder, [&](const WIN32_FIND_DATAW& data) { visit(cp932_from_wide(data.cFileName)); });
+    return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
+      visit(FolderEntry{data.cFileName, is_folder_itself(data)});
+    });
   }
   return list_while_serving(
-      [folder](const std::function<void(std::string name)>& sink) {
-        return find_entries(
-            folder, [&](const WIN32_FIND_DATAW& data) { sink(cp932_from_wide(data.cFileName)); });
+      [folder](const std::function<void(ListedEntry entry)>& sink) {
+        return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
+          sink(ListedEntry{data.cFileName, is_folder_itself(data)});
+        });
       },
       visit, idle_);
 }
 
-FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
-                                       const std::function<void(const FolderEntry& entry)>& visit) {
-  return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
-    // A junction or a symbolic link to a folder is a reparse point, not a folder to go into.
-    const DWORD attributes = data.dwFileAttributes;
-    const bool folder_itself = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    const std::string name = cp932_from_wide(data.cFileName);
-    visit(FolderEntry{name, data.cFileName, folder_itself});
-  });
+std::string_view Win32FileSystem::name_utf8(NativeName native, std::string& scratch) {
+  scratch = utf8_from_wide(native);
+  return scratch;
+}
+
+void Win32FileSystem::name_cp932(std::string_view utf8, std::string& cp932,
+                                 std::vector<std::size_t>& starts) {
+  cp932_from_utf8(utf8, cp932, starts);
 }
 
 FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

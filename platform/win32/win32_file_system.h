@@ -12,17 +12,18 @@ namespace qvn {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  // Lets list_folder serve the window system (`idle`, every ten milliseconds or so) while the
+  // Lets list_entries serve the window system (`idle`, every ten milliseconds or so) while the
   // system reads the folder; without it the listing runs on the calling thread alone.
   void set_idle(std::function<void()> idle) { idle_ = std::move(idle); }
 
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
-  FsStatus list_folder(const std::filesystem::path& folder,
-                       const std::function<void(std::string_view name)>& visit) override;
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
+  std::string_view name_utf8(NativeName native, std::string& scratch) override;
+  void name_cp932(std::string_view utf8, std::string& cp932,
+                  std::vector<std::size_t>& starts) override;
   FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
                      std::string& bytes) override;
   FsStatus open_writer(const std::filesystem::path& target,

@@ -24,10 +24,10 @@ class Pending {
   Pending& operator=(const Pending&) = delete;
   ~Pending() { CloseHandle(ready_); }
 
-  void add(std::vector<std::string>& names) {
+  void add(std::vector<ListedEntry>& names) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      for (std::string& n : names) names_.push_back(std::move(n));
+      for (ListedEntry& n : names) names_.push_back(std::move(n));
     }
     names.clear();
     SetEvent(ready_);
@@ -41,7 +41,7 @@ class Pending {
     SetEvent(ready_);
   }
   // Swaps what is waiting into `out`; true once the listing has ended and nothing else follows.
-  bool take(std::vector<std::string>& out) {
+  bool take(std::vector<ListedEntry>& out) {
     const std::lock_guard<std::mutex> lock(mutex_);
     out.swap(names_);
     return done_;
@@ -60,7 +60,7 @@ class Pending {
  private:
   HANDLE ready_;
   std::mutex mutex_;
-  std::vector<std::string> names_;
+  std::vector<ListedEntry> names_;
   bool done_ = false;
   FsStatus status_;
   std::atomic<bool> stop_{false};
@@ -70,18 +70,18 @@ struct Stopped {};
 
 }  // namespace
 
-FsStatus list_while_serving(Lister list, const std::function<void(std::string_view name)>& visit,
+FsStatus list_while_serving(Lister list, const std::function<void(const FolderEntry& entry)>& visit,
                             const std::function<void()>& idle) {
   // The reader owns what it uses: a caller that leaves by an exception (the main window closed
   // while the system still reads) does not wait for it, and it ends on its own.
   auto pending = std::make_shared<Pending>();
   std::thread reader([pending, list = std::move(list)] {
-    std::vector<std::string> batch;
+    std::vector<ListedEntry> batch;
     FsStatus status;
     try {
-      status = list([&](std::string name) {
+      status = list([&](ListedEntry entry) {
         if (pending->stopped()) throw Stopped{};
-        batch.push_back(std::move(name));
+        batch.push_back(std::move(entry));
         if (batch.size() == kBatch) pending->add(batch);
       });
     } catch (const Stopped&) {
@@ -102,10 +102,10 @@ FsStatus list_while_serving(Lister list, const std::function<void(std::string_vi
       reader.detach();
     }
   } const leave{reader, *pending};
-  std::vector<std::string> names;
+  std::vector<ListedEntry> names;
   for (;;) {
     const bool done = pending->take(names);
-    for (const std::string& n : names) visit(n);
+    for (const ListedEntry& n : names) visit(FolderEntry{n.native, n.is_folder});
     names.clear();
     if (done) break;
     if (!pending->wait()) idle();

@@ -5,20 +5,25 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/file_system.h"
 
 namespace qvn {
 
-using Lister = std::function<FsStatus(const std::function<void(std::string name)>& sink)>;
+// An entry as the reading thread hands it across: the name is copied out of the system's buffer.
+struct ListedEntry {
+  std::wstring native;
+  bool is_folder = false;
+};
 
-// `list` runs on another thread, which it is moved to, and hands each name to the sink it is
-// given; each name reaches `visit` on this thread, in order. `idle` runs on this thread whenever
+using Lister = std::function<FsStatus(const std::function<void(ListedEntry entry)>& sink)>;
+
+// `list` runs on another thread, which it is moved to, and hands each entry to the sink it is
+// given; each entry reaches `visit` on this thread, in order. `idle` runs on this thread whenever
 // about ten milliseconds pass with no name to hand on. Returns what `list` returned. If `visit`
 // or `idle` throws, the exception goes on at once; the reader is told to stop and ends on its
 // own, once the system's call it is in returns.
-FsStatus list_while_serving(Lister list, const std::function<void(std::string_view name)>& visit,
+FsStatus list_while_serving(Lister list, const std::function<void(const FolderEntry& entry)>& visit,
                             const std::function<void()>& idle);
 
 }  // namespace qvn

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 namespace qvn {
 namespace {
 
@@ -50,6 +52,42 @@ std::string cp932_from_wide(std::wstring_view wide) {
   return from_wide(kShiftJis, WC_NO_BEST_FIT_CHARS, units, "?");
 }
 
+namespace {
+
+bool is_surrogate(wchar_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// One UTF-8 character (a lead byte and its continuation bytes, or a stray byte) in code page
+// 932, as cp932_from_wide gives it, on the stack: every name of a folder passes through here.
+void append_cp932(std::string_view character, std::string& out) {
+  constexpr int kUnits = 8;
+  if (character.size() > kUnits) {
+    out += cp932_from_wide(wide_from_utf8(character));
+    return;
+  }
+  std::array<wchar_t, kUnits> units{};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, character.data(),
+                                    static_cast<int>(character.size()), units.data(), kUnits);
+  for (int u = 0; u < n; ++u) {
+    const wchar_t c = units[static_cast<std::size_t>(u)];
+    if (is_surrogate(c)) {
+      // A pair beyond the 16-bit range, or half of one, is one "?".
+      const bool pair =
+          c <= 0xDBFF && u + 1 < n && is_surrogate(units[static_cast<std::size_t>(u + 1)]);
+      if (pair) ++u;
+      out.push_back('?');
+      continue;
+    }
+    std::array<char, 4> bytes{};
+    const int m = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, &c, 1, bytes.data(),
+                                      static_cast<int>(bytes.size()), "?", nullptr);
+    out.append(bytes.data(), static_cast<std::size_t>(m));
+  }
+}
+
+}  // namespace
+
 void cp932_from_utf8(std::string_view utf8, std::string& out, std::vector<std::size_t>& starts) {
   out.clear();
   starts.clear();
@@ -61,7 +99,7 @@ void cp932_from_utf8(std::string_view utf8, std::string& out, std::vector<std::s
     if (end - i == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
       out += character;
     } else {
-      out += cp932_from_wide(wide_from_utf8(character));
+      append_cp932(character, out);
     }
     starts.resize(out.size(), i);
     i = end;

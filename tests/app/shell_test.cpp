@@ -32,11 +32,6 @@ const std::string kRule3Ini(" 3 ,\"\", 5 , 5 ,\x1A");
 class OutOfMemoryIn final : public test::ForwardingFileSystem {
  public:
   explicit OutOfMemoryIn(std::string op) : op_(std::move(op)) {}
-  FsStatus list_folder(const Path& folder,
-                       const std::function<void(std::string_view name)>& visit) override {
-    fail_if("list");
-    return real_.list_folder(folder, visit);
-  }
   FsStatus list_entries(const Path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override {
     fail_if("list");

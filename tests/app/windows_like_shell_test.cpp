@@ -39,15 +39,11 @@ class WindowsLikeFileSystem final : public FileSystem {
     out = path.native().rfind("C:\\", 0) == 0 ? path.native() : cwd + "\\" + path.native();
     return {};
   }
-  FsStatus list_folder(const std::filesystem::path& folder,
-                       const std::function<void(std::string_view name)>& visit) override {
-    return list_entries(folder, [&](const FolderEntry& e) { visit(e.name); });
-  }
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override {
     const auto it = folders.find(folder.native());
     if (it == folders.end()) return {FsCode::not_found, "no such folder"};
-    for (const std::string& name : it->second) visit({names_.to_cp932(name), name, false});
+    for (const std::string& name : it->second) visit({name, false});
     return {};
   }
   FsStatus read_file(const std::filesystem::path& file, std::size_t max_bytes,
@@ -65,6 +61,13 @@ class WindowsLikeFileSystem final : public FileSystem {
     }
     out = std::make_unique<Writer>(files[path]);
     return {};
+  }
+  std::string_view name_utf8(NativeName native, std::string& /*scratch*/) override {
+    return native;
+  }
+  void name_cp932(std::string_view utf8, std::string& cp932,
+                  std::vector<std::size_t>& starts) override {
+    names_.to_cp932(utf8, cp932, starts);
   }
   std::string display_text(const std::filesystem::path& path) override { return path.native(); }
   std::string cp932_text(const std::filesystem::path& path) override {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "platform/posix/cp932_names.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
 
@@ -73,19 +72,11 @@ class TestSystem final : public System {
   }
   std::string_view path_separators() const override { return "/"; }
   fs::path path_of(const std::string& utf8) override { return utf8; }
-  std::string_view name_utf8(const FolderEntry& entry, std::string& /*scratch*/) override {
-    return entry.native;
-  }
-  void cp932_name(std::string_view utf8, std::string& cp932,
-                  std::vector<std::size_t>& starts) override {
-    names_.to_cp932(utf8, cp932, starts);
-  }
   StringSink out;
   StringSink err;
 
  private:
   PosixFileSystem fs_;
-  Cp932Names names_;
 };
 
 TEST(TreeWalk, AnEntryWhoseTypeCannotBeReadIsAnErrorNotAFile) {

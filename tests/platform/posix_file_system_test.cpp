@@ -103,7 +103,7 @@ TEST(PosixFileSystem, FullPathTakesDotDotAsTheKernelDoes) {
   ASSERT_EQ(::chdir("/"), 0);
 }
 
-TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
+TEST(PosixFileSystem, ListsEveryEntryWhoseNameReadsInCp932) {
   const test::TempFolder folder;
   folder.touch(
       "\xE3\x82\xBD"
@@ -121,7 +121,13 @@ TEST(PosixFileSystem, ListsEveryEntryAsCp932) {
   std::filesystem::path path;
   ASSERT_TRUE(fs.full_path(folder.str(), path).ok());
   std::vector<std::string> names;
-  ASSERT_TRUE(fs.list_folder(path, [&](std::string_view n) { names.emplace_back(n); }).ok());
+  std::string utf8;
+  std::string cp932;
+  std::vector<std::size_t> starts;
+  ASSERT_TRUE(fs.list_entries(path, [&](const FolderEntry& e) {
+                  fs.name_cp932(fs.name_utf8(e.native, utf8), cp932, starts);
+                  names.push_back(cp932);
+                }).ok());
   std::sort(names.begin(), names.end());
   const std::string raw = std::string("raw\xFF") + "3.txt";
   const std::string katakana = std::string("\x83\x5C") + "1.txt";
@@ -142,7 +148,6 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
   std::filesystem::path path;
   ASSERT_TRUE(PosixFileSystem().full_path(folder.str(), path).ok());
   struct Seen {
-    std::string name;
     std::string native;
     bool is_folder;
     bool operator<(const Seen& o) const { return native < o.native; }
@@ -153,28 +158,27 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
     std::vector<Seen> seen;
     EXPECT_TRUE(fs.list_entries(path, [&](const FolderEntry& e) {
                     EXPECT_EQ(e.type_error, nullptr) << e.native;
-                    seen.push_back({std::string(e.name), std::string(e.native), e.is_folder});
+                    seen.push_back({std::string(e.native), e.is_folder});
                   }).ok());
     std::sort(seen.begin(), seen.end());
     return seen;
   };
   const std::vector<Seen> want = {
-      {".", ".", true},
-      {"..", "..", true},
-      {"f1.txt", "f1.txt", false},
-      {"link4", "link4", false},
-      {"loop5", "loop5", false},
-      {"sub3", "sub3", true},
-      {"x?2.txt",
-       "x\xF0\x9F\x98\x80"
+      {".", true},
+      {"..", true},
+      {"f1.txt", false},
+      {"link4", false},
+      {"loop5", false},
+      {"sub3", true},
+      {"x\xF0\x9F\x98\x80"
        "2.txt",
        false},
   };
   EXPECT_EQ(seen_with(EntryTypes::from_listing), want);
   EXPECT_EQ(seen_with(EntryTypes::looked_up), want);
   PosixFileSystem fs;
-  EXPECT_EQ(child_path(path, FolderEntry{"sub3", "sub3", true}).native(), path.native() + "/sub3");
-  EXPECT_EQ(child_path("/", FolderEntry{"tmp", "tmp", true}).native(), "/tmp");
+  EXPECT_EQ(child_path(path, FolderEntry{"sub3", true}).native(), path.native() + "/sub3");
+  EXPECT_EQ(child_path("/", FolderEntry{"tmp", true}).native(), "/tmp");
   EXPECT_EQ(fs.list_entries(fs.from_cp932(folder.str() + "/gone"), [](const FolderEntry&) {}).code,
             FsCode::not_found);
 }
@@ -184,7 +188,7 @@ TEST(PosixFileSystem, ListingFailuresAreReported) {
   const std::string file = folder.touch("f.txt");
   PosixFileSystem fs;
   auto list = [&](const std::string& native) {
-    return fs.list_folder(fs.from_cp932(native), [](std::string_view) {}).code;
+    return fs.list_entries(fs.from_cp932(native), [](const FolderEntry&) {}).code;
   };
   EXPECT_EQ(list(folder.str() + "/gone"), FsCode::not_found);
   EXPECT_EQ(list(file), FsCode::not_found);

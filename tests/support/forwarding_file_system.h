@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix/posix_file_system.h"
@@ -19,10 +20,6 @@ class ForwardingFileSystem : public FileSystem {
   FsStatus current_directory(Path& out) override { return real_.current_directory(out); }
   FsStatus change_directory(const Path& folder) override { return real_.change_directory(folder); }
   FsStatus full_path(const Path& path, Path& out) override { return real_.full_path(path, out); }
-  FsStatus list_folder(const Path& folder,
-                       const std::function<void(std::string_view name)>& visit) override {
-    return real_.list_folder(folder, visit);
-  }
   FsStatus list_entries(const Path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override {
     return real_.list_entries(folder, visit);
@@ -32,6 +29,13 @@ class ForwardingFileSystem : public FileSystem {
   }
   FsStatus open_writer(const Path& target, std::unique_ptr<FileWriter>& out) override {
     return real_.open_writer(target, out);
+  }
+  std::string_view name_utf8(NativeName native, std::string& scratch) override {
+    return real_.name_utf8(native, scratch);
+  }
+  void name_cp932(std::string_view utf8, std::string& cp932,
+                  std::vector<std::size_t>& starts) override {
+    real_.name_cp932(utf8, cp932, starts);
   }
   std::string display_text(const Path& path) override { return real_.display_text(path); }
   std::string cp932_text(const Path& path) override { return real_.cp932_text(path); }

@@ -56,10 +56,19 @@ class Win32Files : public ::testing::Test {
     EXPECT_TRUE(fs_.full_path(folder_ + L"\\" + name, p).ok());
     return p;
   }
+  // An entry's name as the rules that count bytes read it.
+  std::string cp932_of(NativeName native) {
+    std::string utf8;
+    std::string cp932;
+    std::vector<std::size_t> starts;
+    fs_.name_cp932(fs_.name_utf8(native, utf8), cp932, starts);
+    return cp932;
+  }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    EXPECT_TRUE(
-        fs_.list_folder(path_of(L""), [&](std::string_view n) { out.emplace_back(n); }).ok());
+    EXPECT_TRUE(fs_.list_entries(path_of(L""),
+                                 [&](const FolderEntry& e) { out.push_back(cp932_of(e.native)); })
+                    .ok());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -69,7 +78,7 @@ class Win32Files : public ::testing::Test {
     std::vector<std::string> out;
     EXPECT_TRUE(fs_.list_entries(path_of(L""),
                                  [&](const FolderEntry& e) {
-                                   out.push_back(std::string(e.name) + (e.is_folder ? "/" : "") +
+                                   out.push_back(cp932_of(e.native) + (e.is_folder ? "/" : "") +
                                                  " " + utf8_from_wide(std::wstring(e.native)));
                                  })
                     .ok());
@@ -82,7 +91,7 @@ class Win32Files : public ::testing::Test {
   std::vector<std::wstring> made_;
 };
 
-TEST_F(Win32Files, ListsEveryEntryAsCp932) {
+TEST_F(Win32Files, ListsEveryEntryWhoseNameReadsInCp932) {
   touch(
       L"\u30BD\u8868"
       L"1.txt");  // ソ表: both second bytes are 0x5C
@@ -111,7 +120,8 @@ TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
   ASSERT_TRUE(fs_.full_path(folder_ + deep, p).ok());
   ASSERT_GT(p.native().size(), 300U);
   std::vector<std::string> seen;
-  ASSERT_TRUE(fs_.list_folder(p, [&](std::string_view n) { seen.emplace_back(n); }).ok());
+  ASSERT_TRUE(
+      fs_.list_entries(p, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); }).ok());
   EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
   // As a command line gives it: relative to the current directory, with either separator.
   std::wstring relative = L"." + deep;
@@ -121,11 +131,11 @@ TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
   seen.clear();
   const FsStatus listed =
-      fs_.list_entries(relative, [&](const FolderEntry& e) { seen.emplace_back(e.name); });
+      fs_.list_entries(relative, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); });
   SetCurrentDirectoryW(before.c_str());
   EXPECT_TRUE(listed.ok()) << listed.reason;
   EXPECT_NE(std::find(seen.begin(), seen.end(), "f7.txt"), seen.end());
-  EXPECT_EQ(fs_.list_folder(path_of(L"gone"), [](std::string_view) {}).code, FsCode::not_found);
+  EXPECT_EQ(fs_.list_entries(path_of(L"gone"), [](const FolderEntry&) {}).code, FsCode::not_found);
 }
 
 // A walk through a tree goes into folders only: a link to a folder is an entry like a file.
@@ -234,7 +244,9 @@ TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
   ASSERT_TRUE(w->commit().ok());
   EXPECT_EQ(bytes_of(target.native()), " 2 ,\"\", 5 , 5 ,\x1A");
   std::vector<std::string> seen;
-  ASSERT_TRUE(fs_.list_folder(folder, [&](std::string_view n) { seen.emplace_back(n); }).ok());
+  ASSERT_TRUE(
+      fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
+          .ok());
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
 }
@@ -249,7 +261,7 @@ TEST_F(Win32MadeFolders, AListingServesTheWindowSystemWhileTheFolderIsRead) {
   fs.set_idle([&served] { ++served; });
   int served_before_first = -1;
   std::size_t names = 0;
-  ASSERT_TRUE(fs.list_folder(big, [&](std::string_view) {
+  ASSERT_TRUE(fs.list_entries(big, [&](const FolderEntry&) {
                   if (names++ == 0) served_before_first = served;
                 }).ok());
   EXPECT_EQ(names, std::size_t{100000} + 2);

@@ -16,14 +16,19 @@ namespace {
 TEST(Win32Listing, EveryNameComesInOrderWithTheListingsStatus) {
   std::vector<std::string> seen;
   const FsStatus status = list_while_serving(
-      [](const std::function<void(std::string name)>& sink) {
-        for (int i = 0; i < 2000; ++i) sink(std::to_string(i));
+      [](const std::function<void(ListedEntry entry)>& sink) {
+        for (int i = 0; i < 2000; ++i) sink(ListedEntry{std::to_wstring(i), i % 3 == 0});
         return FsStatus{FsCode::not_found, "gone"};
       },
-      [&seen](std::string_view name) { seen.emplace_back(name); }, [] {});
+      [&seen](const FolderEntry& e) {
+        seen.push_back(std::string(e.native.begin(), e.native.end()) + (e.is_folder ? "/" : ""));
+      },
+      [] {});
   EXPECT_EQ(status.code, FsCode::not_found);
   ASSERT_EQ(seen.size(), 2000U);
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], std::to_string(i));
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_EQ(seen[static_cast<std::size_t>(i)], std::to_string(i) + (i % 3 == 0 ? "/" : ""));
+  }
 }
 
 struct ClosedWhileReading {};
@@ -44,15 +49,15 @@ TEST(Win32Listing, AnExceptionWhileTheSystemReadsDoesNotWaitForTheRead) {
   bool thrown = false;
   try {
     list_while_serving(
-        [reader](const std::function<void(std::string name)>& sink) {
+        [reader](const std::function<void(ListedEntry entry)>& sink) {
           // A read that lasts until the test lets it go, or thirty seconds at most.
           WaitForSingleObject(reader->let_go, 30000);
           reader->done = true;
           SetEvent(reader->ended);
-          sink("late");
+          sink(ListedEntry{L"late", false});
           return FsStatus{};
         },
-        [](std::string_view) {}, [] { throw ClosedWhileReading{}; });
+        [](const FolderEntry&) {}, [] { throw ClosedWhileReading{}; });
   } catch (const ClosedWhileReading&) {
     thrown = true;
   }

@@ -1,0 +1,45 @@
+#include "check/name_feed.h"
+
+#include <optional>
+
+#include "text/ascii.h"
+
+namespace qvn {
+namespace {
+
+// Leading and frame read only runs of ASCII digits, the same bytes in UTF-8 and code page 932,
+// whose double-byte characters hold no digit byte; trailing and position count bytes.
+bool counts_bytes(Rule rule) {
+  return rule == Rule::trailing || rule == Rule::position;
+}
+
+// The number read from a name's code page 932 form, its spans moved back to the UTF-8 name
+// through `starts`, so that a span edge inside a double-byte character falls on its start.
+std::optional<Extracted> serial_in_cp932(std::string_view cp932,
+                                         const std::vector<std::size_t>& starts, Rule rule,
+                                         Positions positions) {
+  std::optional<Extracted> e = extract_serial(cp932, rule, positions);
+  if (e) {
+    e->begin = starts[e->begin];
+    e->end = starts[e->end];
+    e->mark_begin = starts[e->mark_begin];
+    e->mark_end = starts[e->mark_end];
+  }
+  return e;
+}
+
+}  // namespace
+
+NameFeed::NameFeed(const CheckSettings& settings, FileSystem& fs)
+    : by_bytes_(counts_bytes(settings.rule)),
+      rule_(settings.rule),
+      positions_(settings.positions),
+      fs_(fs) {}
+
+void NameFeed::add(NameCheck& check, std::string_view utf8) {
+  if (!by_bytes_ || is_ascii(utf8)) return check.add(utf8);
+  fs_.name_cp932(utf8, cp932_, starts_);
+  check.add(utf8, serial_in_cp932(cp932_, starts_, rule_, positions_));
+}
+
+}  // namespace qvn

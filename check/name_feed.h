@@ -1,0 +1,37 @@
+// Hands entries' names to a check as the rules read them: a name as UTF-8, and under a rule that
+// counts bytes a name that is not ASCII read in its code page 932 bytes, as the window program
+// reads it, while what is shown and kept stays the UTF-8 name. Needs the file-system seam for
+// the platform's conversions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/folder_check.h"
+#include "platform/file_system.h"
+
+namespace qvn {
+
+class NameFeed {
+ public:
+  NameFeed(const CheckSettings& settings, FileSystem& fs);
+  // A name in UTF-8, as a listing gives it.
+  void add(NameCheck& check, std::string_view utf8);
+  // A folder's entry, by its native name.
+  void add(NameCheck& check, const FolderEntry& entry) {
+    add(check, fs_.name_utf8(entry.native, utf8_));
+  }
+
+ private:
+  bool by_bytes_;
+  Rule rule_;
+  Positions positions_;
+  FileSystem& fs_;
+  std::string utf8_;
+  std::string cp932_;
+  std::vector<std::size_t> starts_;
+};
+
+}  // namespace qvn
