@@ -55,12 +55,4 @@ ReportWrite write_report(FileSystem& fs, const std::filesystem::path& target,
   return {Phase::committing, writer->commit()};
 }
 
-std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps) {
-  std::string out(folder_cp932);
-  out.append(kLineEnd);
-  for_each_line(gaps, out, [] {});
-  out.append(kEndOfFile);
-  return out;
-}
-
 }  // namespace qvn

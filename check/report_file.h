@@ -24,7 +24,4 @@ struct ReportWrite {
                                        std::string_view folder_cp932,
                                        const std::vector<NumberRange>& gaps, Pacer& pacer);
 
-// The whole file as bytes, for callers that want it in memory.
-std::string report_bytes(std::string_view folder_cp932, const std::vector<NumberRange>& gaps);
-
 }  // namespace qvn

@@ -50,14 +50,4 @@ class Output {
   bool ok_ = true;
 };
 
-// A sink that keeps everything, for documents that must be complete before they go anywhere.
-class StringSink final : public Sink {
- public:
-  bool write(std::string_view bytes) override {
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-};
-
 }  // namespace qvn::cli

@@ -41,12 +41,6 @@ struct FolderEntry {
   const FsStatus* type_error = nullptr;
 };
 
-// `folder`'s entry as a path of its own.
-inline std::filesystem::path child_path(const std::filesystem::path& folder,
-                                        const FolderEntry& entry) {
-  return folder / entry.native;
-}
-
 // A file being written in full. A regular file (or a new one) is replaced only when commit()
 // succeeds, and a writer dropped before that leaves it as it was and nothing else behind; a
 // device or FIFO takes the bytes as they are written.

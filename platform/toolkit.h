@@ -108,7 +108,7 @@ class Toolkit {
   // Handles what the window system has waiting, and returns at once.
   virtual void pump() = 0;
   // Handles the window system's messages until at least one user action has been handed on or
-  // the main window has gone, sleeping a millisecond whenever nothing is waiting.
+  // the main window has gone, sleeping until the window system has something to hand over.
   virtual void wait() = 0;
   // True once the first window made (the main window) has been destroyed by the user.
   virtual bool main_window_closed() = 0;

@@ -18,15 +18,6 @@ using test::read_bytes;
 using test::SmallDisk;
 using test::TempFolder;
 
-TEST(ReportBytes, WorkedFiles) {
-  EXPECT_EQ(report_bytes("C:\\Data\\scan", {range(2, 1), range(4, 1), range(6, 2)}),
-            std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
-  EXPECT_EQ(report_bytes("C:\\a", {range(3, 1)}), std::string("C:\\a\r\n 3 \r\n\x1A", 12));
-  EXPECT_EQ(report_bytes("/s", {range(-1, 2), range(1234567, 2)}),
-            std::string("/s\r\n-1 \r\n 0 \r\n 1234567 \r\n 1234568 \r\n\x1A"));
-  EXPECT_EQ(report_bytes("/s", {range(1.5, 1)}), std::string("/s\r\n 1.5 \r\n\x1A"));
-}
-
 class ReportFile : public ::testing::Test {
  protected:
   std::filesystem::path path_in(const TempFolder& folder, const std::string& name) {
@@ -39,9 +30,25 @@ class ReportFile : public ::testing::Test {
     return write_report(fs_, target, folder, gaps, pacer_);
   }
 
+  // The bytes written for `gaps` of the folder.
+  std::string written(const std::vector<NumberRange>& gaps, std::string_view folder) {
+    const TempFolder out;
+    EXPECT_TRUE(write(path_in(out, "LIST.TXT"), gaps, folder).ok());
+    return read_bytes(out.path() / "LIST.TXT");
+  }
+
   PosixFileSystem fs_;
   Pacer pacer_;
 };
+
+TEST_F(ReportFile, WorkedFiles) {
+  EXPECT_EQ(written({range(2, 1), range(4, 1), range(6, 2)}, "C:\\Data\\scan"),
+            std::string("C:\\Data\\scan\r\n 2 \r\n 4 \r\n 6 \r\n 7 \r\n\x1A"));
+  EXPECT_EQ(written({range(3, 1)}, "C:\\a"), std::string("C:\\a\r\n 3 \r\n\x1A", 12));
+  EXPECT_EQ(written({range(-1, 2), range(1234567, 2)}, "/s"),
+            std::string("/s\r\n-1 \r\n 0 \r\n 1234567 \r\n 1234568 \r\n\x1A"));
+  EXPECT_EQ(written({range(1.5, 1)}, "/s"), std::string("/s\r\n 1.5 \r\n\x1A"));
+}
 
 TEST_F(ReportFile, WritesAndReplacesTheWholeFile) {
   const TempFolder folder;
@@ -55,7 +62,9 @@ TEST_F(ReportFile, LargeReportsArriveWhole) {
   const TempFolder folder;
   const std::vector<NumberRange> gaps = {range(1, 1000000)};
   ASSERT_TRUE(write(path_in(folder, "result"), gaps).ok());
-  EXPECT_EQ(read_bytes(folder.path() / "result"), report_bytes("/scan", gaps));
+  std::string want = "/scan\r\n";
+  for (int n = 1; n <= 1000000; ++n) want += " " + std::to_string(n) + " \r\n";
+  EXPECT_EQ(read_bytes(folder.path() / "result"), want + "\x1A");
 }
 
 TEST_F(ReportFile, ReadOnlyTargetIsRefusedAndKept) {

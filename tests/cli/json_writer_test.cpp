@@ -1,6 +1,7 @@
 // The JSON writer against nlohmann::json as the oracle: every document it writes parses to what
 // the library makes of the same values.
 #include "cli/json_writer.h"
+#include "tests/cli/string_sink.h"
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>

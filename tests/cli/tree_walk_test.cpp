@@ -12,6 +12,7 @@
 #include "cli/command.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
+#include "tests/cli/string_sink.h"
 
 namespace qvn::cli {
 namespace {

@@ -177,8 +177,6 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
   EXPECT_EQ(seen_with(EntryTypes::from_listing), want);
   EXPECT_EQ(seen_with(EntryTypes::looked_up), want);
   PosixFileSystem fs;
-  EXPECT_EQ(child_path(path, FolderEntry{"sub3", true}).native(), path.native() + "/sub3");
-  EXPECT_EQ(child_path("/", FolderEntry{"tmp", true}).native(), "/tmp");
   EXPECT_EQ(fs.list_entries(fs.from_cp932(folder.str() + "/gone"), [](const FolderEntry&) {}).code,
             FsCode::not_found);
 }
