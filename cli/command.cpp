@@ -10,6 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
 #include "cli/name_list.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
@@ -326,8 +327,7 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     const CheckOptions& o = *parsed.options;
     if (o.help || o.version) {
       Output out(system.standard_output());
-      out << (o.help ? std::string(kUsage)
-                     : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
+      out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
     }
     const ExitStatus status = run(o, system, err);

@@ -1,36 +1,29 @@
 #include "cli/options.h"
 
-#include <array>
-#include <charconv>
+#include <algorithm>
+#include <string_view>
 
-#include "text/number_read.h"
+#include "cli/option_table.h"
 
 namespace qvn::cli {
 namespace {
 
-constexpr std::array<Rule, 4> kRules = {Rule::leading, Rule::trailing, Rule::position, Rule::frame};
-
-std::optional<Rule> rule_named(const std::string& name) {
-  for (const Rule rule : kRules) {
-    if (name == rule_name(rule)) return rule;
+// The options whose long name `given` is, or begins, as getopt_long takes an unambiguous
+// abbreviation.
+std::vector<const OptionSpec*> long_matches(std::string_view given) {
+  std::vector<const OptionSpec*> found;
+  for (const OptionSpec& spec : option_table()) {
+    if (spec.name == given) return {&spec};
+    if (spec.name.substr(0, given.size()) == given) found.push_back(&spec);
   }
-  return std::nullopt;
+  return found;
 }
 
-// A position as typed into the window's boxes; beyond binary64 it lies beyond every name.
-float position_from(const std::string& text) {
-  return to_single(read_number(text).value);
-}
-
-// A whole number that a 64-bit integer holds, with an optional sign, and nothing else.
-std::optional<std::int64_t> whole_number(const std::string& text) {
-  const char* begin = text.data();
-  const char* const end = text.data() + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  std::int64_t value = 0;
-  const auto r = std::from_chars(begin, end, value);
-  if (r.ec != std::errc{} || r.ptr != end) return std::nullopt;
-  return value;
+const OptionSpec* short_match(char given) {
+  const auto table = option_table();
+  const auto it = std::find_if(table.begin(), table.end(),
+                               [&](const OptionSpec& spec) { return spec.short_name == given; });
+  return it == table.end() ? nullptr : &*it;
 }
 
 class Parser {
@@ -41,19 +34,18 @@ class Parser {
     CheckOptions o;
     o.settings.positions = Positions{5, 5};
     bool options_done = false;
-    bool rule_given = false;
     for (index_ = 0; index_ < args_.size(); ++index_) {
       const std::string& arg = args_[index_];
       if (options_done || arg.size() < 2 || arg[0] != '-') {
         o.folders.push_back(arg);
       } else if (arg == "--") {
         options_done = true;
-      } else if (!take_option(arg, o, rule_given)) {
-        return fail(error_.empty() ? "unknown option '" + arg + "'" : error_);
+      } else if (!(arg[1] == '-' ? take_long(arg, o) : take_shorts(arg, o))) {
+        return fail(error_);
       }
     }
     if (o.help || o.version) return ParsedOptions{o, {}};
-    if (o.settings.sequences && !rule_given) o.settings.rule = Rule::frame;
+    if (o.settings.sequences && !o.rule_given) o.settings.rule = Rule::frame;
     if (const std::string why = conflict(o); !why.empty()) return fail(why);
     // Only where each missing number takes a line of its own (plain text, or the report file
     // that --output writes without --json) are there too many to list.
@@ -80,61 +72,42 @@ class Parser {
     return {};
   }
 
-  // The value of "--name VALUE" or "--name=VALUE".
-  std::optional<std::string> value(const std::string& arg, const std::string& name) {
-    if (arg.rfind(name + "=", 0) == 0) return arg.substr(name.size() + 1);
-    if (arg != name) return std::nullopt;
-    if (index_ + 1 >= args_.size()) {
-      error_ = "option '" + name + "' needs a value";
-      return std::nullopt;
+  // "--name", "--name VALUE" or "--name=VALUE", the name perhaps abbreviated.
+  bool take_long(const std::string& arg, CheckOptions& o) {
+    const std::size_t equals = arg.find('=');
+    const std::string given = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+    const std::vector<const OptionSpec*> found = long_matches(given);
+    if (found.empty()) return refuse("unknown option '--" + given + "'");
+    if (found.size() > 1) {
+      std::string names;
+      for (const OptionSpec* spec : found) names += " '--" + std::string(spec->name) + "'";
+      return refuse("option '--" + given + "' is ambiguous; possibilities:" + names);
     }
-    return args_[++index_];
+    const OptionSpec& spec = *found.front();
+    const std::string name = "--" + std::string(spec.name);
+    if (spec.value.empty()) {
+      if (equals != std::string::npos) return refuse("option '" + name + "' takes no value");
+      return spec.take(o, {}, error_);
+    }
+    if (equals != std::string::npos) return spec.take(o, arg.substr(equals + 1), error_);
+    if (index_ + 1 >= args_.size()) return refuse("option '" + name + "' needs a value");
+    return spec.take(o, args_[++index_], error_);
   }
 
-  static bool take_flag(const std::string& arg, CheckOptions& o) {
-    const std::array<std::pair<const char*, bool*>, 10> flags = {{
-        {"--help", &o.help},
-        {"-h", &o.help},
-        {"--version", &o.version},
-        {"--ranges", &o.ranges},
-        {"--sequences", &o.settings.sequences},
-        {"--duplicates", &o.settings.duplicates},
-        {"--json", &o.json},
-        {"--recursive", &o.recursive},
-        {"-r", &o.recursive},
-        {"--null", &o.null_separated},
-    }};
-    for (const auto& [name, flag] : flags) {
-      if (arg == name) return *flag = true;
+  // "-r", "-h", or the two together: the short options are all flags.
+  bool take_shorts(const std::string& arg, CheckOptions& o) {
+    for (const char c : std::string_view(arg).substr(1)) {
+      const OptionSpec* spec = short_match(c);
+      if (spec == nullptr || !spec->value.empty()) {
+        return refuse("unknown option '-" + std::string(1, c) + "'");
+      }
+      if (!spec->take(o, {}, error_)) return false;
     }
-    return false;
+    return true;
   }
 
-  bool take_end(const std::string& arg, const std::string& name, std::optional<std::int64_t>& end) {
-    const auto v = value(arg, name);
-    if (!v) return false;
-    end = whole_number(*v);
-    if (!end) error_ = "'" + name + "' takes a whole number, not '" + *v + "'";
-    return end.has_value();
-  }
-
-  bool take_option(const std::string& arg, CheckOptions& o, bool& rule_given) {
-    if (take_flag(arg, o)) return true;
-    if (const auto v = value(arg, "--rule")) {
-      const auto rule = rule_named(*v);
-      if (!rule) error_ = "unknown rule '" + *v + "' (leading, trailing, position or frame)";
-      if (rule) o.settings.rule = *rule;
-      rule_given = true;
-      return rule.has_value();
-    }
-    if (const auto v = value(arg, "--from"))
-      return (o.settings.positions.from = position_from(*v), true);
-    if (const auto v = value(arg, "--to"))
-      return (o.settings.positions.to = position_from(*v), true);
-    if (const auto v = value(arg, "--output")) return (o.output = *v, true);
-    if (const auto v = value(arg, "--names")) return (o.names = *v, true);
-    if (arg.rfind("--first", 0) == 0) return take_end(arg, "--first", o.settings.expected.first);
-    if (arg.rfind("--last", 0) == 0) return take_end(arg, "--last", o.settings.expected.last);
+  bool refuse(std::string why) {
+    error_ = std::move(why);
     return false;
   }
 
@@ -144,22 +117,6 @@ class Parser {
 };
 
 }  // namespace
-
-const char* rule_name(Rule rule) {
-  switch (rule) {
-    case Rule::leading:
-      return "leading";
-    case Rule::trailing:
-      return "trailing";
-    case Rule::position:
-      return "position";
-    case Rule::frame:
-      return "frame";
-    case Rule::none:
-      break;
-  }
-  return "none";
-}
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   return Parser(args).run();

@@ -20,6 +20,7 @@ struct CheckOptions {
   std::optional<std::string> output;
   bool help = false;
   bool version = false;
+  bool rule_given = false;  // --rule given; else --sequences reads by the frame rule
 };
 
 struct ParsedOptions {
@@ -32,7 +33,5 @@ ParsedOptions parse_options(const std::vector<std::string>& args);
 
 // The rule's name on the command line and in JSON: "leading", "frame", ...
 const char* rule_name(Rule rule);
-
-extern const char* const kUsage;
 
 }  // namespace qvn::cli

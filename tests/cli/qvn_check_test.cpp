@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "resources/version.h"
 #include "tests/cli/command_support.h"
 
@@ -235,6 +236,10 @@ TEST(QvnCheck, BadArgumentsAreRefusedWithAMessage) {
       {{"--rule", "middle", "d"}, "unknown rule 'middle' (leading, trailing, position or frame)"},
       {{"--bogus", "d"}, "unknown option '--bogus'"},
       {{"--from"}, "option '--from' needs a value"},
+      {{"--r", "d"}, "option '--r' is ambiguous; possibilities: '--rule' '--recursive' '--ranges'"},
+      {{"--json=yes", "d"}, "option '--json' takes no value"},
+      {{"-x", "d"}, "unknown option '-x'"},
+      {{"-rq", "d"}, "unknown option '-q'"},
       {{"--first", "1x", "d"}, "'--first' takes a whole number, not '1x'"},
       {{"--first", "", "d"}, "'--first' takes a whole number, not ''"},
       {{"--last=9223372036854775808", "d"},
@@ -280,9 +285,12 @@ TEST(QvnCheck, HelpManPageAndCompletionNameEveryOption) {
   }
   const std::string completion =
       test::read_bytes(QVN_SOURCE_DIR "/resources/linux/qvn-check.bash-completion");
-  for (const std::string option : {"--rule", "--from", "--to", "--sequences", "--first", "--last",
-                                   "--duplicates", "-r", "--recursive", "--names", "--null",
-                                   "--ranges", "--json", "--output", "--help", "--version"}) {
+  std::vector<std::string> options;
+  for (const cli::OptionSpec& spec : cli::option_table()) {
+    options.push_back("--" + std::string(spec.name));
+    if (spec.short_name != 0) options.push_back(std::string("-") + spec.short_name);
+  }
+  for (const std::string& option : options) {
     EXPECT_TRUE(mentions(help.out, option)) << option;
     std::string roff;
     for (const char c : option) roff += c == '-' ? "\\-" : std::string(1, c);
@@ -294,6 +302,28 @@ TEST(QvnCheck, HelpManPageAndCompletionNameEveryOption) {
     EXPECT_TRUE(mentions(completion, rule)) << rule;
   }
   EXPECT_EQ(qvn_check({"--version"}).out, "qvn-check (Quorvane) " QVN_VERSION "\n");
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80U) << line;
+}
+
+// The forms getopt_long takes: an unambiguous abbreviation, "--name=value", short flags together.
+TEST(QvnCheck, OptionsInEveryFormTheStandardParserTakes) {
+  const TempFolder folder;
+  fill(folder, {"shot.0001.exr", "shot.0003.exr"});
+  const std::string want = qvn_check({"--sequences", "--first", "1", folder.str()}).out;
+  ASSERT_NE(want, "");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--seq", "--first=1", folder.str()},
+           {"--sequences", "--fi", "1", folder.str()},
+           {"--se", "--first", "+1", "--", folder.str()},
+       }) {
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.status, 1) << args.front() << r.err;
+    EXPECT_EQ(r.out, want) << args.front();
+  }
+  EXPECT_EQ(qvn_check({"-rh"}).out, qvn_check({"--help"}).out);
+  EXPECT_EQ(qvn_check({"--rule=trailing", "--ranges", folder.str()}).out,
+            qvn_check({"--rule", "trailing", "--ranges", folder.str()}).out);
 }
 
 TEST(QvnCheck, UnwritableReportIsAnErrorAndLeavesNothing) {
