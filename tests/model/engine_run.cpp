@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cli/command.h"
-#include "platform/posix/cp932_names.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/cli/string_sink.h"
 
 namespace qvn::model {
 namespace {
@@ -27,8 +27,7 @@ class TextSource final : public cli::Source {
 
 class TestSystem final : public cli::System {
  public:
-  TestSystem(PosixFileSystem& fs, Cp932Names& names, const std::string& input)
-      : fs_(fs), names_(names), input_(input) {}
+  TestSystem(PosixFileSystem& fs, const std::string& input) : fs_(fs), input_(input) {}
   FileSystem& file_system() override { return fs_; }
   cli::Sink& standard_output() override { return out; }
   cli::Sink& standard_error() override { return err; }
@@ -39,20 +38,12 @@ class TestSystem final : public cli::System {
   }
   std::string_view path_separators() const override { return "/"; }
   std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
-  std::string_view name_utf8(const FolderEntry& entry, std::string& /*scratch*/) override {
-    return entry.native;
-  }
-  void cp932_name(std::string_view utf8, std::string& cp932,
-                  std::vector<std::size_t>& starts) override {
-    names_.to_cp932(utf8, cp932, starts);
-  }
 
   cli::StringSink out;
   cli::StringSink err;
 
  private:
   PosixFileSystem& fs_;
-  Cp932Names& names_;
   const std::string& input_;
 };
 
@@ -60,14 +51,13 @@ class TestSystem final : public cli::System {
 
 struct EngineRunner::Parts {
   PosixFileSystem fs;
-  Cp932Names names;
 };
 
 EngineRunner::EngineRunner() : parts_(std::make_unique<Parts>()) {}
 EngineRunner::~EngineRunner() = default;
 
 EngineResult EngineRunner::run(const std::vector<std::string>& args, const std::string& input) {
-  TestSystem system(parts_->fs, parts_->names, input);
+  TestSystem system(parts_->fs, input);
   EngineResult r;
   r.status = cli::run_qvn_check(args, system);
   r.out = std::move(system.out.text);
