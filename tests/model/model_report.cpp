@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include "resources/version.h"
 #include "tests/model/model_read.h"
@@ -143,6 +144,14 @@ std::string quoted(const std::string& name) {
   return json(name).dump();
 }
 
+// A header or a pattern as the text output shows it: quoted where its bytes could pass for
+// other lines (a control byte) or for a quoted text (a leading quote).
+std::string shown(const std::string& text) {
+  const bool control = std::any_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return control || (!text.empty() && text.front() == '"') ? quoted(text) : text;
+}
+
 void range_lines(std::string& out, const std::vector<StepRange>& ranges, int decimals,
                  const std::string& prefix, bool as_ranges) {
   const Wide step = power_of_ten(decimals);
@@ -171,7 +180,7 @@ void run_lines(std::string& out, const RunResult& r, const std::string& indent, 
 
 std::string summary(const ModelSequence& s, bool duplicates) {
   const RunResult& r = s.run;
-  std::string out = pattern(s) + ": ";
+  std::string out = shown(pattern(s)) + ": ";
   if (r.outcome == Outcome::too_large) return out + "numbers too large to hold exactly\n";
   out += decimal_text(r.smallest, r.decimals) + " to " + decimal_text(r.largest, r.decimals) +
          ", " + std::to_string(r.count) + (r.count == 1 ? " entry, " : " entries, ");
@@ -193,7 +202,7 @@ std::string text(const Answer& a, const Options& o) {
   bool shown_any = false;
   for (const FolderResult& f : a.folders) {
     if (!has_lines(f, o)) continue;
-    if (o.headed) out += std::string(shown_any ? "\n" : "") + f.path + ":\n";
+    if (o.headed) out += std::string(shown_any ? "\n" : "") + shown(f.path) + ":\n";
     shown_any = true;
     if (!o.sequences) {
       run_lines(out, f.run, "", o.ranges);
@@ -308,18 +317,41 @@ Answer answer(const std::vector<Folder>& folders, const Options& o) {
   return a;
 }
 
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
-  std::map<std::string, std::vector<Name>> by_folder;
-  // A bare name and "./NAME" both belong to ".", which a walk reaches first.
-  for (const auto& [folder, name] : listing) by_folder[folder == "." ? "" : folder].push_back(name);
-  std::vector<Folder> out;
-  out.reserve(by_folder.size());
-  for (auto& [folder, names] : by_folder) out.push_back(Folder{folder, std::move(names)});
-  std::sort(out.begin(), out.end(),
-            [](const Folder& a, const Folder& b) { return walk_before(a.path, b.path); });
-  for (Folder& f : out) {
-    if (f.path.empty()) f.path = ".";
+// The folder a listed spelling names: "." parts and repeated "/" go, ".." takes the part before
+// it away (a leading one stays; the root is its own parent); "" is the current folder.
+std::string folder_named(const std::string& spelling) {
+  const bool rooted = !spelling.empty() && spelling.front() == '/';
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(spelling);
+  while (std::getline(in, part, '/')) {
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (part != ".." || !rooted) {
+      parts.push_back(part);
+    }
   }
+  std::string out = rooted ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? "/" : "") + parts[i];
+  return out;
+}
+
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
+  // Each folder under the one text its spellings share; it is shown as first listed (a bare
+  // name's as "."), and the folders come in the order a walk reaches them.
+  std::map<std::string, Folder> by_folder;
+  for (const auto& [spelling, name] : listing) {
+    const auto [at, fresh] = by_folder.try_emplace(folder_named(spelling));
+    if (fresh) at->second.path = spelling.empty() ? "." : spelling;
+    at->second.names.push_back(name);
+  }
+  std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto& a, const auto& b) { return walk_before(a.first, b.first); });
+  std::vector<Folder> out;
+  out.reserve(ordered.size());
+  for (auto& entry : ordered) out.push_back(std::move(entry.second));
   return out;
 }
 
