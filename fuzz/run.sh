@@ -5,6 +5,9 @@
 # between qvn-check and the model of its rules (tests/model), not only on a crash. A finding is
 # kept as build/fuzz/runs/TARGET-crash-... and the script ends non-zero.
 #   fuzz/run.sh [seconds per target, default 60]
+#   QVN_FUZZ_SEED   libFuzzer's seed (default: a new one each run). With a seed the inputs come
+#                   in one order, and a shorter or slower run tries a part of what a longer one
+#                   tried, so a run that passed once passes again.
 # The targets are those the fuzz build preset in CMakePresets.json names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +29,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
+  seed=()
+  [ -n "${QVN_FUZZ_SEED:-}" ] && seed=("-seed=$QVN_FUZZ_SEED")
   nice "./build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
-    -artifact_prefix="$out/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1 &
+    "${seed[@]}" -artifact_prefix="$out/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1 &
   pids+=($!)
 done
 status=0
