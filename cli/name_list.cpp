@@ -62,6 +62,7 @@ class Lines {
     const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
     if (path.empty() || root_only) return true;
     ListedPath listed = split_listed_path(path, format_.separators);
+    listed.is_folder = path.size() < line.size();
     // Most listings name one folder's entries together: its spelling is folded once.
     if (listed.folder != last_folder_) {
       last_folder_ = listed.folder;
