@@ -266,7 +266,8 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   std::filesystem::path folder;
   std::filesystem::path target;
   const bool to_standard_output = *o.output == kStandardOutputName;
-  StandardOutputFile standard_output(fs, system.standard_output());
+  NoSink nothing;
+  StandardOutputFile standard_output(fs, o.quiet ? nothing : system.standard_output());
   FileSystem& report_fs = to_standard_output ? standard_output : fs;
   if (const FsStatus s =
           to_standard_output ? FsStatus{} : fs.full_path(system.path_of(*o.output), target);

@@ -236,6 +236,8 @@ TEST(Quiet, NothingButTheStatus) {
       {{"notes.txt"}, {"-q"}, 3},
       {{"f1.txt", "f3.txt"}, {"-q", "--json"}, 1},
       {{"a.0001.exr", "a.0003.exr"}, {"-q", "--sequences", "--frame-list"}, 1},
+      {{"f1.txt", "f3.txt"}, {"-q", "--output", "-"}, 1},
+      {{"f1.txt", "f3.txt"}, {"-q", "--json", "--output", "-"}, 1},
   };
   for (const QuietCase& c : cases) {
     const TempFolder folder;
