@@ -66,7 +66,8 @@ TEST(Cp932Rules, EachNameCarriesTheNumberOfItsCodePage932Bytes) {
 
 TEST(Cp932Rules, SequencesAndDuplicatesShowTheNamesInUtf8) {
   const TempFolder folder;
-  test::fill(folder, {"写真012.jpg", "写真12.jpg", "写真013.jpg", "写真015.jpg", "ソ表7.txt", "ソ表9.txt"});
+  test::fill(folder,
+             {"写真012.jpg", "写真12.jpg", "写真013.jpg", "写真015.jpg", "ソ表7.txt", "ソ表9.txt"});
   const CommandResult r = qvn_check({"--rule", "position", "--from", "5", "--to", "5", "--json",
                                      "--sequences", "--duplicates", folder.str()});
   const json sequences = json::parse(r.out)["folders"][0]["sequences"];

@@ -42,7 +42,7 @@ void check_cases(const std::vector<Case>& cases) {
     const TempFolder folder;
     make(folder, c.names);
     std::vector<std::string> args = c.options;
-    args.push_back(".");
+    args.emplace_back(".");
     const CommandResult r = qvn_check(args, folder.str());
     EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
@@ -243,7 +243,7 @@ TEST(Quiet, NothingButTheStatus) {
     const TempFolder folder;
     make(folder, c.names);
     std::vector<std::string> args = c.options;
-    args.push_back(".");
+    args.emplace_back(".");
     const CommandResult r = qvn_check(args, folder.str());
     EXPECT_EQ(r.out, "") << c.options.back();
     EXPECT_EQ(r.err, "") << c.options.back();
@@ -278,12 +278,12 @@ TEST(Explain, EachNameWithItsNumberOrWhyNone) {
     const TempFolder folder;
     make(folder, {"a.0012.exr", "notes.txt", ".hidden3", "sh010/"});
     std::vector<std::string> args = c.options;
-    args.push_back(".");
+    args.emplace_back(".");
     const CommandResult r = qvn_check(args, folder.str());
     EXPECT_EQ(sorted_lines(r.err), c.want) << c.options.front();
     // Standard output holds the report as ever.
     std::vector<std::string> plain(std::next(c.options.begin()), c.options.end());
-    plain.push_back(".");
+    plain.emplace_back(".");
     EXPECT_EQ(r.out, qvn_check(plain, folder.str()).out) << c.options.front();
   }
   const CommandResult listed = test::qvn_check_reading({"-v", "--names", "-"}, "d/x7.txt\ny.txt\n");

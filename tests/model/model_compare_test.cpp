@@ -215,9 +215,9 @@ TEST(EngineAgreesWithModel, OnRealFolders) {
       if (name != f) continue;
       for (const std::string& n : names) {
         Name entry = ascii_name(n);
-        entry.is_folder = std::any_of(tree.begin(), tree.end(), [&](const auto& sub) {
-          return sub.first == (f.empty() ? n : f + "/" + n);
-        });
+        const std::string path = f.empty() ? n : std::string(f).append("/").append(n);
+        entry.is_folder = std::any_of(tree.begin(), tree.end(),
+                                      [&](const auto& sub) { return sub.first == path; });
         out.names.push_back(entry);
       }
     }
