@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "cli/report.h"
 
@@ -57,25 +58,50 @@ std::int64_t last_of(const NumberRange& r) {
   return serial_plus(r.first, r.count - 1).scaled;
 }
 
-// The listed frames from `from` to `to`, as ranges in no particular order.
-void listed_within(const FrameList& frames, std::int64_t from, std::int64_t to,
-                   std::vector<NumberRange>& out) {
+// The members of `span` from `from` to `to`: the first, the step, and how many.
+struct Members {
+  std::int64_t first = 0;
+  std::uint64_t step = 1;
+  std::uint64_t count = 0;
+};
+
+Members members_within(const FrameSpan& span, std::int64_t from, std::int64_t to) {
+  const std::int64_t low = std::max(from, span.first);
+  const std::int64_t high = std::min(to, span.last);
+  const auto step = static_cast<std::uint64_t>(span.step);
+  if (low > high) return {span.first, step, 0};
+  const std::uint64_t skip = (distance(span.first, low) + step - 1) / step * step;
+  if (skip > distance(span.first, high)) return {span.first, step, 0};
+  return {span.first + static_cast<std::int64_t>(skip), step,
+          (distance(span.first, high) - skip) / step + 1};
+}
+
+// The listed frames from `from` to `to`, as ranges in no particular order; false, leaving off,
+// once `out` holds more than `cap` of them.
+bool listed_within(const FrameList& frames, std::int64_t from, std::int64_t to,
+                   std::vector<NumberRange>& out,
+                   std::size_t cap = std::numeric_limits<std::size_t>::max()) {
   for (const FrameSpan& span : frames) {
-    const std::int64_t low = std::max(from, span.first);
-    const std::int64_t high = std::min(to, span.last);
-    if (low > high) continue;
-    const auto step = static_cast<std::uint64_t>(span.step);
-    const std::uint64_t skip = (distance(span.first, low) + step - 1) / step * step;
-    if (skip > distance(span.first, high)) continue;
-    const std::int64_t start = span.first + static_cast<std::int64_t>(skip);
-    if (step == 1) {
-      out.push_back(range_of(start, distance(start, high) + 1));
+    const Members m = members_within(span, from, to);
+    if (m.count == 0) continue;
+    if (m.step == 1) {
+      out.push_back(range_of(m.first, m.count));
       continue;
     }
-    for (std::uint64_t k = 0; k <= distance(start, high) / step; ++k) {
-      out.push_back(range_of(start + static_cast<std::int64_t>(k * step), 1));
+    for (std::uint64_t k = 0; k < m.count; ++k) {
+      if (out.size() >= cap) return false;
+      out.push_back(range_of(m.first + static_cast<std::int64_t>(k * m.step), 1));
     }
   }
+  return true;
+}
+
+// How many listed frames lie from `from` to `to`, counted span by span: exact for a list whose
+// spans do not overlap.
+std::uint64_t listed_count_within(const FrameList& frames, std::int64_t from, std::int64_t to) {
+  std::uint64_t n = 0;
+  for (const FrameSpan& span : frames) n += members_within(span, from, to).count;
+  return n;
 }
 
 // Ascending, with ranges that overlap or touch made one.
@@ -156,9 +182,22 @@ void keep_listed_frames(RunCheck& run, const FrameList& frames,
   if (holds_fractions(run)) return;
   const std::int64_t low = lowest_frame(frames);
   const std::int64_t high = highest_frame(frames);
+  // Each number comes at most once a span, so more than bound times the spans are too many: a
+  // list such as 1-1000000000000x2 over an empty folder is refused before it fills the memory.
+  std::size_t cap = std::numeric_limits<std::size_t>::max();
+  if (bound && *bound < cap / frames.size()) cap = static_cast<std::size_t>(*bound) * frames.size();
   std::vector<NumberRange> missing;
-  for (const NumberRange& gap : run.gaps)
-    listed_within(frames, gap.first.scaled, last_of(gap), missing);
+  for (const NumberRange& gap : run.gaps) {
+    if (!listed_within(frames, gap.first.scaled, last_of(gap), missing, cap)) {
+      run.outcome = Outcome::too_many;
+      run.missing_count = 0;
+      for (const NumberRange& g : run.gaps) {
+        run.missing_count += listed_count_within(frames, g.first.scaled, last_of(g));
+      }
+      run.gaps.clear();
+      return;
+    }
+  }
   merge(missing);
   // What the walk found between the ends: the numbers no gap holds.
   std::vector<NumberRange> found;
