@@ -100,7 +100,12 @@ class Checker {
     }
   }
   void tell_run(const std::string& what, const RunCheck& run) {
-    if (run.outcome == RunCheck::Outcome::too_many) {
+    if (run.outcome == RunCheck::Outcome::too_many && options_.frames && !options_.frames_bound) {
+      // Only a stepped list of frames is too long where gaps have no bound.
+      err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
+           << " missing frames off the step, more than " << std::to_string(kMostSpelledFrames)
+           << " to list\n";
+    } else if (run.outcome == RunCheck::Outcome::too_many) {
       err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
            << " missing numbers, more than " << std::to_string(kMaxMissing)
            << " to list one by one (--ranges or --json lists them as gaps)\n";

@@ -184,8 +184,11 @@ void keep_listed_frames(RunCheck& run, const FrameList& frames,
   const std::int64_t high = highest_frame(frames);
   // Each number comes at most once a span, so more than bound times the spans are too many: a
   // list such as 1-1000000000000x2 over an empty folder is refused before it fills the memory.
+  // Where gaps are told as ranges there is no bound, but frames off the step are each a range
+  // of their own; past kMostSpelledFrames of them the run is refused all the same.
+  const std::uint64_t most = bound.value_or(kMostSpelledFrames);
   std::size_t cap = std::numeric_limits<std::size_t>::max();
-  if (bound && *bound < cap / frames.size()) cap = static_cast<std::size_t>(*bound) * frames.size();
+  if (most < cap / frames.size()) cap = static_cast<std::size_t>(most) * frames.size();
   std::vector<NumberRange> missing;
   for (const NumberRange& gap : run.gaps) {
     if (!listed_within(frames, gap.first.scaled, last_of(gap), missing, cap)) {

@@ -30,6 +30,10 @@ std::optional<FrameList> parse_frames(std::string_view text, std::string& error)
 std::int64_t lowest_frame(const FrameList& frames);
 std::int64_t highest_frame(const FrameList& frames);
 
+// The most missing frames of a stepped list (1-100x2) that a run spells out one by one where
+// gaps have no bound; a range of every frame (1-100) costs one however long it is.
+inline constexpr std::uint64_t kMostSpelledFrames = 10'000'000;
+
 // A run walked from the list's lowest to its highest frame, narrowed to the listed frames: a
 // gap keeps only listed numbers, and numbers found between listed frames join the outside
 // ones. Runs of fractions, and runs refused or without numbers, stay as they are. More missing
