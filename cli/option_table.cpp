@@ -96,7 +96,8 @@ constexpr std::array<OptionSpec, 19> kOptions{{
      }},
     {"sequences", 0, "", S::what_checked,
      "check each sequence of a folder on its own: names that share the bytes before and after "
-     "their number (beauty.0001.exr, depth.0001.exr)",
+     "their number (beauty.0001.exr, depth.0001.exr); a name alone in its pattern is a "
+     "single, and a folder is no frame",
      set_setting<&CheckSettings::sequences>},
     {"first", 0, "N", S::what_checked,
      "the run should start at N: numbers from N on are missing, and numbers found below N are "
