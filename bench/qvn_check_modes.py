@@ -2,12 +2,13 @@
 """Times qvn-check's options against the plain check and the tools its users would compare with.
 
 In one run, on folders and files made here (kept under --dir for the next run):
-  - --sequences, --json, --duplicates and --first/--last on the 1,000,000-entry folder of
-    folder_check.py, each as a ratio to the plain check, with its peak memory;
+  - --sequences, --json, --duplicates, --first/--last, --frames and --frame-list on the
+    1,000,000-entry folder of folder_check.py, each as a ratio to the plain check, with its peak
+    memory;
   - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`;
   - --names over a file of 1,000,000 paths, as a ratio to `sort -n` of the same file.
 
-    bench/qvn_check_modes.py [--qvn-check PATH] [--dir DIR] [--runs N]
+    bench/qvn_check_modes.py [--qvn-check PATH] [--dir DIR] [--runs N] [--folder-only]
 """
 import argparse
 import os
@@ -73,6 +74,8 @@ def main():
     parser.add_argument("--qvn-check", default=os.path.join(here, "..", "build", "linux", "qvn-check"))
     parser.add_argument("--dir", default=os.path.join(tempfile.gettempdir(), "qvn-bench"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--folder-only", action="store_true",
+                        help="time the options on the folder alone, without the tree and listing")
     args = parser.parse_args()
     qvn = args.qvn_check
 
@@ -81,13 +84,17 @@ def main():
     listing = os.path.join(args.dir, "listing.txt")
     print(f"making the folder, the tree and the listing under {args.dir} ...", flush=True)
     make_folder(frames, FOLDER_ENTRIES)
-    make_tree(tree)
-    make_listing(listing, "/remote/frames")
+    if not args.folder_only:
+        make_tree(tree)
+        make_listing(listing, "/remote/frames")
 
     plain = [qvn, frames]
     for option in (["--sequences"], ["--json"], ["--duplicates"], ["--first", "1", "--last", "1000000"],
-                   ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"]):
+                   ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"],
+                   ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"]):
         compare(" ".join(option)[:28], [qvn, *option, frames], "plain check", plain, args.runs)
+    if args.folder_only:
+        return
     compare("-r TREE", [qvn, "-r", tree], "find TREE -printf ''", ["find", tree, "-printf", ""],
             args.runs)
     compare("--names FILE", [qvn, "--names", listing], "sort -n FILE",

@@ -32,7 +32,11 @@ FolderCheck NameCheck::finish() {
     static_cast<RunCheck&>(check) = run_.finish(settings_.expected, pacer_);
     return check;
   }
-  check.sequences = split_.finish(settings_.expected, pacer_);
+  check.sequences = split_.finish(settings_.expected, pacer_, check.singles);
+  if (!check.singles.empty()) {
+    check.outcome = RunCheck::Outcome::none_missing;
+    check.serial_count = check.singles.size();
+  }
   for (const Sequence& sequence : check.sequences) {
     check.outcome = std::max(check.outcome, sequence.check.outcome);
     check.serial_count += sequence.check.serial_count;

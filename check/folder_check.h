@@ -30,10 +30,12 @@ struct CheckSettings {
 // The whole folder's findings. With sequences set, `sequences` holds each one's findings and
 // the run's own fields hold only their sum: serial_count, missing_count and outside_count add
 // up, `outcome` is the most serious one (too_large, too_many, missing, none_missing,
-// no_numbers), and the lists are empty.
+// no_numbers), and the lists are empty; a single counts among the entries that yield a number
+// and has nothing missing.
 struct FolderCheck : RunCheck {
   FsStatus listing;  // a listing that failed counts as an empty folder here; callers may say more
   std::vector<Sequence> sequences;
+  std::vector<Single> singles;  // with sequences set: the names alone in their patterns
 };
 
 // Takes names one by one, for folders and for listings read from elsewhere.

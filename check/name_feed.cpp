@@ -31,15 +31,23 @@ std::optional<Extracted> serial_in_cp932(std::string_view cp932,
 }  // namespace
 
 NameFeed::NameFeed(const CheckSettings& settings, FileSystem& fs)
-    : by_bytes_(counts_bytes(settings.rule)),
+    : files_only_(settings.rule == Rule::frame || settings.sequences),
+      by_bytes_(counts_bytes(settings.rule)),
       rule_(settings.rule),
       positions_(settings.positions),
       fs_(fs) {}
 
-void NameFeed::add(NameCheck& check, std::string_view utf8) {
-  if (!by_bytes_ || is_ascii(utf8)) return check.add(utf8);
-  fs_.name_cp932(utf8, cp932_, starts_);
-  check.add(utf8, serial_in_cp932(cp932_, starts_, rule_, positions_));
+std::optional<Extracted> NameFeed::add(NameCheck& check, std::string_view utf8, bool is_folder) {
+  if (passes_over(is_folder)) return std::nullopt;
+  std::optional<Extracted> extracted;
+  if (!by_bytes_ || is_ascii(utf8)) {
+    extracted = extract_serial(utf8, rule_, positions_);
+  } else {
+    fs_.name_cp932(utf8, cp932_, starts_);
+    extracted = serial_in_cp932(cp932_, starts_, rule_, positions_);
+  }
+  check.add(utf8, extracted);
+  return extracted;
 }
 
 }  // namespace qvn

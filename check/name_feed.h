@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,17 +15,22 @@
 
 namespace qvn {
 
+// Each add gives back the number the name carries, or none.
 class NameFeed {
  public:
   NameFeed(const CheckSettings& settings, FileSystem& fs);
-  // A name in UTF-8, as a listing gives it.
-  void add(NameCheck& check, std::string_view utf8);
+  // A name in UTF-8, as a listing gives it; `is_folder` where the listing says so.
+  std::optional<Extracted> add(NameCheck& check, std::string_view utf8, bool is_folder = false);
   // A folder's entry, by its native name.
-  void add(NameCheck& check, const FolderEntry& entry) {
-    add(check, fs_.name_utf8(entry.native, utf8_));
+  std::optional<Extracted> add(NameCheck& check, const FolderEntry& entry) {
+    return add(check, fs_.name_utf8(entry.native, utf8_), entry.is_folder);
   }
+  // Frames are files: under the frame rule, or sequence by sequence, a sub-folder (a shot's
+  // folder sh010 beside sh020) is no frame of a sequence.
+  bool passes_over(bool is_folder) const { return is_folder && files_only_; }
 
  private:
+  bool files_only_;
   bool by_bytes_;
   Rule rule_;
   Positions positions_;

@@ -66,14 +66,20 @@ void SequenceSplit::add(const Extracted& taken, std::string_view name) {
     key_.assign(head).append(1, '\0').append(tail_a).append(tail_b);
     auto found = open_.find(key_);
     if (found == open_.end()) {
-      found =
-          open_.emplace(key_, Open{extracted.begin, {}, 0, SerialRun(keep_names_, missing_bound_)})
-              .first;
+      found = open_
+                  .emplace(key_, Open{extracted.begin,
+                                      {},
+                                      0,
+                                      SerialRun(keep_names_, missing_bound_),
+                                      0,
+                                      std::string(name)})
+                  .first;
     }
     last_ = &found->second;  // elements stay in place as the table grows
     last_key_ = key_;
   }
   Open& open = *last_;
+  ++open.entries;
   if (extracted.padded_width > 0) {
     count_padding(open.paddings, extracted.padded_width);
   } else {
@@ -85,14 +91,25 @@ void SequenceSplit::add(const Extracted& taken, std::string_view name) {
   open.run.add(extracted, name);
 }
 
-std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer) {
+std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer,
+                                            std::vector<Single>& singles) {
   last_ = nullptr;
+  const std::size_t singles_before = singles.size();
   std::vector<Sequence> out;
   out.reserve(open_.size());
   // Each sequence leaves the table as it is finished, so the two are not held whole at once.
   for (auto it = open_.begin(); it != open_.end(); it = open_.erase(it)) {
     const std::string& key = it->first;
     Open& open = it->second;
+    // Alone in its pattern a name is no sequence (a readme1.txt beside the frames), unless the
+    // frames expected are given: then a pass of which one frame came is missing the others.
+    // One too large to hold is still refused as a run.
+    const bool alone = open.entries == 1 && !expected.first && !expected.last;
+    RunCheck check = open.run.finish(expected, pacer);
+    if (alone && check.outcome != RunCheck::Outcome::too_large) {
+      singles.push_back(Single{std::move(open.first_name), check.smallest});
+      continue;
+    }
     Sequence& sequence = out.emplace_back();
     sequence.head = key.substr(0, open.head_size);
     sequence.tail = key.substr(open.head_size + 1);
@@ -101,11 +118,13 @@ std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer
     sequence.mixed_padding =
         open.paddings.size() > 1 || (sequence.padding > 0 && open.shortest_unpadded > 0 &&
                                      open.shortest_unpadded < sequence.padding);
-    sequence.check = open.run.finish(expected, pacer);
+    sequence.check = std::move(check);
   }
   std::sort(out.begin(), out.end(), [](const Sequence& a, const Sequence& b) {
     return a.head != b.head ? a.head < b.head : a.tail < b.tail;
   });
+  std::sort(singles.begin() + static_cast<std::ptrdiff_t>(singles_before), singles.end(),
+            [](const Single& a, const Single& b) { return a.name < b.name; });
   return out;
 }
 

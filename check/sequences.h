@@ -29,16 +29,25 @@ struct Sequence {
   RunCheck check;
 };
 
+// A name alone in its pattern: no sequence, so nothing is missing around it.
+struct Single {
+  std::string name;
+  SerialNumber number;
+  friend bool operator==(const Single&, const Single&) = default;
+};
+
 // head, then "%0Nd" for padding N or "%d", then tail, with each "%" of head and tail doubled.
 std::string sequence_pattern(const Sequence& sequence);
 
-// Collects entries per sequence; finish() gives the sequences ordered by head, then tail.
+// Collects entries per sequence; finish() gives the sequences ordered by head, then tail, and
+// puts each name alone in its pattern into `singles`, ordered by name, where no end is expected.
 class SequenceSplit {
  public:
   SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
       : keep_names_(keep_names), missing_bound_(missing_bound) {}
   void add(const Extracted& taken, std::string_view name);
-  std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer);
+  std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer,
+                               std::vector<Single>& singles);
 
  private:
   // What a sequence needs while its names come in; the key holds its head and tail.
@@ -48,6 +57,8 @@ class SequenceSplit {
     std::vector<std::pair<std::size_t, std::uint64_t>> paddings;
     std::size_t shortest_unpadded = 0;  // the narrowest number without a leading zero, or 0
     SerialRun run;
+    std::uint64_t entries = 0;
+    std::string first_name;  // the one name of a single
   };
   bool keep_names_;
   std::optional<std::uint64_t> missing_bound_;

@@ -8,10 +8,14 @@
 #include "check/name_feed.h"
 #include "check/report_file.h"
 #include "cli/exit_status.h"
+#include "cli/explain.h"
+#include "cli/frame_list_report.h"
+#include "cli/frames.h"
 #include "cli/json_report.h"
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
+#include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
 #include "resources/version.h"
@@ -34,6 +38,12 @@ class WriterSink final : public Sink {
  private:
   FileWriter& writer_;
   FsStatus status_;
+};
+
+// Takes everything and keeps nothing, for -q.
+class NoSink final : public Sink {
+ public:
+  bool write(std::string_view /*bytes*/) override { return true; }
 };
 
 // Keeps one folder's gaps for the report file; the rest is told by the checker.
@@ -62,6 +72,10 @@ class Checker {
 
   void folder(const std::string& path, FolderCheck check) {
     sort_duplicate_names(check);
+    if (options_.frames) {
+      keep_listed_frames(check, options_.settings.sequences, *options_.frames,
+                         options_.frames_bound);
+    }
     const ExitStatus status = status_of(check, options_.settings.sequences);
     tell_problems(path, check);
     report_.folder(CheckedFolder{path, check, status});
@@ -70,6 +84,8 @@ class Checker {
   ExitStatus status() const { return status_; }
   const CheckSettings& settings() const { return options_.settings; }
   Pacer& pacer() { return pacer_; }
+  // Where -v tells each name's number; none without it.
+  Output* explain() { return options_.explain ? &err_ : nullptr; }
 
  private:
   void tell_problems(const std::string& path, const FolderCheck& check) {
@@ -84,7 +100,12 @@ class Checker {
     }
   }
   void tell_run(const std::string& what, const RunCheck& run) {
-    if (run.outcome == RunCheck::Outcome::too_many) {
+    if (run.outcome == RunCheck::Outcome::too_many && options_.frames && !options_.frames_bound) {
+      // Only a stepped list of frames is too long where gaps have no bound.
+      err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
+           << " missing frames off the step, more than " << std::to_string(kMostSpelledFrames)
+           << " to list\n";
+    } else if (run.outcome == RunCheck::Outcome::too_many) {
       err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
            << " missing numbers, more than " << std::to_string(kMaxMissing)
            << " to list one by one (--ranges or --json lists them as gaps)\n";
@@ -110,7 +131,19 @@ class FolderVisitor final : public TreeVisitor {
         checker_(checker),
         check_(checker.settings(), checker.pacer()),
         feed_(checker.settings(), system.file_system()) {}
-  void entry(const FolderEntry& entry) override { feed_.add(check_, entry); }
+  void begin_folder(const std::filesystem::path& folder) override {
+    if (checker_.explain() != nullptr) begin_folder(system_.file_system().display_text(folder));
+  }
+  void begin_folder(const std::string& shown) { folder_ = shown; }
+  void entry(const FolderEntry& entry) override {
+    const std::optional<Extracted> e = feed_.add(check_, entry);
+    if (Output* out = checker_.explain()) {
+      std::string scratch;
+      const std::string_view name = system_.file_system().name_utf8(entry.native, scratch);
+      tell_name(*out, folder_, {name, feed_.passes_over(entry.is_folder), e},
+                checker_.settings().rule);
+    }
+  }
   void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
     end_folder(system_.file_system().display_text(folder), listing);
   }
@@ -126,6 +159,7 @@ class FolderVisitor final : public TreeVisitor {
   Checker& checker_;
   NameCheck check_;
   NameFeed feed_;
+  std::string folder_;  // the folder being listed, as shown, for -v
 };
 
 void check_folders(const CheckOptions& o, System& system, Checker& checker) {
@@ -136,6 +170,7 @@ void check_folders(const CheckOptions& o, System& system, Checker& checker) {
     if (o.recursive) {
       walk_tree(fs, path, visitor);
     } else {
+      visitor.begin_folder(folder);
       visitor.end_folder(folder,
                          fs.list_entries(path, [&](const FolderEntry& e) { visitor.entry(e); }));
     }
@@ -163,6 +198,7 @@ using ListedFolders = std::unordered_map<std::string, ListedFolder>;
 // Reads the whole listing into one check per folder; false (having told why) when it cannot.
 bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
                   Output& err) {
+  Output* const explain = o.explain ? &err : nullptr;
   std::string reason;
   const std::unique_ptr<Source> source = system.open_listing(*o.names, reason);
   if (!source) {
@@ -183,7 +219,10 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
       }
       last = &at->second.check;
     }
-    feed.add(*last, p.name);
+    const std::optional<Extracted> e = feed.add(*last, p.name, p.is_folder);
+    if (explain != nullptr) {
+      tell_name(*explain, p.folder, {p.name, feed.passes_over(p.is_folder), e}, o.settings.rule);
+    }
   });
   if (read.ok) return true;
   if (read.line == 0) {
@@ -210,6 +249,7 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
 }
 
 void tell_no_numbers(const CheckOptions& o, Output& err) {
+  if (o.quiet) return;
   const bool one = o.folders.size() == 1 && !o.recursive;
   err << "qvn-check: no entry " << (one ? "of " + shown_text(o.folders.front()) + " " : "")
       << "yields a number\n";
@@ -230,7 +270,13 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   FileSystem& fs = system.file_system();
   std::filesystem::path folder;
   std::filesystem::path target;
-  if (const FsStatus s = fs.full_path(system.path_of(*o.output), target); !s.ok()) {
+  const bool to_standard_output = *o.output == kStandardOutputName;
+  NoSink nothing;
+  StandardOutputFile standard_output(fs, o.quiet ? nothing : system.standard_output());
+  FileSystem& report_fs = to_standard_output ? standard_output : fs;
+  if (const FsStatus s =
+          to_standard_output ? FsStatus{} : fs.full_path(system.path_of(*o.output), target);
+      !s.ok()) {
     tell_write_failure(err, *o.output, s);
     return ExitStatus::error;
   }
@@ -249,7 +295,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   // run that could not be made leaves the earlier one as it was.
   if (checker.status() == ExitStatus::error) return ExitStatus::error;
   const ReportWrite written =
-      write_report(fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
+      write_report(report_fs, target, fs.cp932_text(folder), status_only.gaps, pacer);
   if (!written.ok()) {
     tell_write_failure(err, *o.output, written.status);
     return ExitStatus::error;
@@ -265,13 +311,16 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
   Pacer pacer;
   ListedFolders listed;
   if (o.names && !read_listing(o, system, pacer, listed, err)) return std::nullopt;
-  Output out(out_sink);
+  NoSink nothing;
+  Output out(o.quiet ? nothing : out_sink);
   std::unique_ptr<Report> report;
+  const bool several = o.folders.size() > 1 || o.recursive || o.names;
   if (o.json) {
     report = std::make_unique<JsonReport>(out, o);
+  } else if (o.frame_list) {
+    report = std::make_unique<FrameListReport>(out, o, several);
   } else {
-    const bool headed = o.folders.size() > 1 || o.recursive || o.names;
-    report = std::make_unique<TextReport>(out, o, headed);
+    report = std::make_unique<TextReport>(out, o, several);
   }
   Checker checker(o, pacer, *report, err);
   if (o.names) {
@@ -291,7 +340,7 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
 
 ExitStatus run(const CheckOptions& o, System& system, Output& err) {
   if (o.output && !o.json) return write_report_file(o, system, err);
-  if (!o.output) {
+  if (!o.output || *o.output == kStandardOutputName) {
     return check_all(o, system, system.standard_output(), err).value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();

@@ -41,7 +41,7 @@ ExitStatus status_of(const RunCheck& run) {
 ExitStatus status_of(const FolderCheck& folder, bool sequences) {
   if (!folder.listing.ok()) return ExitStatus::error;
   if (!sequences) return status_of(static_cast<const RunCheck&>(folder));
-  ExitStatus status = ExitStatus::no_numbers;
+  ExitStatus status = folder.singles.empty() ? ExitStatus::no_numbers : ExitStatus::nothing_missing;
   for (const Sequence& s : folder.sequences) status = more_serious(status, status_of(s.check));
   return status;
 }

@@ -28,6 +28,14 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
   s.expected.first ? json_.value(*s.expected.first) : json_.null();
   json_.key("last");
   s.expected.last ? json_.value(*s.expected.last) : json_.null();
+  if (options.frames) {
+    json_.key("frames").begin_array();
+    for (const FrameSpan& span : *options.frames) {
+      json_.begin_object().key("first").value(span.first).key("last").value(span.last);
+      json_.key("step").value(span.step).end_object();
+    }
+    json_.end_array();
+  }
   json_.end_object();
   json_.key("sequences").value(s.sequences);
   json_.key("duplicates").value(s.duplicates);
@@ -107,6 +115,13 @@ void JsonReport::folder(const CheckedFolder& folder) {
     json_.key("padding").value(static_cast<std::uint64_t>(sequence.padding));
     json_.key("mixed_padding").value(sequence.mixed_padding);
     run_fields(sequence.check);
+    json_.end_object();
+  }
+  json_.end_array();
+  json_.key("singles").begin_array();
+  for (const Single& single : folder.check.singles) {
+    json_.begin_object().text_field("name", single.name).key("number");
+    number(single.number);
     json_.end_object();
   }
   json_.end_array();

@@ -8,7 +8,7 @@
 namespace qvn::cli {
 
 // The document's form; a change that a reader could trip over gets a new number.
-inline constexpr std::int64_t kJsonSchema = 1;
+inline constexpr std::int64_t kJsonSchema = 2;
 
 class JsonReport final : public Report {
  public:

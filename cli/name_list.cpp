@@ -62,6 +62,7 @@ class Lines {
     const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
     if (path.empty() || root_only) return true;
     ListedPath listed = split_listed_path(path, format_.separators);
+    listed.is_folder = path.size() < line.size();
     // Most listings name one folder's entries together: its spelling is folded once.
     if (listed.folder != last_folder_) {
       last_folder_ = listed.folder;
@@ -103,12 +104,16 @@ class Lines {
 }  // namespace
 
 ListedPath split_listed_path(std::string_view path, std::string_view separators) {
+  const std::string_view whole = path;
   path = without_final_separators(path, separators);
+  const bool is_folder = path.size() < whole.size();
   const std::size_t last =
       separators.size() == 1 ? path.rfind(separators[0]) : path.find_last_of(separators);
-  if (last == std::string_view::npos) return {{}, path, {}};
-  return {
-      without_final_separators(path.substr(0, last + 1), separators), path.substr(last + 1), {}};
+  if (last == std::string_view::npos) return {{}, path, {}, is_folder};
+  return {without_final_separators(path.substr(0, last + 1), separators),
+          path.substr(last + 1),
+          {},
+          is_folder};
 }
 
 std::string_view normal_folder(std::string_view folder, std::string_view separators,

@@ -18,6 +18,7 @@ struct ListedPath {
   std::string_view folder;  // as listed, without final separators; empty for a bare name
   std::string_view name;
   std::string_view folded;  // the folder as normal_folder() folds it, one text for each folder
+  bool is_folder = false;   // the path ended in a separator
 };
 
 struct NameListStatus {

@@ -72,7 +72,7 @@ bool set_setting(CheckOptions& o, const std::string& /*value*/, std::string& /*e
 
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 15> kOptions{{
+constexpr std::array<OptionSpec, 19> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -96,7 +96,8 @@ constexpr std::array<OptionSpec, 15> kOptions{{
      }},
     {"sequences", 0, "", S::what_checked,
      "check each sequence of a folder on its own: names that share the bytes before and after "
-     "their number (beauty.0001.exr, depth.0001.exr)",
+     "their number (beauty.0001.exr, depth.0001.exr); a name alone in its pattern is a "
+     "single, and a folder is no frame",
      set_setting<&CheckSettings::sequences>},
     {"first", 0, "N", S::what_checked,
      "the run should start at N: numbers from N on are missing, and numbers found below N are "
@@ -107,6 +108,13 @@ constexpr std::array<OptionSpec, 15> kOptions{{
     {"last", 0, "N", S::what_checked, "the run should end at N, likewise",
      [](CheckOptions& o, const std::string& v, std::string& e) {
        return take_end("--last", v, o.settings.expected.last, e);
+     }},
+    {"frames", 0, "LIST", S::what_checked,
+     "the frames the run should hold, as 1-100, 1-10,20-30 or 1-100x2 (every second one): "
+     "listed frames not found are missing, numbers found that are not listed are outside",
+     [](CheckOptions& o, const std::string& v, std::string& e) {
+       o.frames = parse_frames(v, e);
+       return o.frames.has_value();
      }},
     {"duplicates", 0, "", S::what_checked,
      "list the numbers that more than one entry carries, with the entries",
@@ -123,19 +131,29 @@ constexpr std::array<OptionSpec, 15> kOptions{{
        o.names = v;
        return true;
      }},
-    {"null", 0, "", S::what_checked,
+    {"null", '0', "", S::what_checked,
      "the paths in FILE end with a NUL byte, not a newline (find -print0)",
      set<&CheckOptions::null_separated>},
     {"ranges", 0, "", S::what_written,
      "one line per gap (6-7 or 4) instead of one per number, with no bound on how many are "
      "missing (one per number stops at 1000000)",
      set<&CheckOptions::ranges>},
+    {"frame-list", 0, "", S::what_written,
+     "the missing numbers as one line per folder or sequence, 1-10,15,20-30, as render "
+     "managers take them; prefixed by the folder or pattern where there can be several",
+     set<&CheckOptions::frame_list>},
+    {"quiet", 'q', "", S::what_written, "write nothing; the exit status tells",
+     set<&CheckOptions::quiet>},
+    {"explain", 'v', "", S::what_written,
+     "tell on standard error, for each name, the number it gave or why it gave none",
+     set<&CheckOptions::explain>},
     {"json", 0, "", S::what_written, "one JSON document with everything found (see the README)",
      set<&CheckOptions::json>},
     {"output", 0, "FILE", S::what_written,
      "write to FILE, replaced only when complete: the JSON document with --json; otherwise the "
      "report file of one folder (its path, then one number per line, Shift-JIS, CR LF); the "
-     "path alone when nothing is missing, and left as it was after an error",
+     "path alone when nothing is missing, and left as it was after an error; - for standard "
+     "output",
      [](CheckOptions& o, const std::string& v, std::string&) {
        o.output = v;
        return true;

@@ -49,7 +49,12 @@ class Parser {
     if (const std::string why = conflict(o); !why.empty()) return fail(why);
     // Only where each missing number takes a line of its own (plain text, or the report file
     // that --output writes without --json) are there too many to list.
-    if (o.json || (o.ranges && !o.output)) o.settings.missing_bound.reset();
+    if (o.json || o.frame_list || (o.ranges && !o.output)) o.settings.missing_bound.reset();
+    if (o.frames) {
+      o.settings.expected = ExpectedRange{lowest_frame(*o.frames), highest_frame(*o.frames)};
+      o.frames_bound = o.settings.missing_bound;
+      o.settings.missing_bound.reset();
+    }
     return ParsedOptions{o, {}};
   }
 
@@ -63,8 +68,12 @@ class Parser {
     if (o.null_separated && !o.names) return "--null goes with --names";
     const ExpectedRange& e = o.settings.expected;
     if (e.first && e.last && *e.first > *e.last) return "--first is greater than --last";
+    if (o.frames && (e.first || e.last)) return "give either --frames or --first/--last, not both";
+    if (o.frame_list && o.json) return "--frame-list and --json are two forms; give one";
+    if (o.quiet && o.explain) return "--quiet and --explain ask for opposite things; give one";
     const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
                                   !o.settings.sequences && !o.settings.duplicates;
+    if (o.output && o.frame_list) return "--frame-list writes to standard output";
     if (o.output && !o.json && !one_plain_folder) {
       return "--output without --json writes one folder's report file; give --json to write "
              "sequences, duplicates, trees or listings to a file";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/folder_check.h"
+#include "cli/frames.h"
 
 namespace qvn::cli {
 
@@ -20,7 +21,14 @@ struct CheckOptions {
   std::optional<std::string> output;
   bool help = false;
   bool version = false;
-  bool rule_given = false;  // --rule given; else --sequences reads by the frame rule
+  bool rule_given = false;          // --rule given; else --sequences reads by the frame rule
+  std::optional<FrameList> frames;  // --frames; settings.expected then holds its ends
+  // The bound on missing numbers once a run is narrowed to the listed frames; the walk itself
+  // then goes unbounded, since the frames between the ends may be far fewer.
+  std::optional<std::uint64_t> frames_bound;
+  bool frame_list = false;  // --frame-list
+  bool quiet = false;       // -q
+  bool explain = false;     // -v, --explain
 };
 
 struct ParsedOptions {

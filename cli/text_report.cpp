@@ -25,7 +25,7 @@ std::string range_text(const NumberRange& range) {
 
 bool TextReport::has_lines(const FolderCheck& check) const {
   if (!check.listing.ok()) return false;
-  if (options_.settings.sequences) return !check.sequences.empty();
+  if (options_.settings.sequences) return !check.sequences.empty() || !check.singles.empty();
   return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty();
 }
 
@@ -40,6 +40,11 @@ void TextReport::folder(const CheckedFolder& folder) {
   for (const Sequence& sequence : folder.check.sequences) {
     summary(sequence);
     run_lines(sequence.check, "  ");
+  }
+  for (const Single& single : folder.check.singles) {
+    out_ << "single " << plain_serial_text(single.number) << ": ";
+    append_json_string(out_.buffer(), single.name);
+    out_ << '\n';
   }
 }
 

@@ -42,6 +42,7 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& v
       continue;
     }
     children.clear();
+    visitor.begin_folder(folder.path);
     const FsStatus listing = fs.list_entries(folder.path, [&](const FolderEntry& entry) {
       visitor.entry(entry);
       if (is_dots(entry)) return;

@@ -10,6 +10,8 @@ namespace qvn::cli {
 class TreeVisitor {
  public:
   virtual ~TreeVisitor() = default;
+  // Before the folder's first entry.
+  virtual void begin_folder(const std::filesystem::path& /*folder*/) {}
   virtual void entry(const FolderEntry& entry) = 0;
   // After the folder's last entry; `listing` says whether the whole folder could be read.
   virtual void end_folder(const std::filesystem::path& folder, const FsStatus& listing) = 0;

@@ -114,7 +114,7 @@ TEST(Sequences, AFolderOnDiskAsAListing) {
   const FolderCheck check =
       check_folder(fs, path, CheckSettings{Rule::frame, {}, {}, false, true}, pacer);
   EXPECT_EQ(summary(check),
-            (std::vector<std::string>{"a.%04d.exr 1-3 n2 -2", "b.%04d.exr 1-1 n1"}));
+            (std::vector<std::string>{"a.%04d.exr 1-3 n2 -2", "single b.0001.exr 1"}));
   EXPECT_TRUE(check.listing.ok());
 }
 

@@ -50,8 +50,8 @@ TEST(Sequences, AMixedFolderSplitsByTheBytesAroundTheNumber) {
       "scan%03d.jpg 12-13 n3 =12",
       "shot.%04d.exr 998-1002 n4 -1001",
       "shot_v001.%04d.exr 1-3 n2 -2",
-      "shot_v002.%04d.exr 1-1 n1",
       "take.%04d.tif 12-13 n2 mixed",
+      "single shot_v002.0001.exr 1",
   };
   const FolderCheck check = check_names(names, settings);
   EXPECT_EQ(summary(check), want);
@@ -137,10 +137,10 @@ TEST(Sequences, CopyMarksAndEmptySpansUnderEveryRule) {
        {"scan%03d.jpg 12-14 n3 -13 =12"}},
       {{"p5 (2).tif", "p7.tif", "p8 (12)"},
        CheckSettings{Rule::leading, {}, {}, false, true},
-       {"p%d 8-8 n1", "p%d.tif 5-7 n2 -6"}},
+       {"p%d.tif 5-7 n2 -6", "single p8 (12) 8"}},
       {{"abc", "abd"},
        CheckSettings{Rule::position, Positions{4, 4}, {}, false, true},
-       {"abc%d 0-0 n1", "abd%d 0-0 n1"}},
+       {"single abc 0", "single abd 0"}},
   };
   for (const Case& c : cases) EXPECT_EQ(summary(check_names(c.names, c.settings)), c.want);
 }

@@ -8,7 +8,8 @@
 
 namespace qvn::test {
 
-// One line per sequence: pattern, smallest-largest, count, missing numbers, mixed padding.
+// One line per sequence: pattern, smallest-largest, count, missing numbers, mixed padding; then
+// one per single: "single", its name and number.
 inline std::vector<std::string> summary(const FolderCheck& check) {
   std::vector<std::string> out;
   for (const Sequence& s : check.sequences) {
@@ -20,6 +21,9 @@ inline std::vector<std::string> summary(const FolderCheck& check) {
     for (const Duplicate& d : s.check.duplicates) line += " =" + plain_serial_text(d.number);
     if (s.mixed_padding) line += " mixed";
     out.push_back(line);
+  }
+  for (const Single& s : check.singles) {
+    out.push_back("single " + s.name + " " + plain_serial_text(s.number));
   }
   return out;
 }

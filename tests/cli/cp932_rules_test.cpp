@@ -66,7 +66,8 @@ TEST(Cp932Rules, EachNameCarriesTheNumberOfItsCodePage932Bytes) {
 
 TEST(Cp932Rules, SequencesAndDuplicatesShowTheNamesInUtf8) {
   const TempFolder folder;
-  test::fill(folder, {"写真012.jpg", "写真12.jpg", "写真013.jpg", "写真015.jpg", "ソ表7.txt"});
+  test::fill(folder,
+             {"写真012.jpg", "写真12.jpg", "写真013.jpg", "写真015.jpg", "ソ表7.txt", "ソ表9.txt"});
   const CommandResult r = qvn_check({"--rule", "position", "--from", "5", "--to", "5", "--json",
                                      "--sequences", "--duplicates", folder.str()});
   const json sequences = json::parse(r.out)["folders"][0]["sequences"];
@@ -80,7 +81,7 @@ TEST(Cp932Rules, SequencesAndDuplicatesShowTheNamesInUtf8) {
   const CommandResult text =
       qvn_check({"--rule", "position", "--from", "5", "--to", "5", "--sequences", folder.str()});
   EXPECT_EQ(text.out,
-            "ソ表%d.txt: 7 to 7, 1 entry, 0 missing\n"
+            "ソ表%d.txt: 7 to 9, 2 entries, 1 missing\n  8\n"
             "写真%03d.jpg: 12 to 15, 4 entries, 1 missing, mixed padding\n  14\n");
 }
 

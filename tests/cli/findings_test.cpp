@@ -73,7 +73,7 @@ TEST(Sequences, AMixedFolderIsCheckedSequenceBySequence) {
       {"an explicit rule groups by its own span",
        {"a1_x.txt", "a2_x.txt", "a4_y.txt"},
        {"--sequences", "--rule", "leading"},
-       "a%d_x.txt: 1 to 2, 2 entries, 0 missing\na%d_y.txt: 4 to 4, 1 entry, 0 missing\n",
+       "a%d_x.txt: 1 to 2, 2 entries, 0 missing\nsingle 4: \"a4_y.txt\"\n",
        0},
       {"a folder without numbers", {"readme.txt", ".hidden1"}, {"--sequences"}, "", 3},
   });
@@ -215,7 +215,7 @@ TEST(Duplicates, ANumberOnTwoEntriesIsAFinding) {
        {"--sequences", "--duplicates"},
        "p.%03d.tif: 1 to 3, 3 entries, 1 missing, 1 duplicated\n  2\n"
        "  duplicate 1: \"p.001 (2).tif\" \"p.001.tif\"\n"
-       "q.%03d.tif: 1 to 1, 1 entry, 0 missing, 0 duplicated\n",
+       "single 1: \"q.001.tif\"\n",
        1},
   });
 }

@@ -38,7 +38,7 @@ json parsed(const CommandResult& r) {
 // The fields every document carries, for the options used below.
 json head(const char* rule, bool sequences, bool duplicates, json first = nullptr,
           json last = nullptr) {
-  return {{"schema", 1},
+  return {{"schema", 2},
           {"program", "qvn-check"},
           {"version", QVN_VERSION},
           {"rule", rule},
@@ -127,6 +127,7 @@ TEST(JsonOutput, SequencesRangesAndPositions) {
                   {"missing", {range(3, 4)}},
                   {"outside_count", 0},
                   {"outside", json::array()}})}},
+      {"singles", json::array()},
   }};
   EXPECT_EQ(parsed(r), want) << r.out;
 

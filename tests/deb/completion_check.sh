@@ -18,7 +18,8 @@ qvn_check=$root/usr/bin/qvn-check
 # The command's own option table, as its help shows it; -h is the short form of --help.
 help=$("$qvn_check" --help)
 [ "$("$qvn_check" -h)" = "$help" ] || fail "qvn-check -h does not show the help"
-options=$( (echo -h; grep -oE '^ +(-[a-z], )?--[a-z]+' <<<"$help" | grep -oE -- '-{1,2}[a-z]+') | sort -u)
+options=$( (echo -h; grep -oE '^ +(-[a-z0-9], )?--[a-z][a-z-]*' <<<"$help" |
+  grep -oE -- '-{1,2}[a-z0-9][a-z0-9-]*') | sort -u)
 [ "$(wc -l <<<"$options")" -ge 15 ] || fail "the help names only: $options"
 
 # A folder and a file that both begin with "f", and a folder and a file for the other cases.
@@ -82,7 +83,8 @@ same "fish, for --output," "$(fish_offers '--output f')" "$(sorted file.txt fram
 
 # zsh: the options its file names, then what Tab does on real lines.
 zsh_file=$share/zsh/vendor-completions/_qvn-check
-zsh_options=$(grep -oE -- "(^|[\\'{,)])-{1,2}[a-z]+" "$zsh_file" | grep -oE -- '-{1,2}[a-z]+' | sort -u)
+zsh_options=$(grep -oE -- "(^|[\\'{,)])-{1,2}[a-z0-9][a-z0-9-]*" "$zsh_file" |
+  grep -oE -- '-{1,2}[a-z0-9][a-z0-9-]*' | sort -u)
 same "zsh's _qvn-check" "$zsh_options" "$options"
 same "zsh, Tab after --rule=f," "$(zsh_tab --rule=f)" "qvn-check --rule=frame "
 same "zsh, Tab after --rule t," "$(zsh_tab '--rule t')" "qvn-check --rule trailing "

@@ -213,7 +213,13 @@ TEST(EngineAgreesWithModel, OnRealFolders) {
     Folder out{f.empty() ? root.str() : root.str() + "/" + f, {}};
     for (const auto& [name, names] : tree) {
       if (name != f) continue;
-      for (const std::string& n : names) out.names.push_back(ascii_name(n));
+      for (const std::string& n : names) {
+        Name entry = ascii_name(n);
+        const std::string path = f.empty() ? n : std::string(f).append("/").append(n);
+        entry.is_folder = std::any_of(tree.begin(), tree.end(),
+                                      [&](const auto& sub) { return sub.first == path; });
+        out.names.push_back(entry);
+      }
     }
     return out;
   };

@@ -115,11 +115,16 @@ json folder_json(const FolderResult& f, const Options& o) {
     list.push_back(item);
   }
   out["sequences"] = list;
+  json singles = json::array();
+  for (const ModelSingle& s : f.singles) {
+    singles.push_back({{"name", s.name}, {"number", number_json(s.number, s.decimals)}});
+  }
+  out["singles"] = singles;
   return out;
 }
 
 json document(const Answer& a, const Options& o) {
-  json doc = {{"schema", 1},
+  json doc = {{"schema", 2},
               {"program", "qvn-check"},
               {"version", QVN_VERSION},
               {"rule", rule_name(o.rule)}};
@@ -193,7 +198,7 @@ std::string summary(const ModelSequence& s, bool duplicates) {
 }
 
 bool has_lines(const FolderResult& f, const Options& o) {
-  if (o.sequences) return !f.sequences.empty();
+  if (o.sequences) return !f.sequences.empty() || !f.singles.empty();
   return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty();
 }
 
@@ -211,6 +216,9 @@ std::string text(const Answer& a, const Options& o) {
     for (const ModelSequence& s : f.sequences) {
       out += summary(s, o.duplicates);
       run_lines(out, s.run, "  ", o.ranges);
+    }
+    for (const ModelSingle& s : f.singles) {
+      out += "single " + decimal_text(s.number, s.decimals) + ": " + quoted(s.name) + "\n";
     }
   }
   return out;
@@ -236,7 +244,8 @@ void settle_padding(ModelSequence& s, const Gathered& g) {
                     (s.padding > 0 && g.narrowest_unpadded > 0 && g.narrowest_unpadded < s.padding);
 }
 
-std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positions p) {
+std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positions p,
+                                 std::vector<ModelSingle>& singles) {
   std::map<std::pair<std::string, std::string>, Gathered> by_key;
   for (const Name& n : folder.names) {
     const auto f = find_number(n, o.rule, p);
@@ -257,6 +266,13 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
   const bool one_line_each = !o.ranges && !o.json;
   std::vector<ModelSequence> out;
   for (const auto& [key, g] : by_key) {
+    if (g.entries.size() == 1 && !o.expected.first && !o.expected.last) {
+      const RunResult alone = check_run(g.entries, o.expected, o.duplicates, one_line_each);
+      if (alone.outcome != Outcome::too_large) {
+        singles.push_back(ModelSingle{g.entries.front().name, alone.smallest, alone.decimals});
+        continue;
+      }
+    }
     ModelSequence s;
     s.head = key.first;
     s.tail = key.second;
@@ -267,11 +283,25 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
   return out;
 }
 
-FolderResult check_folder(const Folder& folder, const Options& o, Positions p) {
+// Frames are files: under the frame rule, or sequence by sequence, a folder gives no number.
+Folder frames_only(const Folder& folder, const Options& o) {
+  if (o.rule != Rule::frame && !o.sequences) return folder;
+  Folder out{folder.path, {}};
+  for (const Name& n : folder.names) {
+    if (!n.is_folder) out.names.push_back(n);
+  }
+  return out;
+}
+
+FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
+  const Folder folder = frames_only(given, o);
   FolderResult r;
   r.path = folder.path;
   if (o.sequences) {
-    r.sequences = split(folder, o, p);
+    r.sequences = split(folder, o, p, r.singles);
+    std::sort(r.singles.begin(), r.singles.end(),
+              [](const ModelSingle& a, const ModelSingle& b) { return a.name < b.name; });
+    if (!r.singles.empty()) r.status = 0;
     for (const ModelSequence& s : r.sequences) r.status = more_serious(r.status, s.run.status());
     return r;
   }

@@ -41,10 +41,18 @@ struct ModelSequence {
   RunResult run;
 };
 
+// A name that no other shares its pattern with, and its number.
+struct ModelSingle {
+  std::string name;
+  Wide number = 0;  // scaled by 10^decimals
+  int decimals = 0;
+};
+
 struct FolderResult {
   std::string path;
   RunResult run;                         // without --sequences
   std::vector<ModelSequence> sequences;  // with it, ordered by head, then tail
+  std::vector<ModelSingle> singles;      // with it, the names alone in their pattern, by name
   int status = 3;
 };
 

@@ -19,6 +19,7 @@ struct Name {
   std::string utf8;
   std::string cp932;
   std::vector<std::size_t> cp932_starts;
+  bool is_folder = false;  // an entry that is itself a folder
 };
 
 // A name of ASCII bytes only, the same in both forms.

@@ -174,7 +174,7 @@ TEST(ModelReport, AnswersTheManualsExample) {
   o.sequences = o.duplicates = o.json = true;
   o.expected = {1, 6};
   const nlohmann::json want = nlohmann::json::parse(R"({
-    "schema": 1, "program": "qvn-check", "version": ")" QVN_VERSION R"(", "rule": "frame",
+    "schema": 2, "program": "qvn-check", "version": ")" QVN_VERSION R"(", "rule": "frame",
     "expected": {"first": 1, "last": 6}, "sequences": true, "duplicates": true,
     "folders": [{"path": "shot_010", "status": 1, "sequences": [
       {"pattern": "beauty.%04d.exr", "head": "beauty.", "tail": ".exr", "padding": 4,
@@ -185,7 +185,7 @@ TEST(ModelReport, AnswersTheManualsExample) {
       {"pattern": "depth.%04d.exr", "head": "depth.", "tail": ".exr", "padding": 4,
        "mixed_padding": false, "outcome": "missing", "status": 1, "count": 5, "first": 1,
        "last": 6, "missing_count": 1, "missing": [{"first": 5, "last": 5}],
-       "outside_count": 0, "outside": [], "duplicates": []}]}],
+       "outside_count": 0, "outside": [], "duplicates": []}], "singles": []}],
     "status": 1})");
   EXPECT_EQ(answer({shot}, o).document, want);
   o.json = false;

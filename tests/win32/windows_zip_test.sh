@@ -75,7 +75,8 @@ version_line=$(wine "$unpacked/qvn-check.exe" --version | tr -d '\r')
 [[ "$version_line" == *"$version"* ]] || fail "qvn-check.exe --version says: $version_line"
 # The readme explains, in Japanese, every option that qvn-check.exe --help lists.
 help=$(wine "$unpacked/qvn-check.exe" --help | tr -d '\r')
-options=$(grep -oE '^ +(-[a-z], )?--[a-z]+' <<<"$help" | grep -oE -- '-{1,2}[a-z]+' | sort -u)
+options=$(grep -oE '^ +(-[a-z0-9], )?--[a-z][a-z-]*' <<<"$help" |
+  grep -oE -- '-{1,2}[a-z0-9][a-z0-9-]*' | sort -u)
 [ "$(wc -l <<<"$options")" -ge 15 ] || fail "qvn-check.exe --help lists only: $options"
 for option in $options -h; do
   grep -qE -- "(^|[ ,（])$option([ ,）]|$)" <<<"$readme" || fail "README-ja.txt does not explain $option"

@@ -1,0 +1,27 @@
+#include "cli/frame_list_report.h"
+
+#include "cli/frames.h"
+#include "cli/text_report.h"
+
+namespace qvn::cli {
+
+void FrameListReport::line(const std::string& prefix, const RunCheck& run) {
+  if (run.gaps.empty()) return;
+  if (!prefix.empty()) out_ << shown_text(prefix) << ": ";
+  out_ << frame_list_text(run.gaps) << '\n';
+}
+
+void FrameListReport::folder(const CheckedFolder& folder) {
+  if (!folder.check.listing.ok()) return;
+  const std::string path = several_folders_ ? folder.path : std::string();
+  if (!options_.settings.sequences) return line(path, folder.check);
+  const bool named = several_folders_ || folder.check.sequences.size() > 1;
+  for (const Sequence& s : folder.check.sequences) {
+    std::string prefix;
+    if (named) prefix = path.empty() || path.back() == '/' ? path : path + '/';
+    if (named) prefix += sequence_pattern(s);
+    line(prefix, s.check);
+  }
+}
+
+}  // namespace qvn::cli
