@@ -64,6 +64,12 @@ bool set(CheckOptions& o, const std::string& /*value*/, std::string& /*error*/) 
   return true;
 }
 
+template <std::optional<std::string> CheckOptions::*Text>
+bool keep(CheckOptions& o, const std::string& value, std::string& /*error*/) {
+  o.*Text = value;
+  return true;
+}
+
 template <bool CheckSettings::*Flag>
 bool set_setting(CheckOptions& o, const std::string& /*value*/, std::string& /*error*/) {
   o.settings.*Flag = true;
@@ -127,10 +133,7 @@ constexpr std::array<OptionSpec, 19> kOptions{{
      "check the paths listed in FILE (- for standard input), one per line, instead of folders: "
      "each path's last part is an entry's name, the rest its folder (find, tar tf or "
      "rclone lsf -R)",
-     [](CheckOptions& o, const std::string& v, std::string&) {
-       o.names = v;
-       return true;
-     }},
+     keep<&CheckOptions::names>},
     {"null", '0', "", S::what_checked,
      "the paths in FILE end with a NUL byte, not a newline (find -print0)",
      set<&CheckOptions::null_separated>},
@@ -154,10 +157,7 @@ constexpr std::array<OptionSpec, 19> kOptions{{
      "report file of one folder (its path, then one number per line, Shift-JIS, CR LF); the "
      "path alone when nothing is missing, and left as it was after an error; - for standard "
      "output",
-     [](CheckOptions& o, const std::string& v, std::string&) {
-       o.output = v;
-       return true;
-     }},
+     keep<&CheckOptions::output>},
     {"help", 'h', "", S::what_written, "show this help and exit", set<&CheckOptions::help>},
     {"version", 0, "", S::what_written, "show the version and exit", set<&CheckOptions::version>},
 }};
