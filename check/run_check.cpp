@@ -87,6 +87,20 @@ std::vector<Duplicate> duplicates_of(std::vector<std::int64_t> repeated,
   return out;
 }
 
+// A walk from the run's ends among numbers from `low` to `high`; none, and the run too_large,
+// when an end given cannot be held so scaled.
+std::optional<ScaledWalk> start_walk(RunCheck& check, const ExpectedRange& expected,
+                                     std::int64_t low, std::int64_t high, int decimals) {
+  const std::optional<RunEnds> ends = run_ends(expected, low, high, decimals);
+  if (!ends) {
+    check.outcome = Outcome::too_large;
+    return std::nullopt;
+  }
+  check.smallest = serial_of_decimal(low, decimals);
+  check.largest = serial_of_decimal(high, decimals);
+  return ScaledWalk(ends->first, ends->last, decimals);
+}
+
 }  // namespace
 
 void SerialRun::add(const Extracted& extracted, std::string_view name) {
@@ -98,8 +112,10 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
   const bool fraction = extracted.number.decimals > 0;
   if (fraction) {
     fractions_.push_back(extracted.number);
-  } else {
+  } else if (keep_names_) {
     wholes_.push_back(extracted.number.scaled);
+  } else {
+    whole_set_.add(extracted.number.scaled);
   }
   if (!keep_names_) return;
   names_.add(name);
@@ -112,6 +128,8 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
+  } else if (!too_large_ && fractions_.empty() && !keep_names_) {
+    walk_wholes(check, expected, pacer);
   } else if (!too_large_ && fractions_.empty()) {
     walk(check, expected, wholes_, 0, pacer);
   } else if (const auto scaled = scaled_numbers(decimals)) {
@@ -128,7 +146,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   return check;
 }
 
-std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) const {
+std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) {
   decimals = 0;
   if (too_large_) return std::nullopt;
   for (const SerialNumber& f : fractions_) decimals = std::max(decimals, f.decimals);
@@ -141,17 +159,22 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
     fits = fits && scaled.has_value();
     out.push_back(scaled.value_or(0));
   };
-  // In listing order where names are kept, so that each number stands beside its name.
-  std::size_t next_whole = 0;
-  std::size_t next_fraction = 0;
-  for (std::size_t entry = 0; entry < count_; ++entry) {
-    const bool fraction = keep_names_ ? in_fractions_[entry] : next_whole == wholes_.size();
-    if (fraction) {
-      scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
-      ++next_fraction;
-    } else {
-      scale(wholes_[next_whole++], 0);
+  if (keep_names_) {
+    // In listing order, so that each number stands beside its name.
+    std::size_t next_whole = 0;
+    std::size_t next_fraction = 0;
+    for (const bool fraction : in_fractions_) {
+      if (fraction) {
+        scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
+        ++next_fraction;
+      } else {
+        scale(wholes_[next_whole++], 0);
+      }
     }
+  } else {
+    Pacer quiet;
+    whole_set_.for_each(quiet, [&](std::int64_t n) { scale(n, 0); });
+    for (const SerialNumber& f : fractions_) scale(f.scaled, f.decimals);
   }
   if (!fits) return std::nullopt;
   return out;
@@ -160,22 +183,24 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
 void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
                      const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer) {
   const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-  const std::optional<RunEnds> ends = run_ends(expected, *low, *high, decimals);
-  if (!ends) {
-    check.outcome = Outcome::too_large;
-    return;
-  }
-  check.smallest = serial_of_decimal(*low, decimals);
-  check.largest = serial_of_decimal(*high, decimals);
-  ScaledWalk walk(ends->first, ends->last, decimals);
+  std::optional<ScaledWalk> walk = start_walk(check, expected, *low, *high, decimals);
+  if (!walk) return;
   std::vector<std::int64_t> repeated;
   for_each_distinct(
-      numbers, *low, *high, pacer, [&](std::int64_t n) { walk.add(n); },
+      numbers, *low, *high, pacer, [&](std::int64_t n) { walk->add(n); },
       [&](std::int64_t n) {
         if (keep_names_) repeated.push_back(n);
       });
-  take_walk(check, walk.finish());
+  take_walk(check, walk->finish());
   if (keep_names_) check.duplicates = duplicates_of(std::move(repeated), numbers, names_, decimals);
+}
+
+void SerialRun::walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer) {
+  std::optional<ScaledWalk> walk =
+      start_walk(check, expected, whole_set_.smallest(), whole_set_.largest(), 0);
+  if (!walk) return;
+  whole_set_.for_each(pacer, [&](std::int64_t n) { walk->add(n); });
+  take_walk(check, walk->finish());
 }
 
 const char* outcome_name(RunCheck::Outcome outcome) {

@@ -1,0 +1,77 @@
+// The distinct whole numbers of a run, held in whichever form is smaller: a list of the numbers
+// as they come, or one bit a number over the span they cover. Dense numbers then take an eighth
+// of a byte each however many there are. Depends only on the standard library.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "check/pacer.h"
+
+namespace qvn {
+
+class WholeSet {
+ public:
+  void add(std::int64_t number) {
+    ++count_;
+    const std::uint64_t key = key_of(number);
+    if (bits_.empty()) return add_to_list(key);
+    const std::uint64_t at = key - base_;
+    if (at < bits_.size() * 64) {
+      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+      return;
+    }
+    add_beyond_bits(key);
+  }
+  bool empty() const { return count_ == 0; }
+  // Of the numbers added; only when not empty.
+  std::int64_t smallest() const;
+  std::int64_t largest() const;
+  // Calls `visit` with each distinct number in ascending order, ticking as it goes.
+  template <class Visit>
+  void for_each(Pacer& pacer, Visit&& visit) {
+    if (bits_.empty()) sort_list(pacer);
+    for (std::size_t w = 0; w < bits_.size(); ++w) {
+      pacer.tick();
+      for (std::uint64_t bits = bits_[w]; bits != 0; bits &= bits - 1) {
+        const auto bit = std::uint64_t{w} * 64 + static_cast<unsigned>(std::countr_zero(bits));
+        visit(number_of(base_ + bit));
+      }
+    }
+    for (const std::uint64_t key : list_) visit(number_of(key));
+  }
+  // The bytes held for the numbers, used or not.
+  std::size_t reserved_bytes() const {
+    return (bits_.capacity() + list_.capacity()) * sizeof(std::uint64_t);
+  }
+  bool as_bits() const { return !bits_.empty(); }
+
+ private:
+  // As unsigned keys with the sign bit flipped, the numbers keep their order.
+  static constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  static std::uint64_t key_of(std::int64_t number) {
+    return static_cast<std::uint64_t>(number) ^ kSign;
+  }
+  static std::int64_t number_of(std::uint64_t key) {
+    return static_cast<std::int64_t>(key ^ kSign);
+  }
+  void add_to_list(std::uint64_t key);
+  void add_beyond_bits(std::uint64_t key);
+  // Bits over [low, high] with room around them, when they take no more than the list would.
+  bool bits_fit(std::uint64_t low, std::uint64_t high) const;
+  void to_bits(std::uint64_t low, std::uint64_t high);
+  void to_list();
+  // Sorted and without repeats.
+  void sort_list(Pacer& pacer);
+
+  std::uint64_t count_ = 0;  // numbers added, repeats included: the length of a list of them
+  std::vector<std::uint64_t> list_;  // keys, while the numbers are held as a list
+  std::uint64_t low_ = 0;            // the list's smallest and largest keys
+  std::uint64_t high_ = 0;
+  std::vector<std::uint64_t> bits_;  // bit k for the key base_ + k, while held as bits
+  std::uint64_t base_ = 0;
+};
+
+}  // namespace qvn
