@@ -45,8 +45,8 @@ void WholeSet::add_to_list(std::uint64_t key) {
   high_ = list_.empty() ? key : std::max(high_, key);
   // Deciding only when the list would grow keeps the decision's cost off most numbers.
   if (list_.size() == list_.capacity() && bits_fit(low_, high_)) {
-    list_.push_back(key);
-    return to_bits(low_, high_);
+    to_bits(low_, high_);
+    return set_bit(key);
   }
   list_.push_back(key);
 }
@@ -75,18 +75,14 @@ void WholeSet::add_beyond_bits(std::uint64_t key) {
   }
   bits_ = std::move(grown);
   base_ = new_base;
-  const std::uint64_t at = key - base_;
-  bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+  set_bit(key);
 }
 
 void WholeSet::to_bits(std::uint64_t low, std::uint64_t high) {
   bits_.assign(words_with_room(low, high), 0);
   base_ = low;
-  for (const std::uint64_t key : list_) {
-    const std::uint64_t at = key - base_;
-    bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-  }
-  list_ = {};
+  for (const std::uint64_t key : list_) set_bit(key);
+  list_ = std::vector<std::uint64_t>();
 }
 
 void WholeSet::to_list() {
@@ -95,7 +91,7 @@ void WholeSet::to_list() {
   for_each(quiet, [&](std::int64_t n) { keys.push_back(key_of(n)); });
   low_ = keys.front();
   high_ = keys.back();
-  bits_ = {};
+  bits_ = std::vector<std::uint64_t>();
   list_ = std::move(keys);
 }
 

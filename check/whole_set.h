@@ -18,11 +18,7 @@ class WholeSet {
     ++count_;
     const std::uint64_t key = key_of(number);
     if (bits_.empty()) return add_to_list(key);
-    const std::uint64_t at = key - base_;
-    if (at < bits_.size() * 64) {
-      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-      return;
-    }
+    if (key - base_ < bits_.size() * 64) return set_bit(key);
     add_beyond_bits(key);
   }
   bool empty() const { return count_ == 0; }
@@ -56,6 +52,10 @@ class WholeSet {
   }
   static std::int64_t number_of(std::uint64_t key) {
     return static_cast<std::int64_t>(key ^ kSign);
+  }
+  void set_bit(std::uint64_t key) {
+    const std::uint64_t at = key - base_;
+    bits_[at / 64] |= std::uint64_t{1} << (at % 64);
   }
   void add_to_list(std::uint64_t key);
   void add_beyond_bits(std::uint64_t key);
