@@ -71,18 +71,22 @@ void for_each_distinct(const std::vector<std::int64_t>& wholes, std::int64_t sma
 // Fills in the names of the entries carrying each repeated number, in listing order.
 std::vector<Duplicate> duplicates_of(std::vector<std::int64_t> repeated,
                                      const std::vector<std::int64_t>& numbers,
-                                     const NameStore& names, int decimals) {
+                                     const EntryNames& names, int decimals) {
   std::sort(repeated.begin(), repeated.end());
   std::vector<Duplicate> out(repeated.size());
   for (std::size_t i = 0; i < repeated.size(); ++i) {
     out[i].number = serial_of_decimal(repeated[i], decimals);
   }
   if (repeated.empty()) return out;
+  EntryNames::Cursor cursor(names);
   for (std::size_t entry = 0; entry < names.size(); ++entry) {
     const auto it = std::lower_bound(repeated.begin(), repeated.end(), numbers[entry]);
-    if (it != repeated.end() && *it == numbers[entry]) {
-      out[static_cast<std::size_t>(it - repeated.begin())].names.emplace_back(names[entry]);
+    if (it == repeated.end() || *it != numbers[entry]) {
+      cursor.skip();
+      continue;
     }
+    Duplicate& duplicate = out[static_cast<std::size_t>(it - repeated.begin())];
+    duplicate.names.push_back(cursor.next(duplicate.number));
   }
   return out;
 }
@@ -118,7 +122,7 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
     whole_set_.add(extracted.number.scaled);
   }
   if (!keep_names_) return;
-  names_.add(name);
+  names_.add(name, extracted);
   in_fractions_.push_back(fraction);
 }
 

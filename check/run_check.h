@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/entry_names.h"
 #include "check/extraction.h"
-#include "check/name_store.h"
 #include "check/pacer.h"
 #include "check/serial_number.h"
 #include "check/whole_set.h"
@@ -88,7 +88,7 @@ class SerialRun {
   WholeSet whole_set_;                   // without keep_names
   std::vector<std::int64_t> wholes_;     // with keep_names, in listing order
   std::vector<SerialNumber> fractions_;  // in listing order
-  NameStore names_;                      // with keep_names: every entry's name in listing order
+  EntryNames names_;                     // with keep_names: every entry's name in listing order
   std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
 };
 

@@ -1,0 +1,59 @@
+// The names of a run's entries, kept where a finding must name them. Most names are the same
+// bytes around their number ("shot." and ".exr" around 0001): such a name is kept as one byte
+// naming that form, and made again from the number its entry carries; any other name is kept
+// whole. Needs the number rules' results only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/extraction.h"
+#include "check/name_store.h"
+#include "check/serial_number.h"
+
+namespace qvn {
+
+class EntryNames {
+ public:
+  // `extracted` is what the name carries, its spans in bytes of `name`.
+  void add(std::string_view name, const Extracted& extracted);
+  std::size_t size() const { return form_of_.size(); }
+  // The bytes held for names, used or not.
+  std::size_t reserved_bytes() const;
+
+  // Reads the names back in listing order.
+  class Cursor {
+   public:
+    explicit Cursor(const EntryNames& names) : names_(names) {}
+    // The next entry's name, given the number that entry carries.
+    std::string next(SerialNumber number);
+    // Passes over the next entry.
+    void skip();
+
+   private:
+    const EntryNames& names_;
+    std::size_t entry_ = 0;
+    std::size_t whole_ = 0;  // the next name kept whole
+  };
+
+ private:
+  // A handful covers a run's forms (padded and not, a copy mark); more are kept whole.
+  static constexpr std::size_t kMostForms = 16;
+  static constexpr std::uint8_t kWhole = 0xFF;
+  struct Form {
+    std::string head;       // the bytes before the number
+    std::string tail;       // the bytes after it
+    std::size_t width = 0;  // the number's digits padded with 0 to this many
+  };
+  std::uint8_t form_index(std::string_view name, const Extracted& extracted);
+
+  std::vector<Form> forms_;
+  std::size_t last_form_ = 0;          // where the next name's form is looked for first
+  std::vector<std::uint8_t> form_of_;  // each entry's form, or kWhole
+  NameStore whole_;                    // the names kept whole, in listing order
+};
+
+}  // namespace qvn
