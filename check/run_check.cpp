@@ -136,7 +136,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
     walk_wholes(check, expected, pacer);
   } else if (!too_large_ && fractions_.empty()) {
     walk(check, expected, wholes_, 0, pacer);
-  } else if (const auto scaled = scaled_numbers(decimals)) {
+  } else if (const auto scaled = scaled_numbers(decimals, pacer)) {
     walk(check, expected, *scaled, decimals, pacer);
   } else {
     check.outcome = Outcome::too_large;
@@ -150,7 +150,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   return check;
 }
 
-std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) {
+std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals, Pacer& pacer) {
   decimals = 0;
   if (too_large_) return std::nullopt;
   for (const SerialNumber& f : fractions_) decimals = std::max(decimals, f.decimals);
@@ -176,8 +176,7 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
       }
     }
   } else {
-    Pacer quiet;
-    whole_set_.for_each(quiet, [&](std::int64_t n) { scale(n, 0); });
+    whole_set_.for_each(pacer, [&](std::int64_t n) { scale(n, 0); });
     for (const SerialNumber& f : fractions_) scale(f.scaled, f.decimals);
   }
   if (!fits) return std::nullopt;

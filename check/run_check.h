@@ -75,7 +75,7 @@ class SerialRun {
  private:
   // Every number scaled to the most decimals among them, in listing order where names are kept;
   // none when one does not fit a 64-bit integer so, or could not be held at all.
-  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals);
+  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals, Pacer& pacer);
   void walk(RunCheck& check, const ExpectedRange& expected,
             const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer);
   // The whole numbers alone, where no names are kept.

@@ -19,12 +19,14 @@ std::uint64_t words_with_room(std::uint64_t low, std::uint64_t high) {
 
 }  // namespace
 
+// Bits are set only for numbers added, so while there are bits one of them is set.
 std::int64_t WholeSet::smallest() const {
   if (bits_.empty()) return number_of(low_);
   const auto word =
       std::find_if(bits_.begin(), bits_.end(), [](std::uint64_t w) { return w != 0; });
   const auto w = static_cast<std::uint64_t>(word - bits_.begin());
-  return number_of(base_ + w * 64 + static_cast<unsigned>(std::countr_zero(*word)));
+  const std::uint64_t key = base_ + w * 64 + static_cast<unsigned>(std::countr_zero(*word));
+  return number_of(list_.empty() ? key : std::min(key, low_));
 }
 
 std::int64_t WholeSet::largest() const {
@@ -32,7 +34,8 @@ std::int64_t WholeSet::largest() const {
   const auto word =
       std::find_if(bits_.rbegin(), bits_.rend(), [](std::uint64_t w) { return w != 0; });
   const auto w = static_cast<std::uint64_t>(bits_.rend() - word - 1);
-  return number_of(base_ + w * 64 + 63 - static_cast<unsigned>(std::countl_zero(*word)));
+  const std::uint64_t key = base_ + w * 64 + 63 - static_cast<unsigned>(std::countl_zero(*word));
+  return number_of(list_.empty() ? key : std::max(key, high_));
 }
 
 bool WholeSet::bits_fit(std::uint64_t low, std::uint64_t high) const {
@@ -44,7 +47,7 @@ void WholeSet::add_to_list(std::uint64_t key) {
   low_ = list_.empty() ? key : std::min(low_, key);
   high_ = list_.empty() ? key : std::max(high_, key);
   // Deciding only when the list would grow keeps the decision's cost off most numbers.
-  if (list_.size() == list_.capacity() && bits_fit(low_, high_)) {
+  if (bits_.empty() && list_.size() == list_.capacity() && bits_fit(low_, high_)) {
     to_bits(low_, high_);
     return set_bit(key);
   }
@@ -55,10 +58,8 @@ void WholeSet::add_beyond_bits(std::uint64_t key) {
   const std::uint64_t top = base_ + (bits_.size() * 64 - 1);
   const std::uint64_t low = std::min(base_, key);
   const std::uint64_t high = top < base_ ? kLargestKey : std::max(top, key);
-  if (!bits_fit(low, high)) {
-    to_list();
-    return add_to_list(key);
-  }
+  // A number far from the rest is listed rather than stretch the bits over the space between.
+  if (!bits_fit(low, high)) return add_to_list(key);
   // The room goes on the side the span grew to.
   const std::uint64_t words = words_with_room(low, high);
   const std::uint64_t room = words * 64 - (high - low + 1);
@@ -83,16 +84,6 @@ void WholeSet::to_bits(std::uint64_t low, std::uint64_t high) {
   base_ = low;
   for (const std::uint64_t key : list_) set_bit(key);
   list_ = std::vector<std::uint64_t>();
-}
-
-void WholeSet::to_list() {
-  std::vector<std::uint64_t> keys;
-  Pacer quiet;
-  for_each(quiet, [&](std::int64_t n) { keys.push_back(key_of(n)); });
-  low_ = keys.front();
-  high_ = keys.back();
-  bits_ = std::vector<std::uint64_t>();
-  list_ = std::move(keys);
 }
 
 void WholeSet::sort_list(Pacer& pacer) {

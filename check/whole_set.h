@@ -1,6 +1,7 @@
 // The distinct whole numbers of a run, held in whichever form is smaller: a list of the numbers
-// as they come, or one bit a number over the span they cover. Dense numbers then take an eighth
-// of a byte each however many there are. Depends only on the standard library.
+// as they come, or one bit a number over the span they cover, with a list of the few that lie
+// too far from the rest to be covered. Dense numbers then take an eighth of a byte each however
+// many there are. Depends only on the standard library.
 #pragma once
 
 #include <bit>
@@ -28,15 +29,20 @@ class WholeSet {
   // Calls `visit` with each distinct number in ascending order, ticking as it goes.
   template <class Visit>
   void for_each(Pacer& pacer, Visit&& visit) {
-    if (bits_.empty()) sort_list(pacer);
+    sort_list(pacer);
+    std::size_t next = 0;  // the next listed key
     for (std::size_t w = 0; w < bits_.size(); ++w) {
       pacer.tick();
       for (std::uint64_t bits = bits_[w]; bits != 0; bits &= bits - 1) {
-        const auto bit = std::uint64_t{w} * 64 + static_cast<unsigned>(std::countr_zero(bits));
-        visit(number_of(base_ + bit));
+        const std::uint64_t key =
+            base_ + std::uint64_t{w} * 64 + static_cast<unsigned>(std::countr_zero(bits));
+        for (; next < list_.size() && list_[next] <= key; ++next) {
+          if (list_[next] < key) visit(number_of(list_[next]));
+        }
+        visit(number_of(key));
       }
     }
-    for (const std::uint64_t key : list_) visit(number_of(key));
+    for (; next < list_.size(); ++next) visit(number_of(list_[next]));
   }
   // The bytes held for the numbers, used or not.
   std::size_t reserved_bytes() const {
@@ -62,12 +68,11 @@ class WholeSet {
   // Bits over [low, high] with room around them, when they take no more than the list would.
   bool bits_fit(std::uint64_t low, std::uint64_t high) const;
   void to_bits(std::uint64_t low, std::uint64_t high);
-  void to_list();
   // Sorted and without repeats.
   void sort_list(Pacer& pacer);
 
   std::uint64_t count_ = 0;  // numbers added, repeats included: the length of a list of them
-  std::vector<std::uint64_t> list_;  // keys, while the numbers are held as a list
+  std::vector<std::uint64_t> list_;  // keys held as a list: all, or those beyond the bits
   std::uint64_t low_ = 0;            // the list's smallest and largest keys
   std::uint64_t high_ = 0;
   std::vector<std::uint64_t> bits_;  // bit k for the key base_ + k, while held as bits

@@ -54,13 +54,16 @@ TEST(WholeSet, GivesEachDistinctNumberOnceInOrderWhateverItHoldsThemAs) {
       {"dense descending", reversed(range(-2000, 5000)), true},
       {"dense shuffled, each twice", shuffled(joined({range(100, 3000), range(100, 3000)})), true},
       {"sparse", range(0, 3000, 1000), false},
-      {"dense, then one far away", joined({range(1, 5000), {kMax}}), false},
+      {"dense, then one far away", joined({range(1, 5000), {kMax}}), true},
+      {"dense, with far ones among them",
+       shuffled(joined({range(1, 5000), {kMin, kMax, -1'000'000, 5000, 1}})), true},
       {"far apart, then dense", joined({{kMin, kMax}, range(0, 9000)}), false},
       {"one far away, then enough dense to hold as bits", joined({{1'000'000}, range(0, 200'000)}),
        true},
       {"dense at the top of the range", range(kMax - 4999, 5000), true},
       {"dense at the bottom, descending", reversed(range(kMin, 5000)), true},
-      {"dense below and above a start", joined({range(50'000, 1000), range(0, 100'000)}), true},
+      {"dense below and above a start, twice",
+       joined({range(50'000, 1000), range(0, 100'000), range(0, 100'000)}), true},
   };
   for (const Case& c : cases) {
     WholeSet set;
