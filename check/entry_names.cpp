@@ -6,14 +6,21 @@
 namespace qvn {
 namespace {
 
-// The digits of a whole number at least 0, padded with 0 to `width`.
-std::string digits_of(std::int64_t whole, std::size_t width) {
-  std::array<char, 24> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole).ptr;
-  const auto count = static_cast<std::size_t>(end - buffer.data());
-  std::string out(width > count ? width - count : 0, '0');
-  out.append(buffer.data(), count);
-  return out;
+// Room for the digits of any 64-bit integer.
+using Digits = std::array<char, 24>;
+
+std::string_view digits_of(std::int64_t whole, Digits& buffer) {
+  const char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+// Whether `span` is the digits of a whole number at least 0, padded with 0 to `width`.
+bool spells(std::string_view span, std::int64_t whole, std::size_t width) {
+  Digits buffer{};
+  const std::string_view digits = digits_of(whole, buffer);
+  const std::size_t pad = width > digits.size() ? width - digits.size() : 0;
+  return span.size() == pad + digits.size() && span.find_first_not_of('0') >= pad &&
+         span.substr(pad) == digits;
 }
 
 }  // namespace
@@ -28,12 +35,12 @@ std::uint8_t EntryNames::form_index(std::string_view name, const Extracted& extr
   const std::string_view tail = name.substr(extracted.end);
   const std::size_t width = extracted.padded_width;
   // Only a name that its form and number give back exactly is kept as a form.
-  if (name.substr(extracted.begin, extracted.end - extracted.begin) !=
-      digits_of(number.scaled, width)) {
+  if (!spells(name.substr(extracted.begin, extracted.end - extracted.begin), number.scaled,
+              width)) {
     return kWhole;
   }
   const auto same = [&](const Form& form) {
-    return form.width == width && form.head == head && form.tail == tail;
+    return form.width == width && form.head() == head && form.tail() == tail;
   };
   if (last_form_ < forms_.size() && same(forms_[last_form_])) {
     return static_cast<std::uint8_t>(last_form_);
@@ -42,7 +49,8 @@ std::uint8_t EntryNames::form_index(std::string_view name, const Extracted& extr
     if (same(forms_[i])) return static_cast<std::uint8_t>(last_form_ = i);
   }
   if (forms_.size() == kMostForms) return kWhole;
-  forms_.push_back(Form{std::string(head), std::string(tail), width});
+  forms_.push_back(Form{std::string(head).append(tail), static_cast<std::uint32_t>(head.size()),
+                        static_cast<std::uint32_t>(width)});
   last_form_ = forms_.size() - 1;
   return static_cast<std::uint8_t>(last_form_);
 }
@@ -55,7 +63,7 @@ void EntryNames::add(std::string_view name, const Extracted& extracted) {
 
 std::size_t EntryNames::reserved_bytes() const {
   std::size_t bytes = form_of_.capacity() + whole_.reserved_bytes();
-  for (const Form& form : forms_) bytes += form.head.capacity() + form.tail.capacity();
+  for (const Form& form : forms_) bytes += form.around.capacity();
   return bytes;
 }
 
@@ -63,7 +71,13 @@ std::string EntryNames::Cursor::next(SerialNumber number) {
   const std::uint8_t form = names_.form_of_[entry_++];
   if (form == kWhole) return std::string(names_.whole_[whole_++]);
   const Form& f = names_.forms_[form];
-  return f.head + digits_of(number.scaled, f.width) + f.tail;
+  Digits buffer{};
+  const std::string_view digits = digits_of(number.scaled, buffer);
+  std::string name(f.head());
+  name.append(f.width > digits.size() ? f.width - digits.size() : 0, '0');
+  name += digits;
+  name += f.tail();
+  return name;
 }
 
 void EntryNames::Cursor::skip() {

@@ -44,9 +44,11 @@ class EntryNames {
   static constexpr std::size_t kMostForms = 16;
   static constexpr std::uint8_t kWhole = 0xFF;
   struct Form {
-    std::string head;       // the bytes before the number
-    std::string tail;       // the bytes after it
-    std::size_t width = 0;  // the number's digits padded with 0 to this many
+    std::string_view head() const { return std::string_view(around).substr(0, head_size); }
+    std::string_view tail() const { return std::string_view(around).substr(head_size); }
+    std::string around;           // the bytes before the number, then those after it
+    std::uint32_t head_size = 0;  // of those before
+    std::uint32_t width = 0;      // the number's digits padded with 0 to this many
   };
   std::uint8_t form_index(std::string_view name, const Extracted& extracted);
 

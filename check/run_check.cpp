@@ -116,14 +116,14 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
   const bool fraction = extracted.number.decimals > 0;
   if (fraction) {
     fractions_.push_back(extracted.number);
-  } else if (keep_names_) {
-    wholes_.push_back(extracted.number.scaled);
+  } else if (kept_) {
+    kept_->wholes.push_back(extracted.number.scaled);
   } else {
     whole_set_.add(extracted.number.scaled);
   }
-  if (!keep_names_) return;
-  names_.add(name, extracted);
-  in_fractions_.push_back(fraction);
+  if (!kept_) return;
+  kept_->names.add(name, extracted);
+  kept_->in_fractions.push_back(fraction);
 }
 
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
@@ -132,10 +132,10 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
-  } else if (!too_large_ && fractions_.empty() && !keep_names_) {
+  } else if (!too_large_ && fractions_.empty() && !kept_) {
     walk_wholes(check, expected, pacer);
   } else if (!too_large_ && fractions_.empty()) {
-    walk(check, expected, wholes_, 0, pacer);
+    walk(check, expected, kept_->wholes, 0, pacer);
   } else if (const auto scaled = scaled_numbers(decimals, pacer)) {
     walk(check, expected, *scaled, decimals, pacer);
   } else {
@@ -163,16 +163,16 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
     fits = fits && scaled.has_value();
     out.push_back(scaled.value_or(0));
   };
-  if (keep_names_) {
+  if (kept_) {
     // In listing order, so that each number stands beside its name.
     std::size_t next_whole = 0;
     std::size_t next_fraction = 0;
-    for (const bool fraction : in_fractions_) {
+    for (const bool fraction : kept_->in_fractions) {
       if (fraction) {
         scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
         ++next_fraction;
       } else {
-        scale(wholes_[next_whole++], 0);
+        scale(kept_->wholes[next_whole++], 0);
       }
     }
   } else {
@@ -192,10 +192,10 @@ void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
   for_each_distinct(
       numbers, *low, *high, pacer, [&](std::int64_t n) { walk->add(n); },
       [&](std::int64_t n) {
-        if (keep_names_) repeated.push_back(n);
+        if (kept_) repeated.push_back(n);
       });
   take_walk(check, walk->finish());
-  if (keep_names_) check.duplicates = duplicates_of(std::move(repeated), numbers, names_, decimals);
+  if (kept_) check.duplicates = duplicates_of(std::move(repeated), numbers, kept_->names, decimals);
 }
 
 void SerialRun::walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,9 @@ class SerialRun {
  public:
   // With a bound, more missing numbers than that make the run too_many.
   SerialRun(bool keep_names, std::optional<std::uint64_t> missing_bound)
-      : keep_names_(keep_names), missing_bound_(missing_bound) {}
+      : keep_names_(keep_names),
+        missing_bound_(missing_bound),
+        kept_(keep_names ? std::make_unique<Kept>() : nullptr) {}
   void add(const Extracted& extracted, std::string_view name);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
@@ -81,15 +84,20 @@ class SerialRun {
   // The whole numbers alone, where no names are kept.
   void walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
 
+  // What only a run that keeps names holds, apart so that a run that keeps none stays small.
+  struct Kept {
+    std::vector<std::int64_t> wholes;  // in listing order
+    EntryNames names;                  // every entry's name in listing order
+    std::vector<bool> in_fractions;    // which entries' numbers are fractions
+  };
+
   bool keep_names_;
   std::optional<std::uint64_t> missing_bound_;
   bool too_large_ = false;
   std::uint64_t count_ = 0;
-  WholeSet whole_set_;                   // without keep_names
-  std::vector<std::int64_t> wholes_;     // with keep_names, in listing order
+  WholeSet whole_set_;                   // without kept names
   std::vector<SerialNumber> fractions_;  // in listing order
-  EntryNames names_;                     // with keep_names: every entry's name in listing order
-  std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
+  std::unique_ptr<Kept> kept_;           // with keep_names
 };
 
 // "no_numbers", "none_missing", "missing", "too_many" or "too_large".

@@ -21,21 +21,22 @@ std::uint64_t words_with_room(std::uint64_t low, std::uint64_t high) {
 
 // Bits are set only for numbers added, so while there are bits one of them is set.
 std::int64_t WholeSet::smallest() const {
-  if (bits_.empty()) return number_of(low_);
+  std::uint64_t key = list_.empty() ? kLargestKey : *std::min_element(list_.begin(), list_.end());
+  if (bits_.empty()) return number_of(key);
   const auto word =
       std::find_if(bits_.begin(), bits_.end(), [](std::uint64_t w) { return w != 0; });
   const auto w = static_cast<std::uint64_t>(word - bits_.begin());
-  const std::uint64_t key = base_ + w * 64 + static_cast<unsigned>(std::countr_zero(*word));
-  return number_of(list_.empty() ? key : std::min(key, low_));
+  return number_of(std::min(key, base_ + w * 64 + static_cast<unsigned>(std::countr_zero(*word))));
 }
 
 std::int64_t WholeSet::largest() const {
-  if (bits_.empty()) return number_of(high_);
+  std::uint64_t key = list_.empty() ? 0 : *std::max_element(list_.begin(), list_.end());
+  if (bits_.empty()) return number_of(key);
   const auto word =
       std::find_if(bits_.rbegin(), bits_.rend(), [](std::uint64_t w) { return w != 0; });
   const auto w = static_cast<std::uint64_t>(bits_.rend() - word - 1);
-  const std::uint64_t key = base_ + w * 64 + 63 - static_cast<unsigned>(std::countl_zero(*word));
-  return number_of(list_.empty() ? key : std::max(key, high_));
+  return number_of(
+      std::max(key, base_ + w * 64 + 63 - static_cast<unsigned>(std::countl_zero(*word))));
 }
 
 bool WholeSet::bits_fit(std::uint64_t low, std::uint64_t high) const {
@@ -44,12 +45,15 @@ bool WholeSet::bits_fit(std::uint64_t low, std::uint64_t high) const {
 }
 
 void WholeSet::add_to_list(std::uint64_t key) {
-  low_ = list_.empty() ? key : std::min(low_, key);
-  high_ = list_.empty() ? key : std::max(high_, key);
   // Deciding only when the list would grow keeps the decision's cost off most numbers.
-  if (bits_.empty() && list_.size() == list_.capacity() && bits_fit(low_, high_)) {
-    to_bits(low_, high_);
-    return set_bit(key);
+  if (bits_.empty() && !list_.empty() && list_.size() == list_.capacity()) {
+    const auto [low, high] = std::minmax_element(list_.begin(), list_.end());
+    const std::uint64_t first = std::min(*low, key);
+    const std::uint64_t last = std::max(*high, key);
+    if (bits_fit(first, last)) {
+      to_bits(first, last);
+      return set_bit(key);
+    }
   }
   list_.push_back(key);
 }

@@ -73,8 +73,6 @@ class WholeSet {
 
   std::uint64_t count_ = 0;  // numbers added, repeats included: the length of a list of them
   std::vector<std::uint64_t> list_;  // keys held as a list: all, or those beyond the bits
-  std::uint64_t low_ = 0;            // the list's smallest and largest keys
-  std::uint64_t high_ = 0;
   std::vector<std::uint64_t> bits_;  // bit k for the key base_ + k, while held as bits
   std::uint64_t base_ = 0;
 };
