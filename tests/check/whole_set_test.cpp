@@ -21,7 +21,7 @@ std::vector<std::int64_t> range(std::int64_t from, std::int64_t count, std::int6
   return out;
 }
 
-std::vector<std::int64_t> joined(std::vector<std::vector<std::int64_t>> parts) {
+std::vector<std::int64_t> joined(const std::vector<std::vector<std::int64_t>>& parts) {
   std::vector<std::int64_t> out;
   for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
