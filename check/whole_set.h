@@ -22,8 +22,7 @@ class WholeSet {
     if (key - base_ < bits_.size() * 64) return set_bit(key);
     add_beyond_bits(key);
   }
-  bool empty() const { return count_ == 0; }
-  // Of the numbers added; only when not empty.
+  // Of the numbers added; only once one has been.
   std::int64_t smallest() const;
   std::int64_t largest() const;
   // Calls `visit` with each distinct number in ascending order, ticking as it goes.
