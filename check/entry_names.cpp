@@ -56,9 +56,10 @@ std::uint8_t EntryNames::form_index(std::string_view name, const Extracted& extr
 }
 
 void EntryNames::add(std::string_view name, const Extracted& extracted) {
-  const std::uint8_t form = form_index(name, extracted);
+  std::uint8_t form = form_index(name, extracted);
+  if (form == kWhole && extracted.number.decimals > 0) form = kFraction;
   form_of_.push_back(form);
-  if (form == kWhole) whole_.add(name);
+  if (form >= kFraction) whole_.add(name);
 }
 
 std::size_t EntryNames::reserved_bytes() const {
@@ -69,7 +70,7 @@ std::size_t EntryNames::reserved_bytes() const {
 
 std::string EntryNames::Cursor::next(SerialNumber number) {
   const std::uint8_t form = names_.form_of_[entry_++];
-  if (form == kWhole) return std::string(names_.whole_[whole_++]);
+  if (form >= kFraction) return std::string(names_.whole_[whole_++]);
   const Form& f = names_.forms_[form];
   Digits buffer{};
   const std::string_view digits = digits_of(number.scaled, buffer);
@@ -81,7 +82,7 @@ std::string EntryNames::Cursor::next(SerialNumber number) {
 }
 
 void EntryNames::Cursor::skip() {
-  if (names_.form_of_[entry_++] == kWhole) ++whole_;
+  if (names_.form_of_[entry_++] >= kFraction) ++whole_;
 }
 
 }  // namespace qvn

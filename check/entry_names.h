@@ -21,6 +21,8 @@ class EntryNames {
   // `extracted` is what the name carries, its spans in bytes of `name`.
   void add(std::string_view name, const Extracted& extracted);
   std::size_t size() const { return form_of_.size(); }
+  // Whether the number of the entry at `index` is a fraction (such a name is kept whole).
+  bool carries_fraction(std::size_t index) const { return form_of_[index] == kFraction; }
   // The bytes held for names, used or not.
   std::size_t reserved_bytes() const;
 
@@ -42,7 +44,9 @@ class EntryNames {
  private:
   // A handful covers a run's forms (padded and not, a copy mark); more are kept whole.
   static constexpr std::size_t kMostForms = 16;
+  // Names kept whole: an entry with a whole number, or with a fraction.
   static constexpr std::uint8_t kWhole = 0xFF;
+  static constexpr std::uint8_t kFraction = 0xFE;
   struct Form {
     std::string_view head() const { return std::string_view(around).substr(0, head_size); }
     std::string_view tail() const { return std::string_view(around).substr(head_size); }
@@ -54,7 +58,7 @@ class EntryNames {
 
   std::vector<Form> forms_;
   std::size_t last_form_ = 0;          // where the next name's form is looked for first
-  std::vector<std::uint8_t> form_of_;  // each entry's form, or kWhole
+  std::vector<std::uint8_t> form_of_;  // each entry's form, or kWhole or kFraction
   NameStore whole_;                    // the names kept whole, in listing order
 };
 

@@ -113,17 +113,14 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
     too_large_ = true;
     return;
   }
-  const bool fraction = extracted.number.decimals > 0;
-  if (fraction) {
+  if (kept_) kept_->names.add(name, extracted);
+  if (extracted.number.decimals > 0) {
     fractions_.push_back(extracted.number);
   } else if (kept_) {
     kept_->wholes.push_back(extracted.number.scaled);
   } else {
     whole_set_.add(extracted.number.scaled);
   }
-  if (!kept_) return;
-  kept_->names.add(name, extracted);
-  kept_->in_fractions.push_back(fraction);
 }
 
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
@@ -167,8 +164,8 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
     // In listing order, so that each number stands beside its name.
     std::size_t next_whole = 0;
     std::size_t next_fraction = 0;
-    for (const bool fraction : kept_->in_fractions) {
-      if (fraction) {
+    for (std::size_t entry = 0; entry < kept_->names.size(); ++entry) {
+      if (kept_->names.carries_fraction(entry)) {
         scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
         ++next_fraction;
       } else {

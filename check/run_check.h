@@ -87,8 +87,7 @@ class SerialRun {
   // What only a run that keeps names holds, apart so that a run that keeps none stays small.
   struct Kept {
     std::vector<std::int64_t> wholes;  // in listing order
-    EntryNames names;                  // every entry's name in listing order
-    std::vector<bool> in_fractions;    // which entries' numbers are fractions
+    EntryNames names;                  // every entry's name, and its kind of number
   };
 
   bool keep_names_;

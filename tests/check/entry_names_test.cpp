@@ -34,7 +34,7 @@ std::vector<std::string> many_forms(std::size_t count) {
   return out;
 }
 
-TEST(EntryNames, GivesEveryNameBackInListingOrder) {
+TEST(EntryNames, GivesEveryNameAndItsKindOfNumberBackInListingOrder) {
   struct Case {
     std::string what;
     std::vector<Entry> entries;
@@ -65,6 +65,10 @@ TEST(EntryNames, GivesEveryNameBackInListingOrder) {
         continue;
       }
       EXPECT_EQ(cursor.next(c.entries[i].extracted.number), c.entries[i].name) << c.what;
+    }
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_EQ(names.carries_fraction(i), c.entries[i].extracted.number.decimals > 0)
+          << c.what << ": " << c.entries[i].name;
     }
     EntryNames::Cursor again(names);
     for (const Entry& e : c.entries) EXPECT_EQ(again.next(e.extracted.number), e.name) << c.what;
