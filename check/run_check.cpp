@@ -71,20 +71,38 @@ void for_each_distinct(const std::vector<std::int64_t>& wholes, std::int64_t sma
 // Fills in the names of the entries carrying each repeated number, in listing order.
 std::vector<Duplicate> duplicates_of(std::vector<std::int64_t> repeated,
                                      const std::vector<std::int64_t>& numbers,
-                                     const NameStore& names, int decimals) {
+                                     const EntryNames& names, int decimals) {
   std::sort(repeated.begin(), repeated.end());
   std::vector<Duplicate> out(repeated.size());
   for (std::size_t i = 0; i < repeated.size(); ++i) {
     out[i].number = serial_of_decimal(repeated[i], decimals);
   }
   if (repeated.empty()) return out;
+  EntryNames::Cursor cursor(names);
   for (std::size_t entry = 0; entry < names.size(); ++entry) {
     const auto it = std::lower_bound(repeated.begin(), repeated.end(), numbers[entry]);
-    if (it != repeated.end() && *it == numbers[entry]) {
-      out[static_cast<std::size_t>(it - repeated.begin())].names.emplace_back(names[entry]);
+    if (it == repeated.end() || *it != numbers[entry]) {
+      cursor.skip();
+      continue;
     }
+    Duplicate& duplicate = out[static_cast<std::size_t>(it - repeated.begin())];
+    duplicate.names.push_back(cursor.next(duplicate.number));
   }
   return out;
+}
+
+// A walk from the run's ends among numbers from `low` to `high`; none, and the run too_large,
+// when an end given cannot be held so scaled.
+std::optional<ScaledWalk> start_walk(RunCheck& check, const ExpectedRange& expected,
+                                     std::int64_t low, std::int64_t high, int decimals) {
+  const std::optional<RunEnds> ends = run_ends(expected, low, high, decimals);
+  if (!ends) {
+    check.outcome = Outcome::too_large;
+    return std::nullopt;
+  }
+  check.smallest = serial_of_decimal(low, decimals);
+  check.largest = serial_of_decimal(high, decimals);
+  return ScaledWalk(ends->first, ends->last, decimals);
 }
 
 }  // namespace
@@ -95,15 +113,14 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
     too_large_ = true;
     return;
   }
-  const bool fraction = extracted.number.decimals > 0;
-  if (fraction) {
+  if (kept_) kept_->names.add(name, extracted);
+  if (extracted.number.decimals > 0) {
     fractions_.push_back(extracted.number);
+  } else if (kept_) {
+    kept_->wholes.push_back(extracted.number.scaled);
   } else {
-    wholes_.push_back(extracted.number.scaled);
+    whole_set_.add(extracted.number.scaled);
   }
-  if (!keep_names_) return;
-  names_.add(name);
-  in_fractions_.push_back(fraction);
 }
 
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
@@ -112,9 +129,11 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
+  } else if (!too_large_ && fractions_.empty() && !kept_) {
+    walk_wholes(check, expected, pacer);
   } else if (!too_large_ && fractions_.empty()) {
-    walk(check, expected, wholes_, 0, pacer);
-  } else if (const auto scaled = scaled_numbers(decimals)) {
+    walk(check, expected, kept_->wholes, 0, pacer);
+  } else if (const auto scaled = scaled_numbers(decimals, pacer)) {
     walk(check, expected, *scaled, decimals, pacer);
   } else {
     check.outcome = Outcome::too_large;
@@ -128,7 +147,7 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   return check;
 }
 
-std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals) const {
+std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals, Pacer& pacer) {
   decimals = 0;
   if (too_large_) return std::nullopt;
   for (const SerialNumber& f : fractions_) decimals = std::max(decimals, f.decimals);
@@ -141,17 +160,21 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
     fits = fits && scaled.has_value();
     out.push_back(scaled.value_or(0));
   };
-  // In listing order where names are kept, so that each number stands beside its name.
-  std::size_t next_whole = 0;
-  std::size_t next_fraction = 0;
-  for (std::size_t entry = 0; entry < count_; ++entry) {
-    const bool fraction = keep_names_ ? in_fractions_[entry] : next_whole == wholes_.size();
-    if (fraction) {
-      scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
-      ++next_fraction;
-    } else {
-      scale(wholes_[next_whole++], 0);
+  if (kept_) {
+    // In listing order, so that each number stands beside its name.
+    std::size_t next_whole = 0;
+    std::size_t next_fraction = 0;
+    for (std::size_t entry = 0; entry < kept_->names.size(); ++entry) {
+      if (kept_->names.carries_fraction(entry)) {
+        scale(fractions_[next_fraction].scaled, fractions_[next_fraction].decimals);
+        ++next_fraction;
+      } else {
+        scale(kept_->wholes[next_whole++], 0);
+      }
     }
+  } else {
+    whole_set_.for_each(pacer, [&](std::int64_t n) { scale(n, 0); });
+    for (const SerialNumber& f : fractions_) scale(f.scaled, f.decimals);
   }
   if (!fits) return std::nullopt;
   return out;
@@ -160,22 +183,24 @@ std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals
 void SerialRun::walk(RunCheck& check, const ExpectedRange& expected,
                      const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer) {
   const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
-  const std::optional<RunEnds> ends = run_ends(expected, *low, *high, decimals);
-  if (!ends) {
-    check.outcome = Outcome::too_large;
-    return;
-  }
-  check.smallest = serial_of_decimal(*low, decimals);
-  check.largest = serial_of_decimal(*high, decimals);
-  ScaledWalk walk(ends->first, ends->last, decimals);
+  std::optional<ScaledWalk> walk = start_walk(check, expected, *low, *high, decimals);
+  if (!walk) return;
   std::vector<std::int64_t> repeated;
   for_each_distinct(
-      numbers, *low, *high, pacer, [&](std::int64_t n) { walk.add(n); },
+      numbers, *low, *high, pacer, [&](std::int64_t n) { walk->add(n); },
       [&](std::int64_t n) {
-        if (keep_names_) repeated.push_back(n);
+        if (kept_) repeated.push_back(n);
       });
-  take_walk(check, walk.finish());
-  if (keep_names_) check.duplicates = duplicates_of(std::move(repeated), numbers, names_, decimals);
+  take_walk(check, walk->finish());
+  if (kept_) check.duplicates = duplicates_of(std::move(repeated), numbers, kept_->names, decimals);
+}
+
+void SerialRun::walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer) {
+  std::optional<ScaledWalk> walk =
+      start_walk(check, expected, whole_set_.smallest(), whole_set_.largest(), 0);
+  if (!walk) return;
+  whole_set_.for_each(pacer, [&](std::int64_t n) { walk->add(n); });
+  take_walk(check, walk->finish());
 }
 
 const char* outcome_name(RunCheck::Outcome outcome) {

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/entry_names.h"
 #include "check/extraction.h"
-#include "check/name_store.h"
 #include "check/pacer.h"
 #include "check/serial_number.h"
+#include "check/whole_set.h"
 
 namespace qvn {
 
@@ -61,12 +63,14 @@ struct RunCheck {
 };
 
 // Collects the numbers of one run, and the entries' names only when duplicates are asked for.
-// The plain path allocates nothing per entry beyond its share of one growing array.
+// The plain path keeps each whole number as a bit where the numbers lie close together.
 class SerialRun {
  public:
   // With a bound, more missing numbers than that make the run too_many.
   SerialRun(bool keep_names, std::optional<std::uint64_t> missing_bound)
-      : keep_names_(keep_names), missing_bound_(missing_bound) {}
+      : keep_names_(keep_names),
+        missing_bound_(missing_bound),
+        kept_(keep_names ? std::make_unique<Kept>() : nullptr) {}
   void add(const Extracted& extracted, std::string_view name);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
@@ -74,18 +78,25 @@ class SerialRun {
  private:
   // Every number scaled to the most decimals among them, in listing order where names are kept;
   // none when one does not fit a 64-bit integer so, or could not be held at all.
-  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals) const;
+  std::optional<std::vector<std::int64_t>> scaled_numbers(int& decimals, Pacer& pacer);
   void walk(RunCheck& check, const ExpectedRange& expected,
             const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer);
+  // The whole numbers alone, where no names are kept.
+  void walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+
+  // What only a run that keeps names holds, apart so that a run that keeps none stays small.
+  struct Kept {
+    std::vector<std::int64_t> wholes;  // in listing order
+    EntryNames names;                  // every entry's name, and its kind of number
+  };
 
   bool keep_names_;
   std::optional<std::uint64_t> missing_bound_;
   bool too_large_ = false;
   std::uint64_t count_ = 0;
-  std::vector<std::int64_t> wholes_;     // in listing order
+  WholeSet whole_set_;                   // without kept names
   std::vector<SerialNumber> fractions_;  // in listing order
-  NameStore names_;                      // with keep_names: every entry's name in listing order
-  std::vector<bool> in_fractions_;       // with keep_names: which entries' numbers are fractions
+  std::unique_ptr<Kept> kept_;           // with keep_names
 };
 
 // "no_numbers", "none_missing", "missing", "too_many" or "too_large".

@@ -13,6 +13,8 @@ unsigned byte_of(std::uint64_t key, int pass) {
   return static_cast<unsigned>(key >> (8 * pass)) & 0xFFU;
 }
 
+}  // namespace
+
 void sort_keys(std::vector<std::uint64_t>& keys, Pacer& pacer) {
   std::vector<std::uint64_t> spare(keys.size());
   for (int pass = 0; pass < kPasses; ++pass) {
@@ -29,8 +31,6 @@ void sort_keys(std::vector<std::uint64_t>& keys, Pacer& pacer) {
     keys.swap(spare);
   }
 }
-
-}  // namespace
 
 // As unsigned keys with the sign bit flipped, the numbers compare in their order.
 void sort_serials(std::vector<std::int64_t>& serials, Pacer& pacer) {
