@@ -26,6 +26,8 @@ tidy_check() {
   if [ -z "${QVN_LINT_CONFIGURED:-}" ]; then
     if [ -f "$build/CMakeCache.txt" ]; then cmake -S . -B "$build" >/dev/null; else cmake --preset linux >/dev/null; fi
   fi
+  # Both filters are anchored at this checkout: a bare folder name would also match a parent
+  # such as /check/ and pull in every header beneath it.
   local sources="^$PWD/(text|check|app|ui|cli|platform|programs|tests|bench)/" count log
   # A missing database, or one without these sources, would otherwise pass as clean.
   count=$(python3 - "$build/compile_commands.json" "$sources" <<'EOF'
@@ -42,7 +44,7 @@ EOF
     return 1
   fi
   log=$(mktemp)
-  run-clang-tidy -quiet -p "$build" -j "${LINT_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" \
+  run-clang-tidy -quiet -p "$build" -header-filter "$sources" -j "${LINT_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}" \
     "$sources" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || true
   # run-clang-tidy ends with 0 on warnings, so the findings themselves decide.
   if grep -qE '(warning|error): ' "$log"; then

@@ -56,7 +56,8 @@ struct FolderResult {
   int status = 3;
 };
 
-struct Answer {
+// nlohmann::json checks its invariant on a move, which the check takes for a throw.
+struct Answer {  // NOLINT(bugprone-exception-escape)
   std::vector<FolderResult> folders;
   int status = 3;
   nlohmann::json document;  // with json

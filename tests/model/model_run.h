@@ -34,17 +34,18 @@ struct ModelDuplicate {
 
 enum class Outcome { no_numbers, none_missing, missing, too_many, too_large };
 
+// The wide counts come first, so the struct packs without holes.
 struct RunResult {
-  Outcome outcome = Outcome::no_numbers;
-  std::uint64_t count = 0;
-  int decimals = 0;  // every scaled number below is the number times 10^decimals
-  Wide smallest = 0;
+  Wide smallest = 0;  // every scaled number here is the number times 10^decimals
   Wide largest = 0;
-  std::vector<StepRange> missing;
   Wide missing_count = 0;
-  std::vector<StepRange> outside;
   Wide outside_count = 0;
+  std::vector<StepRange> missing;
+  std::vector<StepRange> outside;
   std::vector<ModelDuplicate> duplicates;
+  std::uint64_t count = 0;
+  Outcome outcome = Outcome::no_numbers;
+  int decimals = 0;
   int status() const;
 };
 
