@@ -97,6 +97,8 @@ for i in "${!cases[@]}"; do
   elif ! cmp -s "$out/$i.linux.n" "$out/$i.windows.n"; then
     echo "FAIL: qvn-check ${cases[$i]}: outputs differ" >&2
     diff "$out/$i.linux.n" "$out/$i.windows.n" | head -20 >&2 || true
+    # What Wine itself said, for an output that went missing.
+    sed 's/^/  windows stderr: /' "$out/$i.windows.err" | head -20 >&2
     failed=1
   elif [ "$linux_status" = 2 ] && [ ! -s "$out/$i.windows.err" ]; then
     echo "FAIL: qvn-check ${cases[$i]}: an error without a message on Windows" >&2
