@@ -63,32 +63,48 @@ void type_name_and_enter(QFileDialog* dialog, const QString& name) {
 // key-down at the same time, where Qt's X11 code has not told it from a new key-down.
 enum class Repeat { flagged, unflagged };
 
-// Holds `key` down in `window` for `held` as an X keyboard delivers it to the focused widget:
-// the key-down (unless it went down before the window came up), auto-repeats of it every 30 ms,
-// and the key-up.
+// The keyboard's clock, in milliseconds, for the keys the tests send themselves. It runs far
+// ahead of the time QTest stamps its own events with, and every key event moves it on: a key-down
+// at the very time of the same key's last key-up is how X sends an auto-repeat.
+quint64 next_key_time() {
+  static quint64 time = quint64{1} << 40;
+  return time += 30;
+}
+
+QString key_text(Qt::Key key) {
+  return key == Qt::Key_Return ? QStringLiteral("\r")
+         : key == Qt::Key_Tab  ? QStringLiteral("\t")
+                               : QString();
+}
+
+// One key event as an X keyboard delivers it to the focused widget of `window`, at `time`.
+void send_key(QWidget* window, QEvent::Type type, Qt::Key key, bool flagged_repeat, quint64 time) {
+  QWidget* to = window->focusWidget() != nullptr ? window->focusWidget() : window;
+  QKeyEvent e(type, key, Qt::NoModifier, key_text(key), flagged_repeat);
+  e.setTimestamp(time);
+  QApplication::sendEvent(to, &e);
+}
+
+// A key pressed and let go in `window`, each at a time of its own.
+void click_key(QWidget* window, Qt::Key key) {
+  send_key(window, QEvent::KeyPress, key, false, next_key_time());
+  send_key(window, QEvent::KeyRelease, key, false, next_key_time());
+}
+
+// Holds `key` down in `window` for `held`: the key-down (unless it went down before the window
+// came up), auto-repeats of it every 30 ms, and the key-up.
 void hold_key(QWidget* window, Qt::Key key, std::chrono::milliseconds held, bool down_here,
               Repeat how = Repeat::flagged) {
-  const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
-                       : key == Qt::Key_Tab  ? QStringLiteral("\t")
-                                             : QString();
-  static quint64 time = 1000;  // the keyboard's clock, in milliseconds
-  auto send = [&](QEvent::Type type, bool repeat) {
-    QWidget* to = window->focusWidget() != nullptr ? window->focusWidget() : window;
-    QKeyEvent e(type, key, Qt::NoModifier, text, repeat && how == Repeat::flagged);
-    e.setTimestamp(time);
-    QApplication::sendEvent(to, &e);
-  };
-  time += 30;
-  if (down_here) send(QEvent::KeyPress, false);
+  const bool flagged = how == Repeat::flagged;
+  if (down_here) send_key(window, QEvent::KeyPress, key, false, next_key_time());
   const QDeadlineTimer until(held);
   while (!until.hasExpired() && window->isVisible()) {
     QTest::qWait(30);
-    time += 30;
-    send(QEvent::KeyRelease, true);
-    send(QEvent::KeyPress, true);
+    const quint64 time = next_key_time();
+    send_key(window, QEvent::KeyRelease, key, flagged, time);
+    send_key(window, QEvent::KeyPress, key, flagged, time);
   }
-  time += 30;
-  send(QEvent::KeyRelease, false);
+  send_key(window, QEvent::KeyRelease, key, false, next_key_time());
 }
 
 // Drop data whose source answers only its first `reads` reads, as a drag source that has gone
@@ -700,7 +716,9 @@ TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
         [&] { return QApplication::activeWindow() == tk_.window_widget(main_); }, 5000))
         << "no window is active after " << what;
     EXPECT_EQ(focused(), "window") << what;
-    QTest::keyClick(main_window(), Qt::Key_Tab);
+    // Stamped by the test's own clock: QTest's, in whole milliseconds, can give this Tab the
+    // time of the last one's key-up, which the program rightly takes for an auto-repeat.
+    click_key(tk_.window_widget(main_), Qt::Key_Tab);
     EXPECT_EQ(focused(), "EDIT1") << what;
   }
   ASSERT_EQ(::chdir("/"), 0);
