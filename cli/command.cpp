@@ -155,13 +155,18 @@ class FolderVisitor final : public TreeVisitor {
   void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
-    checker_.folder(shown, std::move(result), selection_ ? selection_->name : std::string_view());
+    if (selection_ == nullptr) return checker_.folder(shown, std::move(result));
+    if (!named_entry_) return checker_.folder(shown, std::move(result), selection_->name);
+    // The argument names an entry that could not be opened, so it is that entry after all.
+    named_entry_ = false;
+    checker_.folder(selection_->argument, FolderCheck{{}, selection_->absent, {}, {}});
   }
 
  private:
   // A file whose name fits the pattern; no folder is a frame.
   std::optional<Extracted> fit(const FolderEntry& entry) {
     const std::string_view name = system_.file_system().name_utf8(entry.native, name_);
+    named_entry_ = named_entry_ || name == selection_->name;
     std::optional<Extracted> e;
     if (!entry.is_folder) e = fit_pattern(selection_->pattern, name);
     check_.add(name, e);
@@ -174,7 +179,8 @@ class FolderVisitor final : public TreeVisitor {
   NameFeed feed_;
   std::string folder_;  // the folder being listed, as shown, for -v
   const Selection* selection_ = nullptr;
-  std::string name_;  // scratch for a name in UTF-8
+  bool named_entry_ = false;  // the folder of selection_ holds an entry of the pattern's name
+  std::string name_;          // scratch for a name in UTF-8
 };
 
 void check_folders(const CheckOptions& o, const Selections& selections, System& system,

@@ -8,23 +8,21 @@
 namespace qvn::cli {
 namespace {
 
-// Whether anything (a file, a folder, a device, a link to one) is there: reading nothing of it
-// fails only where there is nothing.
-bool exists(System& system, const std::string& argument) {
+// Reading nothing of a file, a folder or a device fails as not_found only where there is none.
+FsStatus probe(System& system, const std::string& argument) {
   std::string none;
-  return system.file_system().read_file(system.path_of(argument), 0, none).code !=
-         FsCode::not_found;
+  return system.file_system().read_file(system.path_of(argument), 0, none);
 }
 
 // The argument split at its last separator; the folder "." where it has none, the root where
 // it has no other.
 Selection split(const std::string& argument, std::string_view separators) {
   const std::size_t cut = argument.find_last_of(separators);
-  if (cut == std::string::npos) return Selection{".", argument, {}};
+  if (cut == std::string::npos) return Selection{argument, ".", argument, {}, {}};
   const std::size_t folder_end = argument.find_last_not_of(separators, cut);
   const std::string folder =
       folder_end == std::string::npos ? argument.substr(0, 1) : argument.substr(0, folder_end + 1);
-  return Selection{folder, argument.substr(cut + 1), {}};
+  return Selection{argument, folder, argument.substr(cut + 1), {}, {}};
 }
 
 // Why the options do not go with a pattern's selection, or nothing.
@@ -60,7 +58,9 @@ Selections select_sequences(CheckOptions& o, System& system) {
   for (std::size_t i = 0; i < o.folders.size(); ++i) {
     Selection s = split(o.folders[i], system.path_separators());
     PatternParse parsed = parse_sequence_pattern(s.name);
-    if ((!parsed.pattern && parsed.error.empty()) || exists(system, o.folders[i])) continue;
+    if (!parsed.pattern && parsed.error.empty()) continue;
+    s.absent = probe(system, o.folders[i]);
+    if (s.absent.code != FsCode::not_found) continue;
     if (!parsed.pattern) {
       out.error = shown_text(o.folders[i]) +
                   " is no file or folder, nor a sequence pattern: " + parsed.error;

@@ -13,9 +13,13 @@
 namespace qvn::cli {
 
 struct Selection {
+  std::string argument;
   std::string folder;  // as given, "." where the argument names none
   std::string name;    // the pattern as given, which the report names the sequence by
   SequencePattern pattern;
+  // Why the argument itself could not be opened: what is told where its folder turns out to
+  // hold an entry of that very name after all (a link that leads nowhere).
+  FsStatus absent;
 };
 
 struct Selections {
