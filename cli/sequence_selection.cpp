@@ -38,8 +38,7 @@ std::string clash(const CheckOptions& o, const std::string& argument, const Sele
   if (!s.pattern.frames) return {};
   const ExpectedRange& e = o.settings.expected;
   if (o.frames || e.first || e.last) {
-    return "the range of " + shown +
-           " and --frames, --first or --last both give the frames "
+    return "the range of " + shown + " and --frames, --first or --last both give the frames " +
            "expected; give one";
   }
   if (frames && *frames != *s.pattern.frames) {
