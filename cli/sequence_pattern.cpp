@@ -27,13 +27,18 @@ Mark refused(std::string why) {
   return Mark{0, 0, false, std::move(why)};
 }
 
+Mark too_wide(const std::string& shown) {
+  return refused(shown + " is wider than the " + std::to_string(kMostDigits) +
+                 " digits a number is held exactly in");
+}
+
 // "%d" or "%0Nd"; "%%" is taken by the caller as a "%".
 Mark printf_mark(std::string_view text) {
   std::size_t i = 1;
   while (i < text.size() && is_digit(text[i])) ++i;
   const std::string_view digits = text.substr(1, i - 1);
   if (i == text.size() || text[i] != 'd') {
-    return refused("\"%\" begins no frame number (%d or %04d; %% for a \"%\")");
+    return refused(R"("%" begins no frame number (%d or %04d; %% for a "%"))");
   }
   const std::string shown(text.substr(0, i + 1));
   if (digits.empty()) return Mark{2, 1, false, {}};
@@ -44,10 +49,7 @@ Mark printf_mark(std::string_view text) {
   std::size_t width = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), width);
   if (width == 0) return refused(shown + " gives no width; write %d");
-  if (width > kMostDigits) {
-    return refused(shown + " is wider than the " + std::to_string(kMostDigits) +
-                   " digits a number is held exactly in");
-  }
+  if (width > kMostDigits) return too_wide(shown);
   return Mark{i + 1, width, false, {}};
 }
 
@@ -58,15 +60,9 @@ Mark padding_mark(std::string_view text) {
   const std::size_t hashes = static_cast<std::size_t>(std::count(run.begin(), run.end(), '#'));
   const std::string shown(run);
   if (hashes > 0 && hashes < size) {
-    return refused(shown + " mixes \"#\" and \"@\"; write @ for each digit");
+    return refused(shown + R"( mixes "#" and "@"; write @ for each digit)");
   }
-  if (hashes == 0) {
-    if (size > kMostDigits) {
-      return refused(shown + " is wider than the " + std::to_string(kMostDigits) +
-                     " digits a number is held exactly in");
-    }
-    return Mark{size, size, true, {}};
-  }
+  if (hashes == 0) return size > kMostDigits ? too_wide(shown) : Mark{size, size, true, {}};
   // One "#" is four digits to fileseq, "####" four to Nuke; any other run means 4 digits a "#"
   // to one and 1 to the other, so it is refused rather than guessed.
   if (size == 1 || size == 4) return Mark{size, 4, true, {}};
@@ -87,7 +83,7 @@ constexpr std::array<MarkReader, 3> kMarks{{
 }};
 
 const MarkReader* mark_reader(char c) {
-  const auto it =
+  const auto* const it =
       std::find_if(kMarks.begin(), kMarks.end(), [&](const MarkReader& m) { return m.first == c; });
   return it == kMarks.end() ? nullptr : &*it;
 }
