@@ -145,16 +145,15 @@ std::optional<Extracted> fit_pattern(const SequencePattern& pattern, std::string
   if (name.empty() || name.front() == '.' || name.size() <= ends) return std::nullopt;
   if (!name.starts_with(pattern.head) || !name.ends_with(pattern.tail)) return std::nullopt;
   const std::string_view digits = name.substr(pattern.head.size(), name.size() - ends);
-  if (!std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
   // Wider than the width only where the number needs it: %04d writes 10000, never 00001.
   if (digits.size() < pattern.width || (digits.size() > pattern.width && digits.front() == '0')) {
     return std::nullopt;
   }
+  // The first run of digits is all of them only where nothing else stands there.
   std::optional<Extracted> e = extract_serial(digits, Rule::leading, {});
-  if (e) {
-    e->begin += pattern.head.size();
-    e->end += pattern.head.size();
-  }
+  if (!e || e->begin != 0 || e->end != digits.size()) return std::nullopt;
+  e->begin += pattern.head.size();
+  e->end += pattern.head.size();
   return e;
 }
 
