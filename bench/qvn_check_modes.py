@@ -3,8 +3,9 @@
 
 In one run, on folders and files made here (kept under --dir for the next run):
   - --sequences, --json, --duplicates, --first/--last, --frames and --frame-list on the
-    1,000,000-entry folder of folder_check.py, each as a ratio to the plain check, with its peak
-    memory;
+    1,000,000-entry folder of folder_check.py, and a sequence pattern in place of the folder
+    (printf style, with --frame-list, and fileseq's range form), each as a ratio to the plain
+    check, with its peak memory;
   - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`;
   - --names over a file of 1,000,000 paths, as a ratio to `sort -n` of the same file.
 
@@ -93,6 +94,13 @@ def main():
                    ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"],
                    ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"]):
         compare(" ".join(option)[:28], [qvn, *option, frames], "plain check", plain, args.runs)
+    # A sequence picked by a pattern in place of the folder, in each of its forms.
+    pattern = os.path.join(frames, "shot.%07d.exr")
+    for label, command in (("shot.%07d.exr", [qvn, pattern]),
+                           ("--frame-list shot.%07d.exr", [qvn, "--frame-list", pattern]),
+                           ("shot.1-1000000@@@@@@@.exr",
+                            [qvn, os.path.join(frames, "shot.1-1000000@@@@@@@.exr")])):
+        compare(label, command, "plain check", plain, args.runs)
     if args.folder_only:
         return
     compare("-r TREE", [qvn, "-r", tree], "find TREE -printf ''", ["find", tree, "-printf", ""],

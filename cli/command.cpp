@@ -15,6 +15,7 @@
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
+#include "cli/sequence_selection.h"
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
@@ -70,7 +71,7 @@ class Checker {
   Checker(const CheckOptions& options, Pacer& pacer, Report& report, Output& err)
       : options_(options), pacer_(pacer), report_(report), err_(err) {}
 
-  void folder(const std::string& path, FolderCheck check) {
+  void folder(const std::string& path, FolderCheck check, std::string_view selection = {}) {
     sort_duplicate_names(check);
     if (options_.frames) {
       keep_listed_frames(check, options_.settings.sequences, *options_.frames,
@@ -78,7 +79,7 @@ class Checker {
     }
     const ExitStatus status = status_of(check, options_.settings.sequences);
     tell_problems(path, check);
-    report_.folder(CheckedFolder{path, check, status});
+    report_.folder(CheckedFolder{path, check, status, selection});
     status_ = more_serious(status_, status);
   }
   ExitStatus status() const { return status_; }
@@ -135,12 +136,15 @@ class FolderVisitor final : public TreeVisitor {
     if (checker_.explain() != nullptr) begin_folder(system_.file_system().display_text(folder));
   }
   void begin_folder(const std::string& shown) { folder_ = shown; }
+  // The entries that fit `selection`'s pattern, alone, from here on; every entry again for none.
+  void select(const Selection* selection) { selection_ = selection; }
   void entry(const FolderEntry& entry) override {
-    const std::optional<Extracted> e = feed_.add(check_, entry);
+    const std::optional<Extracted> e = selection_ ? fit(entry) : feed_.add(check_, entry);
     if (Output* out = checker_.explain()) {
       std::string scratch;
       const std::string_view name = system_.file_system().name_utf8(entry.native, scratch);
-      tell_name(*out, folder_, {name, feed_.passes_over(entry.is_folder), e},
+      const std::string_view pattern = selection_ ? selection_->name : std::string_view();
+      tell_name(*out, folder_, {name, feed_.passes_over(entry.is_folder), e, pattern},
                 checker_.settings().rule);
     }
   }
@@ -151,22 +155,43 @@ class FolderVisitor final : public TreeVisitor {
   void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
-    checker_.folder(shown, std::move(result));
+    if (selection_ == nullptr) return checker_.folder(shown, std::move(result));
+    if (!named_entry_) return checker_.folder(shown, std::move(result), selection_->name);
+    // The argument names an entry that could not be opened, so it is that entry after all.
+    named_entry_ = false;
+    checker_.folder(selection_->argument, FolderCheck{{}, selection_->absent, {}, {}});
   }
 
  private:
+  // A file whose name fits the pattern; no folder is a frame.
+  std::optional<Extracted> fit(const FolderEntry& entry) {
+    const std::string_view name = system_.file_system().name_utf8(entry.native, name_);
+    named_entry_ = named_entry_ || name == selection_->name;
+    std::optional<Extracted> e;
+    if (!entry.is_folder) e = fit_pattern(selection_->pattern, name);
+    check_.add(name, e);
+    return e;
+  }
+
   System& system_;
   Checker& checker_;
   NameCheck check_;
   NameFeed feed_;
   std::string folder_;  // the folder being listed, as shown, for -v
+  const Selection* selection_ = nullptr;
+  bool named_entry_ = false;  // the folder of selection_ holds an entry of the pattern's name
+  std::string name_;          // scratch for a name in UTF-8
 };
 
-void check_folders(const CheckOptions& o, System& system, Checker& checker) {
+void check_folders(const CheckOptions& o, const Selections& selections, System& system,
+                   Checker& checker) {
   FileSystem& fs = system.file_system();
   FolderVisitor visitor(system, checker);
-  for (const std::string& folder : o.folders) {
+  for (std::size_t i = 0; i < o.folders.size(); ++i) {
+    const std::optional<Selection>& selection = selections.by_argument[i];
+    const std::string& folder = selection ? selection->folder : o.folders[i];
     const std::filesystem::path path = system.path_of(folder);
+    visitor.select(selection ? &*selection : nullptr);
     if (o.recursive) {
       walk_tree(fs, path, visitor);
     } else {
@@ -306,8 +331,8 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
 // Checks what the options name and reports it through `out_sink`; none when the report could
 // not be made whole (told on `err`). A listing is read whole first, so that a bad line leaves
 // no output begun.
-std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink& out_sink,
-                                    Output& err) {
+std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& selections,
+                                    System& system, Sink& out_sink, Output& err) {
   Pacer pacer;
   ListedFolders listed;
   if (o.names && !read_listing(o, system, pacer, listed, err)) return std::nullopt;
@@ -326,7 +351,7 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
   if (o.names) {
     check_listed(listed, system.path_separators(), checker);
   } else {
-    check_folders(o, system, checker);
+    check_folders(o, selections, system, checker);
   }
   report->finish(checker.status());
   if (!out.flush()) {
@@ -338,10 +363,11 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
   return checker.status();
 }
 
-ExitStatus run(const CheckOptions& o, System& system, Output& err) {
+ExitStatus run(const CheckOptions& o, const Selections& selections, System& system, Output& err) {
   if (o.output && !o.json) return write_report_file(o, system, err);
   if (!o.output || *o.output == kStandardOutputName) {
-    return check_all(o, system, system.standard_output(), err).value_or(ExitStatus::error);
+    return check_all(o, selections, system, system.standard_output(), err)
+        .value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();
   std::filesystem::path target;
@@ -353,7 +379,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
     return ExitStatus::error;
   }
   WriterSink sink(*writer);
-  const std::optional<ExitStatus> status = check_all(o, system, sink, err);
+  const std::optional<ExitStatus> status = check_all(o, selections, system, sink, err);
   if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
   if (sink.status().ok()) s = writer->commit();
   if (!sink.status().ok() || !s.ok()) {
@@ -373,13 +399,18 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       err << "qvn-check: " << parsed.error << "\nTry 'qvn-check --help'.\n";
       return kError;
     }
-    const CheckOptions& o = *parsed.options;
+    CheckOptions o = *parsed.options;
     if (o.help || o.version) {
       Output out(system.standard_output());
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
     }
-    const ExitStatus status = run(o, system, err);
+    const Selections selections = select_sequences(o, system);
+    if (!selections.error.empty()) {
+      err << "qvn-check: " << selections.error << "\nTry 'qvn-check --help'.\n";
+      return kError;
+    }
+    const ExitStatus status = run(o, selections, system, err);
     return static_cast<int>(status);
   } catch (const std::bad_alloc&) {
     err << "qvn-check: out of memory\n";

@@ -10,6 +10,7 @@ std::string why_none(const NameTold& told, Rule rule) {
   if (told.passed_over) return "a folder, not a frame";
   if (!told.name.empty() && told.name.front() == '.') return "it begins with \".\"";
   if (told.extracted) return "too large to hold exactly";
+  if (!told.pattern.empty()) return "it does not fit " + shown_text(told.pattern);
   return std::string("none where the ") + rule_name(rule) + " rule looks";
 }
 

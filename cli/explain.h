@@ -14,6 +14,7 @@ struct NameTold {
   std::string_view name;
   bool passed_over = false;  // a folder where frames are files
   const std::optional<Extracted>& extracted;
+  std::string_view pattern = {};  // the sequence pattern that alone picks the names, if any
 };
 
 // "PATH: 12" or "PATH: no number, WHY" on a line of its own; "." and ".." are not told.

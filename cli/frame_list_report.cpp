@@ -19,7 +19,7 @@ void FrameListReport::folder(const CheckedFolder& folder) {
   for (const Sequence& s : folder.check.sequences) {
     std::string prefix;
     if (named) prefix = path.empty() || path.back() == '/' ? path : path + '/';
-    if (named) prefix += sequence_pattern(s);
+    if (named) prefix += folder.selection.empty() ? sequence_pattern(s) : folder.selection;
     line(prefix, s.check);
   }
 }

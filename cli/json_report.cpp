@@ -94,6 +94,7 @@ void JsonReport::run_fields(const RunCheck& run) {
 void JsonReport::folder(const CheckedFolder& folder) {
   json_.begin_object();
   json_.text_field("path", folder.path);
+  if (!folder.selection.empty()) json_.text_field("selection", folder.selection);
   // A plain folder's status is its run's, which run_fields writes.
   if (!options_.settings.sequences && folder.check.listing.ok()) {
     run_fields(folder.check);

@@ -176,7 +176,10 @@ constexpr std::array<SectionText, 3> kSections{{
 constexpr std::string_view kHead =
     "Usage: qvn-check [OPTION]... FOLDER...\n"
     "   or: qvn-check [OPTION]... --names FILE\n"
-    "Lists the serial numbers missing among the names of each FOLDER's entries.\n";
+    "Lists the serial numbers missing among the names of each FOLDER's entries.\n"
+    "A FOLDER that is not there but ends in a sequence pattern\n"
+    "(render/shot.%04d.exr, shot.####.exr, shot.@@@@.exr, or shot.1-100#.exr with\n"
+    "the frames expected) checks that sequence alone, as --sequences reports one.\n";
 
 constexpr std::string_view kTail =
     "Exit status: 0 nothing missing (and with --duplicates no duplicate), 1 missing\n"

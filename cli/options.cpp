@@ -45,16 +45,12 @@ class Parser {
       }
     }
     if (o.help || o.version) return ParsedOptions{o, {}};
-    if (o.settings.sequences && !o.rule_given) o.settings.rule = Rule::frame;
+    if (o.settings.sequences) check_by_sequences(o);
     if (const std::string why = conflict(o); !why.empty()) return fail(why);
     // Only where each missing number takes a line of its own (plain text, or the report file
     // that --output writes without --json) are there too many to list.
     if (o.json || o.frame_list || (o.ranges && !o.output)) o.settings.missing_bound.reset();
-    if (o.frames) {
-      o.settings.expected = ExpectedRange{lowest_frame(*o.frames), highest_frame(*o.frames)};
-      o.frames_bound = o.settings.missing_bound;
-      o.settings.missing_bound.reset();
-    }
+    if (o.frames) expect_frames(o, *o.frames);
     return ParsedOptions{o, {}};
   }
 
@@ -126,6 +122,18 @@ class Parser {
 };
 
 }  // namespace
+
+void check_by_sequences(CheckOptions& o) {
+  o.settings.sequences = true;
+  if (!o.rule_given) o.settings.rule = Rule::frame;
+}
+
+void expect_frames(CheckOptions& o, const FrameList& frames) {
+  o.frames = frames;
+  o.settings.expected = ExpectedRange{lowest_frame(frames), highest_frame(frames)};
+  o.frames_bound = o.settings.missing_bound;
+  o.settings.missing_bound.reset();
+}
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   return Parser(args).run();

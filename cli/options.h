@@ -39,6 +39,12 @@ struct ParsedOptions {
 // Arguments as UTF-8 (the wide command line converted on Windows).
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
+// Each sequence of a folder on its own, read by the frame rule unless --rule says otherwise.
+void check_by_sequences(CheckOptions& o);
+
+// The frames expected, as --frames gives them: the run is walked between their ends.
+void expect_frames(CheckOptions& o, const FrameList& frames);
+
 // The rule's name on the command line and in JSON: "leading", "frame", ...
 const char* rule_name(Rule rule);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "check/folder_check.h"
 #include "cli/exit_status.h"
@@ -12,6 +13,9 @@ struct CheckedFolder {
   std::string path;  // as the user gave it or the walk reached it: UTF-8 expected, bytes kept
   const FolderCheck& check;
   ExitStatus status;
+  // The sequence pattern as the user gave it, where the folder's check is that one sequence's
+  // (shot.####.exr); empty otherwise.
+  std::string_view selection = {};
 };
 
 class Report {

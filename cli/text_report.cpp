@@ -38,7 +38,7 @@ void TextReport::folder(const CheckedFolder& folder) {
   shown_any_ = true;
   if (!options_.settings.sequences) return run_lines(folder.check, "");
   for (const Sequence& sequence : folder.check.sequences) {
-    summary(sequence);
+    summary(sequence, folder.selection);
     run_lines(sequence.check, "  ");
   }
   for (const Single& single : folder.check.singles) {
@@ -74,9 +74,10 @@ void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
   ranges(run.outside, indent, "outside ");
 }
 
-void TextReport::summary(const Sequence& sequence) {
+void TextReport::summary(const Sequence& sequence, std::string_view selection) {
   const RunCheck& run = sequence.check;
-  out_ << shown_text(sequence_pattern(sequence)) << ": ";
+  out_ << shown_text(selection.empty() ? sequence_pattern(sequence) : std::string(selection))
+       << ": ";
   if (run.outcome == RunCheck::Outcome::too_large) {
     out_ << "numbers too large to hold exactly\n";
     return;

@@ -27,7 +27,8 @@ class TextReport final : public Report {
   void run_lines(const RunCheck& run, std::string_view indent);
   void ranges(const std::vector<NumberRange>& ranges, std::string_view indent,
               std::string_view label);
-  void summary(const Sequence& sequence);
+  // The summary line, naming the sequence by the user's pattern where one selected it.
+  void summary(const Sequence& sequence, std::string_view selection);
 
   Output& out_;
   const CheckOptions& options_;

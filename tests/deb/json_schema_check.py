@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs qvn-check --json on folders made for it (sequences, duplicates, a tree with a folder that
 holds no numbers, names that are not UTF-8, a listing, the position rule, a folder that cannot be
-read) and checks each document against the JSON Schema shipped with it; and that the schema
+read, a sequence pattern) and checks each document against the JSON Schema shipped with it; and that the schema
 refuses documents that break it.
 
     json_schema_check.py SCHEMA QVN_CHECK SAMPLE_FOLDER SCRATCH
@@ -40,6 +40,7 @@ def main():
         (["-r", "--duplicates", "--ranges", shot, os.path.join(scratch, "nothing here")], None),
         (["--rule", "position", "--from", "2", "--to", "4", "-r", shot], None),
         (["--names", "-", "--rule", "trailing"], listing),
+        (["--duplicates", os.path.join(shot, "beauty.1-6#.exr"), os.path.join(shot, "depth")], None),
     ]
     documents = []
     for args, given in runs:
@@ -52,7 +53,7 @@ def main():
                      f"{list(errors[0].absolute_path)}")
         documents.append(document)
     kinds = {key for d in documents for f in d["folders"] for key in f}
-    for key in ("error", "sequences", "outcome", "duplicates", "path_hex"):
+    for key in ("error", "sequences", "outcome", "duplicates", "path_hex", "selection"):
         if key not in kinds:
             sys.exit(f"no document showed a folder with {key}: the runs missed a case")
     # The schema is no rubber stamp: it refuses a wrong status, a missing field, a stray field.

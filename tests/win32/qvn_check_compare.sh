@@ -60,6 +60,10 @@ cases=(
   "--version"
   "--rule nosuchrule スキャン"
   "nosuchfolder"
+  "レンダー/beauty.%04d.exr"
+  "--json レンダー/depth.1-5####.exr"
+  "--frame-list レンダー/beauty.@@@@.exr 写真/写真_%03d.jpg"
+  "レンダー/beauty.##.exr"
 )
 
 # Windows paths as the Linux build writes them: Z:\a\b is /a/b.
