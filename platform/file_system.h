@@ -63,6 +63,13 @@ class FileSystem {
   // it is a folder. The one listing that both programs use.
   virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
+  // The same entries for a caller that needs their names alone: is_folder may be false for a
+  // folder and nothing is looked up for it, which a system that must look each entry's type up
+  // (Wine, some network file systems) does far faster.
+  virtual FsStatus list_names(const std::filesystem::path& folder,
+                              const std::function<void(const FolderEntry& entry)>& visit) {
+    return list_entries(folder, visit);
+  }
   // A native name in UTF-8, as the rules read it: the name itself where that is UTF-8, else
   // converted into `scratch`, which the result then views.
   virtual std::string_view name_utf8(NativeName native, std::string& scratch) = 0;
