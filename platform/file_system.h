@@ -60,12 +60,12 @@ class FileSystem {
   // Resolves a path against the current directory, removing "." and "..".
   virtual FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) = 0;
   // Hands every entry of the folder ("." and ".." too) to `visit`: its native name and whether
-  // it is a folder. The one listing that both programs use.
+  // it is a folder.
   virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
   // The same entries for a caller that needs their names alone: is_folder may be false for a
-  // folder and nothing is looked up for it, which a system that must look each entry's type up
-  // (Wine, some network file systems) does far faster.
+  // folder, and nothing is looked up, where a file system's listing gives no types (some network
+  // and FUSE file systems) or carries less without them (Windows).
   virtual FsStatus list_names(const std::filesystem::path& folder,
                               const std::function<void(const FolderEntry& entry)>& visit) {
     return list_entries(folder, visit);

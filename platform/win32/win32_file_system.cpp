@@ -262,13 +262,13 @@ FsStatus list_folder(const std::filesystem::path& folder, FolderDetail detail,
                      const std::function<void(const FolderEntry& entry)>& visit,
                      const std::function<void()>& idle) {
   if (!idle) {
-    return read_folder(folder.native(), detail, [&](NativeName name, bool is_folder) {
+    return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
       visit(FolderEntry{name, is_folder});
     });
   }
   return list_while_serving(
       [folder, detail](const std::function<void(ListedEntry entry)>& sink) {
-        return read_folder(folder.native(), detail, [&](NativeName name, bool is_folder) {
+        return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
           sink(ListedEntry{std::wstring(name), is_folder});
         });
       },

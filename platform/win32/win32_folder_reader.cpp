@@ -34,6 +34,7 @@ struct InformationClass {
   ULONG attributes_at;  // kNoAttributes where the class carries none
 };
 
+// By FolderDetail.
 constexpr InformationClass kClasses[] = {
     {FileNamesInformation, offsetof(FILE_NAMES_INFORMATION, FileNameLength),
      offsetof(FILE_NAMES_INFORMATION, FileName), kNoAttributes},
@@ -41,10 +42,6 @@ constexpr InformationClass kClasses[] = {
      offsetof(FILE_DIRECTORY_INFORMATION, FileName),
      offsetof(FILE_DIRECTORY_INFORMATION, FileAttributes)},
 };
-
-const InformationClass& class_for(FolderDetail detail) {
-  return kClasses[detail == FolderDetail::names ? 0 : 1];
-}
 
 ULONG field_at(const std::byte* entry, ULONG offset) {
   ULONG value = 0;
@@ -101,14 +98,14 @@ void visit_batch(const std::byte* batch, const InformationClass& info,
 
 }  // namespace
 
-FsStatus read_folder(const std::wstring& folder, FolderDetail detail,
+FsStatus read_folder(const std::filesystem::path& folder, FolderDetail detail,
                      const std::function<void(NativeName name, bool is_folder)>& visit) {
-  const FolderHandle handle{CreateFileW(long_path(folder_path(folder)).c_str(), FILE_LIST_DIRECTORY,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr)};
+  const FolderHandle handle{
+      CreateFileW(long_path(folder_path(folder.native())).c_str(), FILE_LIST_DIRECTORY,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
   if (handle.h == INVALID_HANDLE_VALUE) return status_from_win32(GetLastError());
-  const InformationClass& info = class_for(detail);
+  const InformationClass& info = kClasses[static_cast<std::size_t>(detail)];
   // In 64-bit words: each entry the system writes starts on an 8-byte boundary.
   std::vector<ULONGLONG> buffer(kBufferBytes / sizeof(ULONGLONG));
   for (BOOLEAN restart = TRUE;; restart = FALSE) {
