@@ -51,7 +51,7 @@ FolderCheck check_folder(FileSystem& fs, const std::filesystem::path& folder,
   NameCheck names(settings, pacer);
   NameFeed feed(settings, fs);
   const FsStatus listing =
-      fs.list_entries(folder, [&](const FolderEntry& entry) { feed.add(names, entry); });
+      feed.list(folder, [&](const FolderEntry& entry) { feed.add(names, entry); });
   FolderCheck check = names.finish();
   check.listing = listing;
   return check;

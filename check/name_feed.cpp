@@ -50,4 +50,9 @@ std::optional<Extracted> NameFeed::add(NameCheck& check, std::string_view utf8, 
   return extracted;
 }
 
+FsStatus NameFeed::list(const std::filesystem::path& folder,
+                        const std::function<void(const FolderEntry& entry)>& visit) {
+  return files_only_ ? fs_.list_entries(folder, visit) : fs_.list_names(folder, visit);
+}
+
 }  // namespace qvn

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,9 @@ class NameFeed {
   // Frames are files: under the frame rule, or sequence by sequence, a sub-folder (a shot's
   // folder sh010 beside sh020) is no frame of a sequence.
   bool passes_over(bool is_folder) const { return is_folder && files_only_; }
+  // Lists the folder, asking for the entries' types only where a folder is passed over.
+  FsStatus list(const std::filesystem::path& folder,
+                const std::function<void(const FolderEntry& entry)>& visit);
 
  private:
   bool files_only_;

@@ -148,6 +148,10 @@ class FolderVisitor final : public TreeVisitor {
                 checker_.settings().rule);
     }
   }
+  // Lists a folder that no walk reaches, into this visitor.
+  FsStatus list(const std::filesystem::path& folder) {
+    return feed_.list(folder, [this](const FolderEntry& e) { entry(e); });
+  }
   void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
     end_folder(system_.file_system().display_text(folder), listing);
   }
@@ -196,8 +200,7 @@ void check_folders(const CheckOptions& o, const Selections& selections, System& 
       walk_tree(fs, path, visitor);
     } else {
       visitor.begin_folder(folder);
-      visitor.end_folder(folder,
-                         fs.list_entries(path, [&](const FolderEntry& e) { visitor.entry(e); }));
+      visitor.end_folder(folder, visitor.list(path));
     }
   }
 }
@@ -312,7 +315,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   // A folder whose path cannot be made full cannot be listed either.
   FsStatus listing = fs.full_path(system.path_of(o.folders.front()), folder);
   if (listing.ok()) {
-    listing = fs.list_entries(folder, [&](const FolderEntry& e) { visitor.entry(e); });
+    listing = visitor.list(folder);
   }
   visitor.end_folder(o.folders.front(), listing);
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);

@@ -32,6 +32,10 @@ class StandardOutputFile final : public FileSystem {
                         const std::function<void(const FolderEntry& entry)>& visit) override {
     return fs_.list_entries(folder, visit);
   }
+  FsStatus list_names(const std::filesystem::path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override {
+    return fs_.list_names(folder, visit);
+  }
   std::string_view name_utf8(NativeName native, std::string& scratch) override {
     return fs_.name_utf8(native, scratch);
   }

@@ -60,9 +60,16 @@ class FileSystem {
   // Resolves a path against the current directory, removing "." and "..".
   virtual FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) = 0;
   // Hands every entry of the folder ("." and ".." too) to `visit`: its native name and whether
-  // it is a folder. The one listing that both programs use.
+  // it is a folder.
   virtual FsStatus list_entries(const std::filesystem::path& folder,
                                 const std::function<void(const FolderEntry& entry)>& visit) = 0;
+  // The same entries for a caller that needs their names alone: is_folder may be false for a
+  // folder, and nothing is looked up, where a file system's listing gives no types (some network
+  // and FUSE file systems) or carries less without them (Windows).
+  virtual FsStatus list_names(const std::filesystem::path& folder,
+                              const std::function<void(const FolderEntry& entry)>& visit) {
+    return list_entries(folder, visit);
+  }
   // A native name in UTF-8, as the rules read it: the name itself where that is UTF-8, else
   // converted into `scratch`, which the result then views.
   virtual std::string_view name_utf8(NativeName native, std::string& scratch) = 0;

@@ -214,6 +214,12 @@ FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
   });
 }
 
+FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,
+                                     const std::function<void(const FolderEntry& entry)>& visit) {
+  return read_names(folder, [&](const dirent64& /*entry*/, std::string_view native,
+                                int /*folder_fd*/) { visit(FolderEntry{native}); });
+}
+
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,
                                     std::string& bytes) {
   // Without O_NONBLOCK opening a FIFO would wait for a writer that may never come.

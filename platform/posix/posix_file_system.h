@@ -20,6 +20,8 @@ class PosixFileSystem final : public FileSystem {
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
+  FsStatus list_names(const std::filesystem::path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override;
   std::string_view name_utf8(NativeName native, std::string& /*scratch*/) override {
     return native;
   }

@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/win32/win32_folder_reader.h"
 #include "platform/win32/win32_listing.h"
 #include "platform/win32/win32_text.h"
 
@@ -63,13 +64,6 @@ struct Handle {
   HANDLE h;
   ~Handle() {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-};
-
-struct FindHandle {
-  HANDLE h;
-  ~FindHandle() {
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
   }
 };
 
@@ -262,51 +256,35 @@ std::filesystem::path Win32FileSystem::from_cp932(std::string_view text) {
 
 namespace {
 
-// Hands every entry of the folder to `visit`, then says how the listing ended.
-template <class Visit>
-FsStatus find_entries(const std::filesystem::path& folder, Visit&& visit) {
-  std::wstring pattern = folder.native();
-  // The \\?\ form takes the path as it stands, so a doubled separator would not do there.
-  if (pattern.size() + 4 >= kShortPathLimit && !pattern.empty() && pattern.back() == L'\\') {
-    pattern.pop_back();
+// Reads the folder on this thread, or, where the window system is to be served meanwhile, on a
+// thread of its own.
+FsStatus list_folder(const std::filesystem::path& folder, FolderDetail detail,
+                     const std::function<void(const FolderEntry& entry)>& visit,
+                     const std::function<void()>& idle) {
+  if (!idle) {
+    return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
+      visit(FolderEntry{name, is_folder});
+    });
   }
-  pattern = long_path(pattern + L"\\*.*");
-  WIN32_FIND_DATAW data{};
-  const FindHandle find{FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH)};
-  if (find.h == INVALID_HANDLE_VALUE) return last_error();
-  do {
-    visit(data);
-  } while (FindNextFileW(find.h, &data));
-  const DWORD error = GetLastError();
-  if (error != ERROR_NO_MORE_FILES) return status_from_win32(error);
-  return {};
-}
-
-// A junction or a symbolic link to a folder is a reparse point, not a folder to go into.
-bool is_folder_itself(const WIN32_FIND_DATAW& data) {
-  const DWORD attributes = data.dwFileAttributes;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  return list_while_serving(
+      [folder, detail](const std::function<void(ListedEntry entry)>& sink) {
+        return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
+          sink(ListedEntry{std::wstring(name), is_folder});
+        });
+      },
+      visit, idle);
 }
 
 }  // namespace
 
 FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
-  if (!idle_) {
-    return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
-      visit(FolderEntry{data.cFileName, is_folder_itself(data)});
-    });
-  }
-  return list_while_serving(
-      [folder](const std::function<void(ListedEntry entry)>& sink) {
-        return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
-          sink(ListedEntry{data.cFileName, is_folder_itself(data)});
-        });
-      },
-      visit, idle_);
+  return list_folder(folder, FolderDetail::types, visit, idle_);
+}
+
+FsStatus Win32FileSystem::list_names(const std::filesystem::path& folder,
+                                     const std::function<void(const FolderEntry& entry)>& visit) {
+  return list_folder(folder, FolderDetail::names, visit, idle_);
 }
 
 std::string_view Win32FileSystem::name_utf8(NativeName native, std::string& scratch) {

@@ -21,6 +21,8 @@ class Win32FileSystem final : public FileSystem {
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
+  FsStatus list_names(const std::filesystem::path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override;
   std::string_view name_utf8(NativeName native, std::string& scratch) override;
   void name_cp932(std::string_view utf8, std::string& cp932,
                   std::vector<std::size_t>& starts) override;

@@ -7,6 +7,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/check/number_ranges.h"
 #include "tests/check/sequence_summary.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
@@ -100,6 +101,30 @@ TEST_F(FolderCheckTest, NumbersBeyondBinary64AreNeitherMergedNorSkipped) {
     const FolderCheck check = this->check(folder.str(), Rule::leading);
     EXPECT_EQ(check.outcome, c.outcome) << c.names.front();
     EXPECT_EQ(check.gaps, c.gaps) << c.names.front();
+  }
+}
+
+// The window program's rules read every entry's name, folders' too, so its listing needs none
+// of their types; frames and sequences pass folders over.
+TEST(FolderCheckListing, AsksForTypesOnlyWhereFoldersArePassedOver) {
+  const test::TempFolder folder;
+  folder.touch("shot0001.exr");
+  struct Case {
+    CheckSettings settings;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {CheckSettings{Rule::leading, {}, {}, false, false}, "names"},
+      {CheckSettings{Rule::trailing, {}, {}, false, false}, "names"},
+      {CheckSettings{Rule::position, {5, 5}, {}, false, false}, "names"},
+      {CheckSettings{Rule::frame, {}, {}, false, false}, "types"},
+      {CheckSettings{Rule::leading, {}, {}, false, true}, "types"},
+  };
+  for (const Case& c : cases) {
+    test::ListingsAsked fs;
+    Pacer pacer;
+    EXPECT_EQ(check_folder(fs, folder.path(), c.settings, pacer).serial_count, 1U);
+    EXPECT_EQ(fs.asked, std::vector<std::string>{c.asked}) << static_cast<int>(c.settings.rule);
   }
 }
 

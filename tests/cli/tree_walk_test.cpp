@@ -13,6 +13,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
 #include "tests/cli/string_sink.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace qvn::cli {
 namespace {
@@ -63,7 +64,7 @@ std::string walked_unprivileged(const fs::path& root, EntryTypes types) {
 // The command on the POSIX file system as the caller makes it, its output kept in strings.
 class TestSystem final : public System {
  public:
-  explicit TestSystem(EntryTypes types) : fs_(types) {}
+  explicit TestSystem(FileSystem& fs) : fs_(fs) {}
   FileSystem& file_system() override { return fs_; }
   Sink& standard_output() override { return out; }
   Sink& standard_error() override { return err; }
@@ -77,7 +78,7 @@ class TestSystem final : public System {
   StringSink err;
 
  private:
-  PosixFileSystem fs_;
+  FileSystem& fs_;
 };
 
 TEST(TreeWalk, AnEntryWhoseTypeCannotBeReadIsAnErrorNotAFile) {
@@ -111,13 +112,46 @@ TEST(TreeWalk, TheCommandSaysWhyAndEndsWithAnError) {
   test::fill(tree, {"a/s1", "a/s2", "shut/sub/t1", "shut/sub/t3"});
   fs::permissions(tree.path() / "shut", fs::perms::owner_read | fs::perms::others_read);
   const std::string told = unprivileged([&] {
-    TestSystem system(EntryTypes::looked_up);
+    PosixFileSystem files(EntryTypes::looked_up);
+    TestSystem system(files);
     const int status = run_qvn_check({"-r", tree.str()}, system);
     return std::to_string(status) + "\n" + system.out.text + system.err.text;
   });
   fs::permissions(tree.path() / "shut", fs::perms::owner_all);
   EXPECT_EQ(told, "2\nqvn-check: cannot list " + tree.str() +
                       "/shut/sub: cannot tell whether it is a folder: Permission denied\n");
+}
+
+// Only what passes folders over needs the entries' types; everything else asks for names alone,
+// which Wine and file systems whose listings give no types give without a look-up per entry.
+TEST(TreeWalk, OnlyWhatPassesFoldersOverAsksForTypes) {
+  const test::TempFolder tree;
+  test::fill(tree, {"shot0001.exr", "shot0003.exr", "sub/shot0001.exr"});
+  const test::TempFolder reports;
+  const std::string report = reports.str() + "/LIST.TXT";
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {{}, {"names"}},
+      {{"--rule", "trailing", "-v"}, {"names"}},
+      {{"--rule", "position", "--from", "5", "--to", "5", "--duplicates"}, {"names"}},
+      {{"--output", report}, {"names"}},
+      {{"--rule", "frame"}, {"types"}},
+      {{"--sequences", "--json"}, {"types"}},
+      {{"-r"}, {"types", "types"}},
+  };
+  for (const Case& c : cases) {
+    test::ListingsAsked files;
+    TestSystem system(files);
+    std::vector<std::string> args = c.options;
+    args.push_back(tree.str());
+    std::string shown;
+    for (const std::string& a : c.options) shown += a + " ";
+    EXPECT_LT(run_qvn_check(args, system), 2) << shown << system.err.text;
+    EXPECT_EQ(files.asked, c.asked) << shown;
+  }
 }
 
 }  // namespace

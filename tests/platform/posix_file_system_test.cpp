@@ -181,6 +181,42 @@ TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {
             FsCode::not_found);
 }
 
+// A folder listed but not searched: its entries cannot be looked up, so a listing that must look
+// each one up says so for every entry, and one that needs the names alone says nothing.
+TEST(PosixFileSystem, ANamesOnlyListingLooksNothingUp) {
+  const test::TempFolder folder;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  std::filesystem::create_directory(folder.path() / "shut");
+  folder.touch("shut/f1");
+  std::filesystem::create_directory(folder.path() / "shut" / "sub2");
+  std::filesystem::permissions(folder.path() / "shut", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::others_read);
+  const std::filesystem::path shut = folder.path() / "shut";
+  // Each entry as "NAME:" with "?" where its type could not be told.
+  const auto listed = [&](bool names_only) {
+    PosixFileSystem fs(EntryTypes::looked_up);
+    std::vector<std::string> seen;
+    const auto note = [&](const FolderEntry& e) {
+      seen.push_back(std::string(e.native) + (e.type_error != nullptr ? "?" : ""));
+    };
+    const FsStatus s = names_only ? fs.list_names(shut, note) : fs.list_entries(shut, note);
+    std::sort(seen.begin(), seen.end());
+    std::string text = s.ok() ? "" : "failed ";
+    for (const std::string& name : seen) text += name + " ";
+    return text;
+  };
+  const int status = test::run_as_nobody([&] {
+    return listed(true) == ". .. f1 sub2 " && listed(false) == "..? .? f1? sub2? " ? 0 : 1;
+  });
+  if (status == -1) {
+    EXPECT_EQ(listed(true), ". .. f1 sub2 ");
+    EXPECT_EQ(listed(false), "..? .? f1? sub2? ");
+  } else {
+    EXPECT_EQ(status, 0) << "as nobody";
+  }
+  std::filesystem::permissions(shut, std::filesystem::perms::owner_all);
+}
+
 TEST(PosixFileSystem, ListingFailuresAreReported) {
   const test::TempFolder folder;
   const std::string file = folder.touch("f.txt");

@@ -77,4 +77,20 @@ class FailingPiece final : public ForwardingFileSystem {
   FsStatus status_;
 };
 
+// The real file system, noting which listing each caller asked for: "types" or "names".
+class ListingsAsked final : public ForwardingFileSystem {
+ public:
+  FsStatus list_entries(const Path& folder,
+                        const std::function<void(const FolderEntry& entry)>& visit) override {
+    asked.emplace_back("types");
+    return real_.list_entries(folder, visit);
+  }
+  FsStatus list_names(const Path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override {
+    asked.emplace_back("names");
+    return real_.list_names(folder, visit);
+  }
+  std::vector<std::string> asked;
+};
+
 }  // namespace qvn::test
