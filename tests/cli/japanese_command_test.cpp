@@ -2,10 +2,12 @@
 // its messages and reports translated, never their data nor the JSON document.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/encoded_sink.h"
+#include "cli/option_table.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
 #include "tests/cli/string_sink.h"
@@ -125,6 +127,20 @@ TEST_F(JapaneseCommand, Cp932TextHoldsWhatItCanAndAQuestionMarkForTheRest) {
             "\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n");
   EXPECT_EQ(run(kJapanese, {"--encoding", "utf-8", "--duplicates", "n"}).out,
             "2\n重複 1: \"写真01.jpg\" \"写真1.jpg\"\n");
+}
+
+// The Japanese manual page's option terms, the line after each ".TP", name every option.
+TEST(JapaneseManualPage, NamesEveryOptionOfTheTable) {
+  std::istringstream man(test::read_bytes(QVN_SOURCE_DIR "/resources/linux/ja/qvn-check.1"));
+  std::string terms;
+  for (std::string line, previous; std::getline(man, line); previous = line) {
+    if (previous == ".TP") terms += line + "\n";
+  }
+  for (const cli::OptionSpec& spec : cli::option_table()) {
+    std::string roff = "\\-\\-";
+    for (const char c : spec.name) roff += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(terms.find(roff), std::string::npos) << spec.name;
+  }
 }
 
 TEST(EncodedSink, ACharacterSplitBetweenWritesArrivesWhole) {

@@ -53,7 +53,7 @@ expected=(usr/bin/quorvane usr/bin/qvn-check usr/bin/quorvane-launcher usr/share
   usr/share/man/man1/quorvane.1.gz usr/share/man/man1/qvn-check.1.gz
   usr/share/bash-completion/completions/qvn-check usr/share/zsh/vendor-completions/_qvn-check
   usr/share/fish/vendor_completions.d/qvn-check.fish "$icons/scalable/apps/quorvane.svg"
-  usr/share/locale/ja/LC_MESSAGES/qvn-check.mo)
+  usr/share/locale/ja/LC_MESSAGES/qvn-check.mo usr/share/man/ja/man1/qvn-check.1.gz)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("$icons/${size}x${size}/apps/quorvane.png")
 done
