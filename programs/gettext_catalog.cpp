@@ -15,7 +15,7 @@ constexpr const char* kDomain = "qvn-check";
 
 }  // namespace
 
-bool GettextCatalog::open(const std::filesystem::path& program, std::string_view language) {
+bool GettextCatalog::bind(const std::filesystem::path& program, std::string_view language) {
   const std::filesystem::path folder = program.parent_path();
   const std::array<std::filesystem::path, 2> places{folder / "locale",
                                                     folder / ".." / "share" / "locale"};

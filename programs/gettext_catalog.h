@@ -12,8 +12,9 @@ namespace qvn {
 
 class GettextCatalog final : public cli::Catalog {
  public:
-  // False, leaving the texts English, when no catalog of `language` ("ja") is found.
-  bool open(const std::filesystem::path& program, std::string_view language);
+  // Binds the text domain to the catalog of `language` ("ja") for the program at `program`;
+  // false, leaving the texts English, when none is found.
+  static bool bind(const std::filesystem::path& program, std::string_view language);
   std::string_view find(std::string_view english) const override;
 };
 

@@ -84,7 +84,7 @@ void use_the_users_language(qvn::GettextCatalog& catalog) {
   if (qvn::cli::language_from_environment(environment) != qvn::cli::Language::japanese) return;
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && catalog.open(program, "ja")) qvn::cli::use_catalog(&catalog);
+  if (!error && qvn::GettextCatalog::bind(program, "ja")) qvn::cli::use_catalog(&catalog);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "text/line_break.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
 
 #include "text/utf8.h"
@@ -8,17 +10,14 @@ namespace qvn {
 namespace {
 
 // Punctuation that must not begin a line, and brackets that must not end one.
-constexpr std::string_view kNoStart[] = {"、", "。", "，", "．", "）", "」", "』", "】", "ー",
-                                         "ぁ", "ぃ", "ぅ", "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ",
-                                         "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ",
-                                         ")",  "]",  "}",  ".",  ",",  ":",  ";",  "!",  "?"};
-constexpr std::string_view kNoEnd[] = {"（", "「", "『", "【", "(", "[", "{"};
+constexpr std::array<std::string_view, 36> kNoStart{
+    "、", "。", "，", "．", "）", "」", "』", "】", "ー", "ぁ", "ぃ", "ぅ",
+    "ぇ", "ぉ", "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ",
+    "ャ", "ュ", "ョ", ")",  "]",  "}",  ".",  ",",  ":",  ";",  "!",  "?"};
+constexpr std::array<std::string_view, 7> kNoEnd{"（", "「", "『", "【", "(", "[", "{"};
 
 bool one_of(std::string_view c, std::span<const std::string_view> set) {
-  for (const std::string_view s : set) {
-    if (s == c) return true;
-  }
-  return false;
+  return std::find(set.begin(), set.end(), c) != set.end();
 }
 
 }  // namespace

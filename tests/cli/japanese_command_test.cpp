@@ -24,7 +24,7 @@ CommandResult qvn_check_in(const std::vector<std::string>& language,
   std::vector<std::string> command{"-u", "LANGUAGE",    "-u", "LC_ALL",
                                    "-u", "LC_MESSAGES", "-u", "LANG"};
   command.insert(command.end(), language.begin(), language.end());
-  command.push_back(QVN_CHECK_PATH);
+  command.emplace_back(QVN_CHECK_PATH);
   command.insert(command.end(), args.begin(), args.end());
   return test::run_command("/usr/bin/env", command, cwd);
 }

@@ -46,7 +46,8 @@ TEST(Language, ChosenFromTheEnvironmentAsGettextChoosesIt) {
   };
   for (const EnvironmentCase& c : cases) {
     std::string shown;
-    for (const auto& [name, value] : c.variables) shown += name + "=" + value + " ";
+    for (const auto& [name, value] : c.variables)
+      shown.append(name).append("=").append(value) += ' ';
     const Language got = language_from_environment([&](const char* name) -> const char* {
       const auto it = c.variables.find(name);
       return it == c.variables.end() ? nullptr : it->second.c_str();
