@@ -31,6 +31,9 @@ bool GettextCatalog::bind(const std::filesystem::path& program, std::string_view
     ::setenv("LANGUAGE", std::string(language).c_str(), 1);
     ::bindtextdomain(kDomain, place.c_str());
     ::bind_textdomain_codeset(kDomain, "UTF-8");
+    // The C library's reasons (strerror) come from its own catalog, which would be converted
+    // to the codeset of LC_CTYPE, the C locale's ASCII, every Japanese character a "?".
+    ::bind_textdomain_codeset("libc", "UTF-8");
     return true;
   }
   return false;

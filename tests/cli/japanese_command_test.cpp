@@ -11,6 +11,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
 #include "tests/cli/string_sink.h"
+#include "text/utf8.h"
 
 namespace qvn {
 namespace {
@@ -100,6 +101,17 @@ TEST_F(JapaneseCommand, MessagesAndReportWordsFollowTheLanguage) {
     EXPECT_EQ(r.out, c.out) << shown;
     EXPECT_EQ(r.err, c.err) << shown;
   }
+}
+
+// The system's reason, from the C library's own catalog where one is installed, is UTF-8 as
+// the rest of the message is.
+TEST_F(JapaneseCommand, TheSystemsReasonIsUtf8Too) {
+  const CommandResult r = run(kJapanese, {"nosuch"});
+  EXPECT_EQ(r.status, 2);
+  const std::string told = "qvn-check: nosuch を一覧できません: ";
+  ASSERT_EQ(r.err.substr(0, told.size()), told) << r.err;
+  EXPECT_TRUE(is_utf8(r.err)) << r.err;
+  EXPECT_EQ(r.err.find('?'), std::string::npos) << r.err;
 }
 
 TEST_F(JapaneseCommand, TheJsonDocumentIsTheSameInEveryLanguageAndEncoding) {
