@@ -7,11 +7,13 @@
 
 #include "check/name_feed.h"
 #include "check/report_file.h"
+#include "cli/encoded_sink.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
+#include "cli/messages.h"
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
@@ -91,7 +93,8 @@ class Checker {
  private:
   void tell_problems(const std::string& path, const FolderCheck& check) {
     if (!check.listing.ok()) {
-      err_ << "qvn-check: cannot list " << shown_text(path) << ": " << check.listing.reason << '\n';
+      err_ << "qvn-check: " << trf("cannot list %1: %2", {shown_text(path), check.listing.reason})
+           << '\n';
       return;
     }
     const std::string shown = shown_text(path);
@@ -103,17 +106,22 @@ class Checker {
   void tell_run(const std::string& what, const RunCheck& run) {
     if (run.outcome == RunCheck::Outcome::too_many && options_.frames && !options_.frames_bound) {
       // Only a stepped list of frames is too long where gaps have no bound.
-      err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
-           << " missing frames off the step, more than " << std::to_string(kMostSpelledFrames)
-           << " to list\n";
+      err_ << "qvn-check: "
+           << trf("%1: %2 missing frames off the step, more than %3 to list",
+                  {what, std::to_string(run.missing_count), std::to_string(kMostSpelledFrames)})
+           << '\n';
     } else if (run.outcome == RunCheck::Outcome::too_many) {
-      err_ << "qvn-check: " << what << ": " << std::to_string(run.missing_count)
-           << " missing numbers, more than " << std::to_string(kMaxMissing)
-           << " to list one by one (--ranges or --json lists them as gaps)\n";
+      err_ << "qvn-check: "
+           << trf("%1: %2 missing numbers, more than %3 to list one by one (--ranges or --json "
+                  "lists them as gaps)",
+                  {what, std::to_string(run.missing_count), std::to_string(kMaxMissing)})
+           << '\n';
     } else if (run.outcome == RunCheck::Outcome::too_large) {
-      err_ << "qvn-check: " << what
-           << ": numbers too large to hold exactly (beyond 64-bit integers, or so once "
-              "counted in the run's smallest decimal unit)\n";
+      err_ << "qvn-check: "
+           << trf("%1: numbers too large to hold exactly (beyond 64-bit integers, or so once "
+                  "counted in the run's smallest decimal unit)",
+                  {what})
+           << '\n';
     }
   }
 
@@ -230,7 +238,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   std::string reason;
   const std::unique_ptr<Source> source = system.open_listing(*o.names, reason);
   if (!source) {
-    err << "qvn-check: cannot read " << shown_text(*o.names) << ": " << reason << '\n';
+    err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), reason}) << '\n';
     return false;
   }
   std::string last_folder;
@@ -254,10 +262,12 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   });
   if (read.ok) return true;
   if (read.line == 0) {
-    err << "qvn-check: cannot read " << shown_text(*o.names) << ": " << read.reason << '\n';
+    err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), read.reason}) << '\n';
   } else {
-    err << "qvn-check: " << shown_text(*o.names) << ": " << (o.null_separated ? "name " : "line ")
-        << std::to_string(read.line) << ": " << read.reason << '\n';
+    err << "qvn-check: "
+        << cli::format(o.null_separated ? tr("%1: name %2: %3") : tr("%1: line %2: %3"),
+                       {shown_text(*o.names), std::to_string(read.line), read.reason})
+        << '\n';
   }
   return false;
 }
@@ -279,17 +289,19 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
 void tell_no_numbers(const CheckOptions& o, Output& err) {
   if (o.quiet) return;
   const bool one = o.folders.size() == 1 && !o.recursive;
-  err << "qvn-check: no entry " << (one ? "of " + shown_text(o.folders.front()) + " " : "")
-      << "yields a number\n";
+  err << "qvn-check: "
+      << (one ? trf("no entry of %1 yields a number", {shown_text(o.folders.front())})
+              : std::string(tr("no entry yields a number")))
+      << '\n';
 }
 
 // A write that ran out of memory says so, as every other allocation failure does.
 void tell_write_failure(Output& err, const std::string& output, const FsStatus& s) {
   if (s.code == FsCode::out_of_memory) {
-    err << "qvn-check: out of memory\n";
+    err << "qvn-check: " << tr("out of memory") << '\n';
     return;
   }
-  err << "qvn-check: cannot write " << shown_text(output) << ": " << s.reason << '\n';
+  err << "qvn-check: " << trf("cannot write %1: %2", {shown_text(output), s.reason}) << '\n';
 }
 
 // The window program's report file, for one folder without the command's own findings: with
@@ -359,18 +371,21 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
   report->finish(checker.status());
   if (!out.flush()) {
     // A file's own failure is told with its reason where it is committed.
-    if (!o.output) err << "qvn-check: cannot write to standard output\n";
+    if (!o.output) err << "qvn-check: " << tr("cannot write to standard output") << '\n';
     return std::nullopt;
   }
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
   return checker.status();
 }
 
-ExitStatus run(const CheckOptions& o, const Selections& selections, System& system, Output& err) {
+ExitStatus run(const CheckOptions& o, const Selections& selections, System& system,
+               TextEncoding encoding, Output& err) {
   if (o.output && !o.json) return write_report_file(o, system, err);
   if (!o.output || *o.output == kStandardOutputName) {
-    return check_all(o, selections, system, system.standard_output(), err)
-        .value_or(ExitStatus::error);
+    // JSON is UTF-8 wherever it goes.
+    EncodedSink out(system.standard_output(), system.file_system(),
+                    o.json ? TextEncoding::utf8 : encoding);
+    return check_all(o, selections, system, out, err).value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();
   std::filesystem::path target;
@@ -395,28 +410,32 @@ ExitStatus run(const CheckOptions& o, const Selections& selections, System& syst
 }  // namespace
 
 int run_qvn_check(const std::vector<std::string>& args, System& system) {
-  Output err(system.standard_error());
+  EncodedSink err_sink(system.standard_error(), system.file_system(), system.text_encoding());
+  Output err(err_sink);
   try {
     const ParsedOptions parsed = parse_options(args);
     if (!parsed.options) {
-      err << "qvn-check: " << parsed.error << "\nTry 'qvn-check --help'.\n";
+      err << "qvn-check: " << parsed.error << '\n' << tr("Try 'qvn-check --help'.") << '\n';
       return kError;
     }
     CheckOptions o = *parsed.options;
+    const TextEncoding encoding = o.encoding.value_or(system.text_encoding());
+    err_sink.set_encoding(encoding);
     if (o.help || o.version) {
-      Output out(system.standard_output());
+      EncodedSink out_sink(system.standard_output(), system.file_system(), encoding);
+      Output out(out_sink);
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
     }
     const Selections selections = select_sequences(o, system);
     if (!selections.error.empty()) {
-      err << "qvn-check: " << selections.error << "\nTry 'qvn-check --help'.\n";
+      err << "qvn-check: " << selections.error << '\n' << tr("Try 'qvn-check --help'.") << '\n';
       return kError;
     }
-    const ExitStatus status = run(o, selections, system, err);
+    const ExitStatus status = run(o, selections, system, encoding, err);
     return static_cast<int>(status);
   } catch (const std::bad_alloc&) {
-    err << "qvn-check: out of memory\n";
+    err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {
     err << "qvn-check: " << e.what() << '\n';
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/language.h"
 #include "cli/output.h"
 #include "cli/source.h"
 #include "platform/file_system.h"
@@ -26,6 +27,8 @@ class System {
   virtual std::string_view path_separators() const = 0;
   // A path given on the command line (UTF-8) as a native path.
   virtual std::filesystem::path path_of(const std::string& utf8) = 0;
+  // The bytes text takes in a file or a pipe unless --encoding says otherwise.
+  virtual TextEncoding text_encoding() { return TextEncoding::utf8; }
 };
 
 // Arguments as UTF-8, without the program's name; returns the exit status.

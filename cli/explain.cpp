@@ -1,5 +1,6 @@
 #include "cli/explain.h"
 
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/text_report.h"
 
@@ -7,11 +8,14 @@ namespace qvn::cli {
 namespace {
 
 std::string why_none(const NameTold& told, Rule rule) {
-  if (told.passed_over) return "a folder, not a frame";
-  if (!told.name.empty() && told.name.front() == '.') return "it begins with \".\"";
-  if (told.extracted) return "too large to hold exactly";
-  if (!told.pattern.empty()) return "it does not fit " + shown_text(told.pattern);
-  return std::string("none where the ") + rule_name(rule) + " rule looks";
+  if (told.passed_over) return trf("no number, %1", {tr("a folder, not a frame")});
+  if (!told.name.empty() && told.name.front() == '.') {
+    return trf("no number, %1", {tr("it begins with \".\"")});
+  }
+  if (told.extracted) return trf("no number, %1", {tr("too large to hold exactly")});
+  if (!told.pattern.empty())
+    return trf("no number, it does not fit %1", {shown_text(told.pattern)});
+  return trf("no number, none where the %1 rule looks", {rule_name(rule)});
 }
 
 }  // namespace
@@ -25,7 +29,7 @@ void tell_name(Output& out, std::string_view folder, const NameTold& told, Rule 
   if (told.extracted && told.extracted->kind == Extracted::Kind::number) {
     out << plain_serial_text(told.extracted->number) << '\n';
   } else {
-    out << "no number, " << why_none(told, rule) << '\n';
+    out << why_none(told, rule) << '\n';
   }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "cli/messages.h"
 #include "cli/report.h"
 
 namespace qvn::cli {
@@ -153,8 +154,7 @@ std::optional<FrameList> parse_frames(std::string_view text, std::string& error)
     const std::size_t comma = std::min(text.find(',', start), text.size());
     const std::optional<FrameSpan> span = take_span(text.substr(start, comma - start));
     if (!span) {
-      error = "'--frames' takes frames such as 1-100, 1-10,20-30 or 1-100x2, not '" +
-              std::string(text) + "'";
+      error = trf("'--frames' takes frames such as 1-100, 1-10,20-30 or 1-100x2, not '%1'", {text});
       return std::nullopt;
     }
     frames.push_back(*span);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/messages.h"
+
 namespace qvn::cli {
 namespace {
 
@@ -53,10 +55,11 @@ class Lines {
     ++number_;
     if (format_.end == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (format_.end == '\n' && may_hold_nul && line.find('\0') != std::string_view::npos) {
-      return refuse("a NUL byte in the line (give --null for NUL-separated names)");
+      return refuse(
+          std::string(tr("a NUL byte in the line (give --null for NUL-separated names)")));
     }
     if (line.size() > kLongestListedPath) {
-      return refuse("longer than " + std::to_string(kLongestListedPath) + " bytes");
+      return refuse(trf("longer than %1 bytes", {std::to_string(kLongestListedPath)}));
     }
     const std::string_view path = without_final_separators(line, format_.separators);
     const bool root_only = path.size() == 1 && is_separator(path[0], format_.separators);
@@ -79,7 +82,8 @@ class Lines {
   bool take_unended(std::string_view rest) {
     if (format_.end == '\0' && number_ == 0 && rest.find('\n') != std::string_view::npos) {
       ++number_;
-      return refuse("newlines but no NUL byte (leave out --null for a listing of lines)");
+      return refuse(
+          std::string(tr("newlines but no NUL byte (leave out --null for a listing of lines)")));
     }
     return take(rest);
   }

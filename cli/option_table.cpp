@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "cli/messages.h"
+#include "text/line_break.h"
 #include "text/number_read.h"
+#include "text/utf8.h"
 
 namespace qvn::cli {
 namespace {
@@ -47,14 +50,14 @@ bool take_rule(CheckOptions& o, const std::string& value, std::string& error) {
       return true;
     }
   }
-  error = "unknown rule '" + value + "' (leading, trailing, position or frame)";
+  error = trf("unknown rule '%1' (leading, trailing, position or frame)", {value});
   return false;
 }
 
 bool take_end(const char* name, const std::string& value, std::optional<std::int64_t>& end,
               std::string& error) {
   end = whole_number(value);
-  if (!end) error = std::string("'") + name + "' takes a whole number, not '" + value + "'";
+  if (!end) error = trf("'%1' takes a whole number, not '%2'", {name, value});
   return end.has_value();
 }
 
@@ -76,9 +79,15 @@ bool set_setting(CheckOptions& o, const std::string& /*value*/, std::string& /*e
   return true;
 }
 
+bool take_encoding(CheckOptions& o, const std::string& value, std::string& error) {
+  o.encoding = encoding_named(value);
+  if (!o.encoding) error = trf("unknown encoding '%1' (utf-8 or cp932)", {value});
+  return o.encoding.has_value();
+}
+
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 19> kOptions{{
+constexpr std::array<OptionSpec, 20> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -158,6 +167,10 @@ constexpr std::array<OptionSpec, 19> kOptions{{
      "path alone when nothing is missing, and left as it was after an error; - for standard "
      "output",
      keep<&CheckOptions::output>},
+    {"encoding", 0, "ENC", S::what_written,
+     "text to a file or a pipe in utf-8 or cp932 (code page 932, a character it cannot hold "
+     "written ?); by default utf-8, on Windows the console's code page; JSON is always utf-8",
+     take_encoding},
     {"help", 'h', "", S::what_written, "show this help and exit", set<&CheckOptions::help>},
     {"version", 0, "", S::what_written, "show the version and exit", set<&CheckOptions::version>},
 }};
@@ -190,16 +203,15 @@ constexpr std::string_view kTail =
 constexpr std::size_t kHelpColumn = 20;
 constexpr std::size_t kWidth = 80;
 
-// One line of an option's help, broken between words to stay within the width; a line laid
-// out by hand (the rules) already fits.
+// One line of an option's help, broken to stay within the width; a line laid out by hand (the
+// rules) already fits.
 void append_wrapped(std::string& out, std::string_view line) {
   const std::string indent(kHelpColumn, ' ');
   const std::size_t room = kWidth - 1 - kHelpColumn;
-  while (line.size() > room) {
-    std::size_t cut = line.rfind(' ', room);
-    if (cut == std::string_view::npos || cut == 0) cut = room;
-    out.append(line.substr(0, cut)).append("\n").append(indent);
-    line.remove_prefix(std::min(line.size(), cut + 1));
+  while (display_width(line) > room) {
+    const LineBreak cut = break_within(line, room);
+    out.append(line.substr(0, cut.end)).append("\n").append(indent);
+    line.remove_prefix(cut.next);
   }
   out.append(line);
 }
@@ -212,7 +224,7 @@ void append_option(std::string& out, const OptionSpec& spec) {
   out += term;
   out += term.size() + 1 < kHelpColumn ? std::string(kHelpColumn - term.size(), ' ')
                                        : "\n" + std::string(kHelpColumn, ' ');
-  std::string_view help = spec.help;
+  std::string_view help = tr(spec.help);
   for (std::size_t end = help.find('\n'); !help.empty(); end = help.find('\n')) {
     append_wrapped(out, help.substr(0, end));
     out += '\n';
@@ -236,14 +248,21 @@ std::span<const OptionSpec> option_table() {
 }
 
 std::string usage_text() {
-  std::string out(kHead);
+  std::string out(tr(kHead));
   for (const SectionText& section : kSections) {
-    out += "\n" + std::string(section.heading) + "\n";
+    out += "\n" + std::string(tr(section.heading)) + "\n";
     for (const OptionSpec& spec : kOptions) {
       if (spec.section == section.section) append_option(out, spec);
     }
   }
-  return out + "\n" + std::string(kTail);
+  return out + "\n" + std::string(tr(kTail));
+}
+
+std::vector<std::string_view> help_texts() {
+  std::vector<std::string_view> texts{kHead, kTail};
+  for (const SectionText& section : kSections) texts.push_back(section.heading);
+  for (const OptionSpec& spec : kOptions) texts.push_back(spec.help);
+  return texts;
 }
 
 }  // namespace qvn::cli

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 
@@ -25,7 +26,10 @@ struct OptionSpec {
 
 std::span<const OptionSpec> option_table();
 
-// The whole of --help, within 80 columns.
+// The whole of --help, within 80 columns, in the language of the catalog in use.
 std::string usage_text();
+
+// Every English text that --help shows, each a key of the catalog.
+std::vector<std::string_view> help_texts();
 
 }  // namespace qvn::cli

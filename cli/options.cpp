@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/messages.h"
 #include "cli/option_table.h"
 
 namespace qvn::cli {
@@ -24,6 +25,10 @@ const OptionSpec* short_match(char given) {
   const auto it = std::find_if(table.begin(), table.end(),
                                [&](const OptionSpec& spec) { return spec.short_name == given; });
   return it == table.end() ? nullptr : &*it;
+}
+
+std::string said(std::string_view english) {
+  return std::string(tr(english));
 }
 
 class Parser {
@@ -58,21 +63,28 @@ class Parser {
   static ParsedOptions fail(std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; }
 
   static std::string conflict(const CheckOptions& o) {
-    if (o.names && !o.folders.empty()) return "give either --names or FOLDER, not both";
-    if (!o.names && o.folders.empty()) return "no FOLDER given";
-    if (o.names && o.recursive) return "--recursive walks folders; a listing holds its own tree";
-    if (o.null_separated && !o.names) return "--null goes with --names";
+    if (o.names && !o.folders.empty()) return said("give either --names or FOLDER, not both");
+    if (!o.names && o.folders.empty()) return said("no FOLDER given");
+    if (o.names && o.recursive) {
+      return said("--recursive walks folders; a listing holds its own tree");
+    }
+    if (o.null_separated && !o.names) return said("--null goes with --names");
     const ExpectedRange& e = o.settings.expected;
-    if (e.first && e.last && *e.first > *e.last) return "--first is greater than --last";
-    if (o.frames && (e.first || e.last)) return "give either --frames or --first/--last, not both";
-    if (o.frame_list && o.json) return "--frame-list and --json are two forms; give one";
-    if (o.quiet && o.explain) return "--quiet and --explain ask for opposite things; give one";
+    if (e.first && e.last && *e.first > *e.last) return said("--first is greater than --last");
+    if (o.frames && (e.first || e.last)) {
+      return said("give either --frames or --first/--last, not both");
+    }
+    if (o.frame_list && o.json) return said("--frame-list and --json are two forms; give one");
+    if (o.quiet && o.explain) {
+      return said("--quiet and --explain ask for opposite things; give one");
+    }
     const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
                                   !o.settings.sequences && !o.settings.duplicates;
-    if (o.output && o.frame_list) return "--frame-list writes to standard output";
+    if (o.output && o.frame_list) return said("--frame-list writes to standard output");
     if (o.output && !o.json && !one_plain_folder) {
-      return "--output without --json writes one folder's report file; give --json to write "
-             "sequences, duplicates, trees or listings to a file";
+      return said(
+          "--output without --json writes one folder's report file; give --json to write "
+          "sequences, duplicates, trees or listings to a file");
     }
     return {};
   }
@@ -82,20 +94,20 @@ class Parser {
     const std::size_t equals = arg.find('=');
     const std::string given = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
     const std::vector<const OptionSpec*> found = long_matches(given);
-    if (found.empty()) return refuse("unknown option '--" + given + "'");
+    if (found.empty()) return refuse(trf("unknown option '%1'", {"--" + given}));
     if (found.size() > 1) {
       std::string names;
       for (const OptionSpec* spec : found) names += " '--" + std::string(spec->name) + "'";
-      return refuse("option '--" + given + "' is ambiguous; possibilities:" + names);
+      return refuse(trf("option '%1' is ambiguous; possibilities:%2", {"--" + given, names}));
     }
     const OptionSpec& spec = *found.front();
     const std::string name = "--" + std::string(spec.name);
     if (spec.value.empty()) {
-      if (equals != std::string::npos) return refuse("option '" + name + "' takes no value");
+      if (equals != std::string::npos) return refuse(trf("option '%1' takes no value", {name}));
       return spec.take(o, {}, error_);
     }
     if (equals != std::string::npos) return spec.take(o, arg.substr(equals + 1), error_);
-    if (index_ + 1 >= args_.size()) return refuse("option '" + name + "' needs a value");
+    if (index_ + 1 >= args_.size()) return refuse(trf("option '%1' needs a value", {name}));
     return spec.take(o, args_[++index_], error_);
   }
 
@@ -104,7 +116,7 @@ class Parser {
     for (const char c : std::string_view(arg).substr(1)) {
       const OptionSpec* spec = short_match(c);
       if (spec == nullptr || !spec->value.empty()) {
-        return refuse("unknown option '-" + std::string(1, c) + "'");
+        return refuse(trf("unknown option '%1'", {"-" + std::string(1, c)}));
       }
       if (!spec->take(o, {}, error_)) return false;
     }

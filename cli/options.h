@@ -7,6 +7,7 @@
 
 #include "check/folder_check.h"
 #include "cli/frames.h"
+#include "cli/language.h"
 
 namespace qvn::cli {
 
@@ -26,9 +27,10 @@ struct CheckOptions {
   // The bound on missing numbers once a run is narrowed to the listed frames; the walk itself
   // then goes unbounded, since the frames between the ends may be far fewer.
   std::optional<std::uint64_t> frames_bound;
-  bool frame_list = false;  // --frame-list
-  bool quiet = false;       // -q
-  bool explain = false;     // -v, --explain
+  bool frame_list = false;               // --frame-list
+  bool quiet = false;                    // -q
+  bool explain = false;                  // -v, --explain
+  std::optional<TextEncoding> encoding;  // --encoding; else as the platform writes text
 };
 
 struct ParsedOptions {

@@ -13,6 +13,8 @@ class Sink {
   virtual ~Sink() = default;
   // False when the bytes could not all be taken.
   virtual bool write(std::string_view bytes) = 0;
+  // True for a console that takes characters (UTF-8 text shown as such), not bytes.
+  virtual bool takes_characters() const { return false; }
 };
 
 // Text built in a buffer and handed to the sink in large pieces; remembers a failed write.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/json_writer.h"
+#include "cli/messages.h"
 
 namespace qvn::cli {
 
@@ -42,7 +43,7 @@ void TextReport::folder(const CheckedFolder& folder) {
     run_lines(sequence.check, "  ");
   }
   for (const Single& single : folder.check.singles) {
-    out_ << "single " << plain_serial_text(single.number) << ": ";
+    out_ << trf("single %1: ", {plain_serial_text(single.number)});
     append_json_string(out_.buffer(), single.name);
     out_ << '\n';
   }
@@ -64,14 +65,14 @@ void TextReport::ranges(const std::vector<NumberRange>& ranges, std::string_view
 void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
   ranges(run.gaps, indent, "");
   for (const Duplicate& d : run.duplicates) {
-    out_ << indent << "duplicate " << plain_serial_text(d.number) << ':';
+    out_ << indent << trf("duplicate %1:", {plain_serial_text(d.number)});
     for (const std::string& name : d.names) {
       out_ << ' ';
       append_json_string(out_.buffer(), name);
     }
     out_ << '\n';
   }
-  ranges(run.outside, indent, "outside ");
+  ranges(run.outside, indent, tr("outside "));
 }
 
 void TextReport::summary(const Sequence& sequence, std::string_view selection) {
@@ -79,20 +80,22 @@ void TextReport::summary(const Sequence& sequence, std::string_view selection) {
   out_ << shown_text(selection.empty() ? sequence_pattern(sequence) : std::string(selection))
        << ": ";
   if (run.outcome == RunCheck::Outcome::too_large) {
-    out_ << "numbers too large to hold exactly\n";
+    out_ << tr("numbers too large to hold exactly") << '\n';
     return;
   }
-  out_ << plain_serial_text(run.smallest) << " to " << plain_serial_text(run.largest) << ", "
-       << std::to_string(run.serial_count) << (run.serial_count == 1 ? " entry, " : " entries, ");
+  out_ << format(run.serial_count == 1 ? tr("%1 to %2, %3 entry") : tr("%1 to %2, %3 entries"),
+                 {plain_serial_text(run.smallest), plain_serial_text(run.largest),
+                  std::to_string(run.serial_count)});
   if (run.outcome == RunCheck::Outcome::too_many) {
-    out_ << "too many missing\n";
+    out_ << tr(", too many missing") << '\n';
     return;
   }
-  out_ << std::to_string(run.missing_count) << " missing";
-  if (options_.settings.duplicates)
-    out_ << ", " << std::to_string(run.duplicates.size()) << " duplicated";
-  if (!run.outside.empty()) out_ << ", " << std::to_string(run.outside_count) << " outside";
-  if (sequence.mixed_padding) out_ << ", mixed padding";
+  out_ << trf(", %1 missing", {std::to_string(run.missing_count)});
+  if (options_.settings.duplicates) {
+    out_ << trf(", %1 duplicated", {std::to_string(run.duplicates.size())});
+  }
+  if (!run.outside.empty()) out_ << trf(", %1 outside", {std::to_string(run.outside_count)});
+  if (sequence.mixed_padding) out_ << tr(", mixed padding");
   out_ << '\n';
 }
 

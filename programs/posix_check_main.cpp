@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/language.h"
 #include "platform/posix/posix_file_system.h"
+#include "programs/gettext_catalog.h"
 
 namespace {
 
@@ -75,6 +78,15 @@ class PosixSystem final : public qvn::cli::System {
   FdSink err_{2};
 };
 
+// Japanese where the user's environment asks for it and its catalog is installed.
+void use_the_users_language(qvn::GettextCatalog& catalog) {
+  const auto environment = [](const char* name) -> const char* { return std::getenv(name); };
+  if (qvn::cli::language_from_environment(environment) != qvn::cli::Language::japanese) return;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && qvn::GettextCatalog::bind(program, "ja")) qvn::cli::use_catalog(&catalog);
+}
+
 }  // namespace
 
 // The converters and the argument vector allocate too, so they are made inside the handler
@@ -82,6 +94,8 @@ class PosixSystem final : public qvn::cli::System {
 int main(int argc, char** argv) {
   FdSink err(2);
   try {
+    qvn::GettextCatalog catalog;
+    use_the_users_language(catalog);
     PosixSystem system;
     return qvn::cli::run_qvn_check(std::vector<std::string>(argv + 1, argv + argc), system);
   } catch (const std::bad_alloc&) {

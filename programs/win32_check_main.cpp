@@ -1,15 +1,18 @@
 // qvn-check.exe: the command on Windows. A wide command line, the window program's file system
-// (long paths, its own code page 932 conversion), and text through Win32ConsoleSink.
+// (long paths, its own code page 932 conversion), text through Win32ConsoleSink in the console's
+// code page, and the messages in Japanese where the user's interface language is.
 #include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
+#include "po/ja_catalog.h"
 #include "programs/win32_console.h"
 
 namespace {
@@ -64,6 +67,12 @@ class Win32System final : public qvn::cli::System {
   std::filesystem::path path_of(const std::string& utf8) override {
     return qvn::wide_from_utf8(utf8);
   }
+  // A file or a pipe takes the code page that the console's own tools (type, find, findstr)
+  // read: the console's, or the system's ANSI code page where there is no console.
+  qvn::cli::TextEncoding text_encoding() override {
+    const UINT console = GetConsoleOutputCP();
+    return qvn::cli::encoding_of_code_page(console != 0 ? console : GetACP());
+  }
 
  private:
   qvn::Win32FileSystem fs_;
@@ -71,11 +80,21 @@ class Win32System final : public qvn::cli::System {
   qvn::Win32ConsoleSink err_{GetStdHandle(STD_ERROR_HANDLE)};
 };
 
+// The Windows habit "/?" asks for the help; no path on Windows is named so.
+std::string argument(const wchar_t* arg) {
+  return std::wstring_view(arg) == L"/?" ? "--help" : qvn::utf8_from_wide(arg);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const qvn::cli::TableCatalog japanese(qvn::kJapaneseCatalog);
+  if (qvn::cli::language_from_windows_ui(GetUserDefaultUILanguage()) ==
+      qvn::cli::Language::japanese) {
+    qvn::cli::use_catalog(&japanese);
+  }
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(qvn::utf8_from_wide(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(argument(argv[i]));
   Win32System system;
   return qvn::cli::run_qvn_check(args, system);
 }

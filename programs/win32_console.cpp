@@ -3,23 +3,9 @@
 #include <algorithm>
 
 #include "platform/win32/win32_text.h"
+#include "text/utf8.h"
 
 namespace qvn {
-namespace {
-
-// How many bytes at the end of `utf8` begin a character that is not complete yet.
-std::size_t incomplete_tail(std::string_view utf8) {
-  const std::size_t look = std::min<std::size_t>(utf8.size(), 3);
-  for (std::size_t back = 1; back <= look; ++back) {
-    const auto byte = static_cast<unsigned char>(utf8[utf8.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back ? back : 0;
-  }
-  return 0;
-}
-
-}  // namespace
 
 Win32ConsoleSink::Win32ConsoleSink(HANDLE handle) : handle_(handle) {
   DWORD mode = 0;

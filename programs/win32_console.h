@@ -17,7 +17,7 @@ class Win32ConsoleSink final : public cli::Sink {
   // `handle` is a standard handle or any handle the sink may write to; it is not closed.
   explicit Win32ConsoleSink(HANDLE handle);
   bool write(std::string_view bytes) override;
-  bool is_console() const { return console_; }
+  bool takes_characters() const override { return console_; }
 
  private:
   bool write_console(std::string_view utf8);

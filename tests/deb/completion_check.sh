@@ -2,7 +2,7 @@
 # The installed completions of qvn-check, each as its shell offers them: bash through
 # bash-completion, zsh through compinit in a real interactive shell (zpty), fish through its own
 # completer. Each must offer exactly the options that qvn-check --help names (and -h), complete
-# --rule's values in both forms, and offer folders, not files, where a FOLDER goes.
+# --rule's and --encoding's values in both forms, and offer folders, not files, where a FOLDER goes.
 #   completion_check.sh ROOT    (ROOT: the unpacked package)
 set -euo pipefail
 root=$(readlink -f "$1")
@@ -72,12 +72,15 @@ same "bash, for -," "$(bash_offers -)" "$options"
 same "bash, for --rule=f," "$(bash_offers --rule=f)" frame
 same "bash, for --rule f," "$(bash_offers '--rule f')" frame
 same "bash, for --rule=," "$(bash_offers --rule=)" "$(sorted frame leading position trailing)"
+same "bash, for --encoding," "$(bash_offers '--encoding ')" "$(sorted cp932 utf-8)"
+same "bash, for --encoding=c," "$(bash_offers --encoding=c)" cp932
 same "bash, for a folder," "$(bash_offers f)" frames
 same "bash, for --names," "$(bash_offers '--names f')" "$(sorted file.txt frames)"
 
 same "fish, for -," "$(fish_offers -)" "$options"
 same "fish, for --rule=f," "$(fish_offers --rule=f)" --rule=frame
 same "fish, for --rule," "$(fish_offers '--rule ')" "$(sorted frame leading position trailing)"
+same "fish, for --encoding," "$(fish_offers '--encoding ')" "$(sorted cp932 utf-8)"
 same "fish, for a folder," "$(fish_offers f)" frames/
 same "fish, for --output," "$(fish_offers '--output f')" "$(sorted file.txt frames/)"
 
@@ -89,6 +92,7 @@ same "zsh's _qvn-check" "$zsh_options" "$options"
 same "zsh, Tab after --rule=f," "$(zsh_tab --rule=f)" "qvn-check --rule=frame "
 same "zsh, Tab after --rule t," "$(zsh_tab '--rule t')" "qvn-check --rule trailing "
 same "zsh, Tab after --ver," "$(zsh_tab --ver)" "qvn-check --version "
+same "zsh, Tab after --encoding=u," "$(zsh_tab --encoding=u)" "qvn-check --encoding=utf-8 "
 same "zsh, Tab for a folder," "$(zsh_tab f)" "qvn-check frames/"
 same "zsh, Tab after --names," "$(zsh_tab '--names fi')" "qvn-check --names file.txt "
 echo "bash, zsh and fish complete qvn-check's $(wc -l <<<"$options") options and their values"

@@ -52,7 +52,8 @@ expected=(usr/bin/quorvane usr/bin/qvn-check usr/bin/quorvane-launcher usr/share
   "$doc/copyright" "$doc/changelog.Debian.gz" "$doc/README.md.gz" "$doc/qvn-check.schema.json"
   usr/share/man/man1/quorvane.1.gz usr/share/man/man1/qvn-check.1.gz
   usr/share/bash-completion/completions/qvn-check usr/share/zsh/vendor-completions/_qvn-check
-  usr/share/fish/vendor_completions.d/qvn-check.fish "$icons/scalable/apps/quorvane.svg")
+  usr/share/fish/vendor_completions.d/qvn-check.fish "$icons/scalable/apps/quorvane.svg"
+  usr/share/locale/ja/LC_MESSAGES/qvn-check.mo usr/share/man/ja/man1/qvn-check.1.gz)
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("$icons/${size}x${size}/apps/quorvane.png")
 done
@@ -118,6 +119,11 @@ out=$("$qvn_check" "$source/examples/scans") || status=$?
 [ "$status" = 1 ] || fail "qvn-check ended with status $status on the sample folder"
 [ "$out" = $'4\n7\n8\n11' ] || fail "qvn-check listed: $out"
 "$here/completion_check.sh" "$root" || fail "a completion of qvn-check is wrong"
+# Its Japanese messages, from the catalog under the prefix it was unpacked into.
+said=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 "$qvn_check" --no-such 2>&1) &&
+  fail "qvn-check took --no-such"
+[ "$said" = $'qvn-check: オプション \'--no-such\' はありません\n\'qvn-check --help\' で使い方を表示します。' ] ||
+  fail "qvn-check in Japanese said: $said"
 
 # The window program through the desktop entry's command, as a menu starts it, in a home that
 # has never run it.

@@ -20,7 +20,7 @@ TEST(Win32Console, APipeGetsTheUtf8BytesAsTheyAre) {
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   {
     Win32ConsoleSink sink(write_end);
-    EXPECT_FALSE(sink.is_console());
+    EXPECT_FALSE(sink.takes_characters());
     EXPECT_TRUE(sink.write(kText.substr(0, kSplit)));
     EXPECT_TRUE(sink.write(kText.substr(kSplit)));
   }
@@ -45,7 +45,7 @@ TEST(Win32Console, AConsoleGetsWideCharactersWholeAcrossWrites) {
   }
   ASSERT_NE(screen, INVALID_HANDLE_VALUE) << GetLastError();
   Win32ConsoleSink sink(screen);
-  EXPECT_TRUE(sink.is_console());
+  EXPECT_TRUE(sink.takes_characters());
   EXPECT_TRUE(sink.write(kText.substr(0, kSplit)));
   EXPECT_TRUE(sink.write(kText.substr(kSplit)));
   std::wstring shown(6, L'\0');
