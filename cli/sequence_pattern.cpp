@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "cli/messages.h"
+
 namespace qvn::cli {
 namespace {
 
@@ -28,8 +30,8 @@ Mark refused(std::string why) {
 }
 
 Mark too_wide(const std::string& shown) {
-  return refused(shown + " is wider than the " + std::to_string(kMostDigits) +
-                 " digits a number is held exactly in");
+  return refused(trf("%1 is wider than the %2 digits a number is held exactly in",
+                     {shown, std::to_string(kMostDigits)}));
 }
 
 // "%d" or "%0Nd"; "%%" is taken by the caller as a "%".
@@ -38,17 +40,17 @@ Mark printf_mark(std::string_view text) {
   while (i < text.size() && is_digit(text[i])) ++i;
   const std::string_view digits = text.substr(1, i - 1);
   if (i == text.size() || text[i] != 'd') {
-    return refused(R"("%" begins no frame number (%d or %04d; %% for a "%"))");
+    return refused(std::string(tr(R"("%" begins no frame number (%d or %04d; %% for a "%"))")));
   }
   const std::string shown(text.substr(0, i + 1));
   if (digits.empty()) return Mark{2, 1, false, {}};
   if (digits.front() != '0') {
-    return refused(shown + " pads with blanks, which frame names do not hold; write %0" +
-                   std::string(digits) + "d");
+    return refused(trf("%1 pads with blanks, which frame names do not hold; write %2",
+                       {shown, "%0" + std::string(digits) + "d"}));
   }
   std::size_t width = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), width);
-  if (width == 0) return refused(shown + " gives no width; write %d");
+  if (width == 0) return refused(trf("%1 gives no width; write %2", {shown, "%d"}));
   if (width > kMostDigits) return too_wide(shown);
   return Mark{i + 1, width, false, {}};
 }
@@ -60,15 +62,15 @@ Mark padding_mark(std::string_view text) {
   const std::size_t hashes = static_cast<std::size_t>(std::count(run.begin(), run.end(), '#'));
   const std::string shown(run);
   if (hashes > 0 && hashes < size) {
-    return refused(shown + R"( mixes "#" and "@"; write @ for each digit)");
+    return refused(trf(R"(%1 mixes "#" and "@"; write @ for each digit)", {shown}));
   }
   if (hashes == 0) return size > kMostDigits ? too_wide(shown) : Mark{size, size, true, {}};
   // One "#" is four digits to fileseq, "####" four to Nuke; any other run means 4 digits a "#"
   // to one and 1 to the other, so it is refused rather than guessed.
   if (size == 1 || size == 4) return Mark{size, 4, true, {}};
-  return refused(shown + " is " + std::to_string(size) + " digits to Nuke and " +
-                 std::to_string(4 * size) + " to fileseq; write @ for each digit, or %0" +
-                 std::to_string(size) + "d");
+  return refused(trf(
+      "%1 is %2 digits to Nuke and %3 to fileseq; write @ for each digit, or %4",
+      {shown, std::to_string(size), std::to_string(4 * size), "%0" + std::to_string(size) + "d"}));
 }
 
 struct MarkReader {
@@ -97,7 +99,7 @@ std::string take_range(std::string& head, std::optional<FrameList>& frames) {
   if (begin == head.size()) return {};
   std::string error;
   frames = parse_frames(std::string_view(head).substr(begin), error);
-  if (!frames) return "the frames before the number: " + error;
+  if (!frames) return trf("the frames before the number: %1", {error});
   head.resize(begin);
   return {};
 }
@@ -122,7 +124,9 @@ PatternParse parse_sequence_pattern(std::string_view name) {
     }
     const Mark mark = reader->read(name.substr(i));
     if (!mark.error.empty()) return PatternParse{std::nullopt, mark.error};
-    if (found) return PatternParse{std::nullopt, "more than one frame number in one name"};
+    if (found) {
+      return PatternParse{std::nullopt, std::string(tr("more than one frame number in one name"))};
+    }
     found = true;
     pattern.head = std::move(text);
     text.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/messages.h"
 #include "cli/text_report.h"
 
 namespace qvn::cli {
@@ -29,20 +30,23 @@ Selection split(const std::string& argument, std::string_view separators) {
 std::string clash(const CheckOptions& o, const std::string& argument, const Selection& s,
                   std::optional<FrameList>& frames) {
   const std::string shown = shown_text(argument);
-  if (o.recursive) return "a sequence pattern (" + shown + ") names no tree to walk with -r";
+  if (o.recursive) return trf("a sequence pattern (%1) names no tree to walk with -r", {shown});
   if (o.output && !o.json) {
-    return "a sequence pattern (" + shown +
-           ") is reported as a sequence; --output without --json writes one folder's report "
-           "file";
+    return trf(
+        "a sequence pattern (%1) is reported as a sequence; --output without --json "
+        "writes one folder's report file",
+        {shown});
   }
   if (!s.pattern.frames) return {};
   const ExpectedRange& e = o.settings.expected;
   if (o.frames || e.first || e.last) {
-    return "the range of " + shown + " and --frames, --first or --last both give the frames " +
-           "expected; give one";
+    return trf(
+        "the range of %1 and --frames, --first or --last both give the frames expected; "
+        "give one",
+        {shown});
   }
   if (frames && *frames != *s.pattern.frames) {
-    return "two sequence patterns give different frames; check them one at a time";
+    return std::string(tr("two sequence patterns give different frames; check them one at a time"));
   }
   frames = s.pattern.frames;
   return {};
@@ -61,8 +65,8 @@ Selections select_sequences(CheckOptions& o, System& system) {
     s.absent = probe(system, o.folders[i]);
     if (s.absent.code != FsCode::not_found) continue;
     if (!parsed.pattern) {
-      out.error = shown_text(o.folders[i]) +
-                  " is no file or folder, nor a sequence pattern: " + parsed.error;
+      out.error = trf("%1 is no file or folder, nor a sequence pattern: %2",
+                      {shown_text(o.folders[i]), parsed.error});
       return out;
     }
     s.pattern = std::move(*parsed.pattern);
