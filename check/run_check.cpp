@@ -107,11 +107,17 @@ std::optional<ScaledWalk> start_walk(RunCheck& check, const ExpectedRange& expec
 
 }  // namespace
 
-void SerialRun::add(const Extracted& extracted, std::string_view name) {
+void SerialRun::add(const Extracted& extracted, std::string_view name, bool empty) {
   ++count_;
   if (extracted.kind == Extracted::Kind::too_large) {
     too_large_ = true;
     return;
+  }
+  if (empty) {
+    if (!empty_) empty_ = std::make_unique<EmptyNumbers>();
+    empty_->add_empty(extracted.number);
+    // Held apart where no names are kept, so that the run's numbers are the other entries'.
+    if (!kept_) return;
   }
   if (kept_) kept_->names.add(name, extracted);
   if (extracted.number.decimals > 0) {
@@ -126,6 +132,10 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;
+  if (empty_ && !too_large_) {
+    check.empty = settle_empty(pacer);
+    for (const NumberRange& range : check.empty) check.empty_count += range.count;
+  }
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
@@ -145,6 +155,26 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   }
   *this = SerialRun(keep_names_, missing_bound_);
   return check;
+}
+
+std::vector<NumberRange> SerialRun::settle_empty(Pacer& pacer) {
+  EmptyNumbers& empty = *empty_;
+  for (const SerialNumber& f : fractions_) empty.count_entry(f);
+  if (kept_) {
+    for (const std::int64_t n : kept_->wholes) empty.count_entry(serial_of(n));
+    return empty.empty_ranges();
+  }
+  whole_set_.for_each(pacer, [&](std::int64_t n) { empty.count_entry(serial_of(n)); });
+  empty.count_empty_entries();
+  std::vector<NumberRange> ranges = empty.empty_ranges();
+  empty.for_each_number([&](SerialNumber n) {
+    if (n.decimals > 0) {
+      fractions_.push_back(n);
+    } else {
+      whole_set_.add(n.scaled);
+    }
+  });
+  return ranges;
 }
 
 std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals, Pacer& pacer) {

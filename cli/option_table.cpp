@@ -78,7 +78,7 @@ bool set_setting(CheckOptions& o, const std::string& /*value*/, std::string& /*e
 
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 19> kOptions{{
+constexpr std::array<OptionSpec, 20> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -125,6 +125,10 @@ constexpr std::array<OptionSpec, 19> kOptions{{
     {"duplicates", 0, "", S::what_checked,
      "list the numbers that more than one entry carries, with the entries",
      set_setting<&CheckSettings::duplicates>},
+    {"empty", 0, "", S::what_checked,
+     "list the numbers whose every entry is an empty file (zero bytes, as a failed render "
+     "leaves them); an empty number is a finding, and --frame-list names it to render again",
+     set_setting<&CheckSettings::empty>},
     {"recursive", 'r', "", S::what_checked,
      "check every folder under FOLDER as well, each on its own; symbolic links to folders are "
      "not followed",

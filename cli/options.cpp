@@ -66,17 +66,21 @@ class Parser {
     if (!o.names && o.folders.empty()) return "no FOLDER given";
     if (o.names && o.recursive) return "--recursive walks folders; a listing holds its own tree";
     if (o.null_separated && !o.names) return "--null goes with --names";
+    if (o.names && o.settings.empty) {
+      return "--empty reads the entries' lengths, which a listing of names does not give";
+    }
     const ExpectedRange& e = o.settings.expected;
     if (e.first && e.last && *e.first > *e.last) return "--first is greater than --last";
     if (o.frames && (e.first || e.last)) return "give either --frames or --first/--last, not both";
     if (o.frame_list && o.json) return "--frame-list and --json are two forms; give one";
     if (o.quiet && o.explain) return "--quiet and --explain ask for opposite things; give one";
     const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
-                                  !o.settings.sequences && !o.settings.duplicates;
+                                  !o.settings.sequences && !o.settings.duplicates &&
+                                  !o.settings.empty;
     if (o.output && o.frame_list) return "--frame-list writes to standard output";
     if (o.output && !o.json && !one_plain_folder) {
       return "--output without --json writes one folder's report file; give --json to write "
-             "sequences, duplicates, trees or listings to a file";
+             "sequences, duplicates, empty numbers, trees or listings to a file";
     }
     return {};
   }

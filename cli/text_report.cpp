@@ -26,7 +26,8 @@ std::string range_text(const NumberRange& range) {
 bool TextReport::has_lines(const FolderCheck& check) const {
   if (!check.listing.ok()) return false;
   if (options_.settings.sequences) return !check.sequences.empty() || !check.singles.empty();
-  return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty();
+  return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty() ||
+         !check.empty.empty();
 }
 
 void TextReport::folder(const CheckedFolder& folder) {
@@ -71,6 +72,7 @@ void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
     }
     out_ << '\n';
   }
+  ranges(run.empty, indent, "empty ");
   ranges(run.outside, indent, "outside ");
 }
 
@@ -90,6 +92,7 @@ void TextReport::summary(const Sequence& sequence) {
   out_ << std::to_string(run.missing_count) << " missing";
   if (options_.settings.duplicates)
     out_ << ", " << std::to_string(run.duplicates.size()) << " duplicated";
+  if (options_.settings.empty) out_ << ", " << std::to_string(run.empty_count) << " empty";
   if (!run.outside.empty()) out_ << ", " << std::to_string(run.outside_count) << " outside";
   if (sequence.mixed_padding) out_ << ", mixed padding";
   out_ << '\n';

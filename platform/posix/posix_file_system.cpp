@@ -202,6 +202,26 @@ bool is_folder(const dirent64& entry, EntryTypes types, int folder_fd, FsStatus&
   return S_ISDIR(st.st_mode);
 }
 
+// Looks an entry up on its folder's descriptor, and only when asked: the plain listing reads
+// names alone.
+class PosixEntryDetails final : public EntryDetails {
+ public:
+  PosixEntryDetails(const dirent64& entry, int folder_fd) : entry_(entry), folder_fd_(folder_fd) {}
+  std::optional<std::uint64_t> file_size(const FolderEntry& /*entry*/) const override {
+    if (entry_.d_type != DT_REG && entry_.d_type != DT_UNKNOWN) return std::nullopt;
+    struct stat st {};
+    if (::fstatat(folder_fd_, entry_.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+ private:
+  const dirent64& entry_;
+  int folder_fd_;
+};
+
 }  // namespace
 
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
@@ -210,7 +230,8 @@ FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
   return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd) {
     type_error.code = FsCode::ok;
     const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
-    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error});
+    const PosixEntryDetails details(entry, folder_fd);
+    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error, &details});
   });
 }
 

@@ -291,13 +291,29 @@ bool is_folder_itself(const WIN32_FIND_DATAW& data) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// The listing holds every entry's length already.
+class Win32EntryDetails final : public EntryDetails {
+ public:
+  explicit Win32EntryDetails(const WIN32_FIND_DATAW& data) : data_(data) {}
+  std::optional<std::uint64_t> file_size(const FolderEntry& /*entry*/) const override {
+    constexpr DWORD kNotAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if ((data_.dwFileAttributes & kNotAFile) != 0) return std::nullopt;
+    return (std::uint64_t{data_.nFileSizeHigh} << 32) | data_.nFileSizeLow;
+  }
+
+ private:
+  const WIN32_FIND_DATAW& data_;
+};
+
 }  // namespace
 
 FsStatus Win32FileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   if (!idle_) {
     return find_entries(folder, [&](const WIN32_FIND_DATAW& data) {
-      visit(FolderEntry{data.cFileName, is_folder_itself(data)});
+      const Win32EntryDetails details(data);
+      visit(FolderEntry{data.cFileName, is_folder_itself(data), nullptr, &details});
     });
   }
   return list_while_serving(
