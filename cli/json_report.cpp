@@ -39,7 +39,7 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
   json_.end_object();
   json_.key("sequences").value(s.sequences);
   json_.key("duplicates").value(s.duplicates);
-  json_.key("empty").value(s.empty);
+  if (s.empty) json_.key("empty").value(true);
   if (options.names) json_.text_field("names", *options.names);
   json_.key("folders").begin_array();
 }

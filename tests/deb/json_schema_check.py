@@ -40,6 +40,8 @@ def main():
         (["-r", "--duplicates", "--ranges", shot, os.path.join(scratch, "nothing here")], None),
         (["--rule", "position", "--from", "2", "--to", "4", "-r", shot], None),
         (["--names", "-", "--rule", "trailing"], listing),
+        (["--empty", "--duplicates", shot], None),
+        (["--empty", "--sequences", "-r", shot], None),
     ]
     documents = []
     for args, given in runs:
@@ -52,7 +54,7 @@ def main():
                      f"{list(errors[0].absolute_path)}")
         documents.append(document)
     kinds = {key for d in documents for f in d["folders"] for key in f}
-    for key in ("error", "sequences", "outcome", "duplicates", "path_hex"):
+    for key in ("error", "sequences", "outcome", "duplicates", "empty", "path_hex"):
         if key not in kinds:
             sys.exit(f"no document showed a folder with {key}: the runs missed a case")
     # The schema is no rubber stamp: it refuses a wrong status, a missing field, a stray field.
