@@ -2,7 +2,7 @@
 """Times qvn-check's options against the plain check and the tools its users would compare with.
 
 In one run, on folders and files made here (kept under --dir for the next run):
-  - --sequences, --json, --duplicates, --first/--last, --frames and --frame-list on the
+  - --sequences, --json, --duplicates, --first/--last, --frames, --frame-list and --empty on the
     1,000,000-entry folder of folder_check.py, each as a ratio to the plain check, with its peak
     memory;
   - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`;
@@ -91,7 +91,8 @@ def main():
     plain = [qvn, frames]
     for option in (["--sequences"], ["--json"], ["--duplicates"], ["--first", "1", "--last", "1000000"],
                    ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"],
-                   ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"]):
+                   ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"],
+                   ["--empty", "--ranges"]):
         compare(" ".join(option)[:28], [qvn, *option, frames], "plain check", plain, args.runs)
     if args.folder_only:
         return

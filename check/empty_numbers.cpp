@@ -16,6 +16,11 @@ bool less(const SerialNumber& a, const SerialNumber& b) {
 
 }  // namespace
 
+void sort_ranges(std::vector<NumberRange>& ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const NumberRange& a, const NumberRange& b) { return less(a.first, b.first); });
+}
+
 std::vector<NumberRange> EmptyNumbers::empty_ranges() const {
   std::vector<SerialNumber> empty;
   for (const auto& [number, counts] : counts_) {

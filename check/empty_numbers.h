@@ -13,6 +13,9 @@ namespace qvn {
 
 struct NumberRange;
 
+// Ascending by their first numbers, ranges that do not overlap.
+void sort_ranges(std::vector<NumberRange>& ranges);
+
 class EmptyNumbers {
  public:
   void add_empty(SerialNumber number) { ++counts_[number].empty; }

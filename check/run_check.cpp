@@ -113,6 +113,11 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
     too_large_ = true;
     return;
   }
+  if (empty && !kept_ && extracted.number.decimals == 0) {
+    if (!empty_wholes_) empty_wholes_ = std::make_unique<WholeSet>();
+    empty_wholes_->add(extracted.number.scaled);
+    return;
+  }
   if (empty) {
     if (!empty_) empty_ = std::make_unique<EmptyNumbers>();
     empty_->add_empty(extracted.number);
@@ -132,7 +137,7 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;
-  if (empty_ && !too_large_) {
+  if ((empty_ || empty_wholes_) && !too_large_) {
     check.empty = settle_empty(pacer);
     for (const NumberRange& range : check.empty) check.empty_count += range.count;
   }
@@ -158,22 +163,34 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
 }
 
 std::vector<NumberRange> SerialRun::settle_empty(Pacer& pacer) {
-  EmptyNumbers& empty = *empty_;
-  for (const SerialNumber& f : fractions_) empty.count_entry(f);
-  if (kept_) {
-    for (const std::int64_t n : kept_->wholes) empty.count_entry(serial_of(n));
-    return empty.empty_ranges();
-  }
-  whole_set_.for_each(pacer, [&](std::int64_t n) { empty.count_entry(serial_of(n)); });
-  empty.count_empty_entries();
-  std::vector<NumberRange> ranges = empty.empty_ranges();
-  empty.for_each_number([&](SerialNumber n) {
-    if (n.decimals > 0) {
-      fractions_.push_back(n);
+  std::vector<NumberRange> ranges;
+  if (empty_) {
+    EmptyNumbers& empty = *empty_;
+    for (const SerialNumber& f : fractions_) empty.count_entry(f);
+    if (kept_) {
+      for (const std::int64_t n : kept_->wholes) empty.count_entry(serial_of(n));
     } else {
-      whole_set_.add(n.scaled);
+      // Only fractions are counted here; the whole numbers are held apart below.
+      empty.count_empty_entries();
     }
-  });
+    ranges = empty.empty_ranges();
+    // Fractions held apart join the run now; where names are kept they are in it already.
+    if (!kept_) empty.for_each_number([&](SerialNumber n) { fractions_.push_back(n); });
+  }
+  if (empty_wholes_) {
+    whole_set_.settle(pacer);
+    empty_wholes_->for_each(pacer, [&](std::int64_t n) {
+      if (whole_set_.contains(n)) return;
+      if (!ranges.empty() && ranges.back().first.decimals == 0 &&
+          serial_plus(ranges.back().first, ranges.back().count).scaled == n) {
+        ++ranges.back().count;
+      } else {
+        ranges.push_back(NumberRange{serial_of(n), 1});
+      }
+    });
+    empty_wholes_->for_each(pacer, [&](std::int64_t n) { whole_set_.add(n); });
+    sort_ranges(ranges);
+  }
   return ranges;
 }
 

@@ -105,7 +105,10 @@ class SerialRun {
   WholeSet whole_set_;                   // without kept names
   std::vector<SerialNumber> fractions_;  // in listing order
   std::unique_ptr<Kept> kept_;           // with keep_names
-  // Made at the first empty entry, so that a run that meets none pays nothing.
+  // Made at the first empty entry, so that a run that meets none pays nothing: the whole numbers
+  // of empty entries where no names are kept, held apart from whole_set_ until the end so that
+  // it tells which numbers a full entry carries; counts for the rest.
+  std::unique_ptr<WholeSet> empty_wholes_;
   std::unique_ptr<EmptyNumbers> empty_;
 };
 
