@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/progress.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "programs/win32_console.h"
@@ -63,6 +65,12 @@ class Win32System final : public qvn::cli::System {
   std::string_view path_separators() const override { return "\\/"; }
   std::filesystem::path path_of(const std::string& utf8) override {
     return qvn::wide_from_utf8(utf8);
+  }
+  // A console is the terminal: "\r" takes the progress line back to its start there too.
+  bool standard_output_is_terminal() override { return out_.is_console(); }
+  bool standard_error_is_terminal() override { return err_.is_console(); }
+  std::chrono::steady_clock::duration progress_delay() override {
+    return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
   }
 
  private:
