@@ -97,7 +97,7 @@ class Checker {
   Pacer& pacer() { return pacer_; }
   // Where -v tells each name's number; none without it.
   Output* explain() { return options_.explain ? &err_ : nullptr; }
-  Progress* progress() { return watched_.progress; }
+  Progress* progress() const { return watched_.progress; }
 
  private:
   // The folder's text goes to the terminal now, where the progress line stood.

@@ -62,7 +62,7 @@ void BatchLengths::look_up_from(ssize_t offset) {
       }
     }
   };
-  const std::size_t wanted = std::min<std::size_t>(
+  const auto wanted = std::min<std::size_t>(
       {std::max(1U, std::thread::hardware_concurrency()), kMostThreads, lengths_.size() / kChunk});
   std::vector<std::jthread> helpers;
   for (std::size_t i = 1; i < wanted; ++i) {

@@ -135,17 +135,17 @@ TEST(Progress, OnATerminalEachFolderIsShownBeforeTheNextIsListed) {
   const std::string whole = a + "\n" + tree.str() + "/b:\n2\n3\n";
   struct Case {
     const char* what;
-    bool out_terminal;
-    bool err_terminal;
     std::vector<std::string> options;
     std::vector<std::string> shown;  // at the root's, a's and b's listings
+    bool out_terminal;
+    bool err_terminal;
     bool progress;
   };
   const Case cases[] = {
-      {"both terminals", true, true, {}, {"", "", a}, true},
-      {"output to a pipe comes whole at the end", false, true, {}, {"", "", ""}, true},
-      {"errors to a pipe: no progress", true, false, {}, {"", "", a}, false},
-      {"quiet: nothing", true, true, {"-q"}, {"", "", ""}, false},
+      {"both terminals", {}, {"", "", a}, true, true, true},
+      {"output to a pipe comes whole at the end", {}, {"", "", ""}, false, true, true},
+      {"errors to a pipe: no progress", {}, {"", "", a}, true, false, false},
+      {"quiet: nothing", {"-q"}, {"", "", ""}, true, true, false},
   };
   for (const Case& c : cases) {
     TerminalSystem system(c.out_terminal, c.err_terminal);
