@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_command.h"
@@ -21,8 +22,8 @@ constexpr bool kUnderAsan = false;
 // Sets the variables for the programs the test starts, and takes them away again.
 class Environment {
  public:
-  explicit Environment(const std::vector<std::pair<std::string, std::string>>& settings)
-      : settings_(settings) {
+  explicit Environment(std::vector<std::pair<std::string, std::string>> settings)
+      : settings_(std::move(settings)) {
     for (const auto& [name, value] : settings_) ::setenv(name.c_str(), value.c_str(), 1);
   }
   ~Environment() {
