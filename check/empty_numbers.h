@@ -1,6 +1,7 @@
-// The numbers whose every entry is zero bytes long, as a failed render leaves its frames. Only
-// the empty entries' numbers are held; whether another entry carries one of them too is told by
-// the run at its end, from what it keeps anyway. Needs only the number type.
+// Counts for the numbers of empty entries (zero bytes long, as a failed render leaves its frames)
+// where they are fractions, which the position rule alone reads: only the empty entries' numbers
+// are held, and whether another entry carries one of them too is told by the run at its end.
+// Whole numbers take a set of bits instead (see SerialRun). Needs only the number type.
 #pragma once
 
 #include <cstdint>

@@ -113,15 +113,15 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
     too_large_ = true;
     return;
   }
-  if (empty && !kept_ && extracted.number.decimals == 0) {
-    if (!empty_wholes_) empty_wholes_ = std::make_unique<WholeSet>();
-    empty_wholes_->add(extracted.number.scaled);
-    return;
-  }
   if (empty) {
-    if (!empty_) empty_ = std::make_unique<EmptyNumbers>();
-    empty_->add_empty(extracted.number);
-    // Held apart where no names are kept, so that the run's numbers are the other entries'.
+    if (extracted.number.decimals == 0) {
+      if (!empty_wholes_) empty_wholes_ = std::make_unique<WholeSet>();
+      empty_wholes_->add(extracted.number.scaled);
+    } else {
+      if (!empty_fractions_) empty_fractions_ = std::make_unique<EmptyNumbers>();
+      empty_fractions_->add_empty(extracted.number);
+    }
+    // Held apart where no names are kept, so that the run's numbers are the full entries'.
     if (!kept_) return;
   }
   if (kept_) kept_->names.add(name, extracted);
@@ -129,6 +129,7 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
     fractions_.push_back(extracted.number);
   } else if (kept_) {
     kept_->wholes.push_back(extracted.number.scaled);
+    kept_->whole_is_empty.push_back(empty);
   } else {
     whole_set_.add(extracted.number.scaled);
   }
@@ -137,7 +138,7 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;
-  if ((empty_ || empty_wholes_) && !too_large_) {
+  if ((empty_wholes_ || empty_fractions_) && !too_large_) {
     check.empty = settle_empty(pacer);
     for (const NumberRange& range : check.empty) check.empty_count += range.count;
   }
@@ -164,33 +165,34 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
 
 std::vector<NumberRange> SerialRun::settle_empty(Pacer& pacer) {
   std::vector<NumberRange> ranges;
-  if (empty_) {
-    EmptyNumbers& empty = *empty_;
+  if (empty_fractions_) {
+    EmptyNumbers& empty = *empty_fractions_;
+    // Where names are kept every entry is in the run; else the empty ones were held apart.
     for (const SerialNumber& f : fractions_) empty.count_entry(f);
-    if (kept_) {
-      for (const std::int64_t n : kept_->wholes) empty.count_entry(serial_of(n));
-    } else {
-      // Only fractions are counted here; the whole numbers are held apart below.
-      empty.count_empty_entries();
-    }
+    if (!kept_) empty.count_empty_entries();
     ranges = empty.empty_ranges();
-    // Fractions held apart join the run now; where names are kept they are in it already.
     if (!kept_) empty.for_each_number([&](SerialNumber n) { fractions_.push_back(n); });
   }
-  if (empty_wholes_) {
-    whole_set_.settle(pacer);
-    empty_wholes_->for_each(pacer, [&](std::int64_t n) {
-      if (whole_set_.contains(n)) return;
-      if (!ranges.empty() && ranges.back().first.decimals == 0 &&
-          serial_plus(ranges.back().first, ranges.back().count).scaled == n) {
-        ++ranges.back().count;
-      } else {
-        ranges.push_back(NumberRange{serial_of(n), 1});
-      }
-    });
-    empty_wholes_->for_each(pacer, [&](std::int64_t n) { whole_set_.add(n); });
-    sort_ranges(ranges);
+  if (!empty_wholes_) return ranges;
+  WholeSet kept_full;
+  if (kept_) {
+    for (std::size_t i = 0; i < kept_->wholes.size(); ++i) {
+      if (!kept_->whole_is_empty[i]) kept_full.add(kept_->wholes[i]);
+    }
   }
+  WholeSet& full = kept_ ? kept_full : whole_set_;
+  full.settle(pacer);
+  empty_wholes_->for_each(pacer, [&](std::int64_t n) {
+    if (full.contains(n)) return;
+    if (!ranges.empty() && ranges.back().first.decimals == 0 &&
+        serial_plus(ranges.back().first, ranges.back().count).scaled == n) {
+      ++ranges.back().count;
+    } else {
+      ranges.push_back(NumberRange{serial_of(n), 1});
+    }
+  });
+  if (!kept_) empty_wholes_->for_each(pacer, [&](std::int64_t n) { whole_set_.add(n); });
+  sort_ranges(ranges);
   return ranges;
 }
 

@@ -95,6 +95,7 @@ class SerialRun {
   // What only a run that keeps names holds, apart so that a run that keeps none stays small.
   struct Kept {
     std::vector<std::int64_t> wholes;  // in listing order
+    std::vector<bool> whole_is_empty;  // beside each of wholes: its entry is zero bytes long
     EntryNames names;                  // every entry's name, and its kind of number
   };
 
@@ -105,11 +106,12 @@ class SerialRun {
   WholeSet whole_set_;                   // without kept names
   std::vector<SerialNumber> fractions_;  // in listing order
   std::unique_ptr<Kept> kept_;           // with keep_names
-  // Made at the first empty entry, so that a run that meets none pays nothing: the whole numbers
-  // of empty entries where no names are kept, held apart from whole_set_ until the end so that
-  // it tells which numbers a full entry carries; counts for the rest.
+  // Made at the first empty entry, so that a run that meets none pays nothing: the empty
+  // entries' whole numbers, as bits where they lie close, and counts for their fractions. Where
+  // no names are kept they are held apart from the run's own until the end, which then tell the
+  // numbers that a full entry carries.
   std::unique_ptr<WholeSet> empty_wholes_;
-  std::unique_ptr<EmptyNumbers> empty_;
+  std::unique_ptr<EmptyNumbers> empty_fractions_;
 };
 
 // "no_numbers", "none_missing", "missing", "too_many" or "too_large".
