@@ -2,7 +2,7 @@
 """Times qvn-check's options against the plain check and the tools its users would compare with.
 
 In one run, on folders and files made here (kept under --dir for the next run):
-  - --sequences, --json, --duplicates, --first/--last, --frames and --frame-list on the
+  - --sequences, --json, --duplicates, --first/--last, --frames, --frame-list and --empty on the
     1,000,000-entry folder of folder_check.py, and a sequence pattern in place of the folder
     (printf style, with --frame-list, and fileseq's range form), each as a ratio to the plain
     check, with its peak memory;
@@ -92,7 +92,8 @@ def main():
     plain = [qvn, frames]
     for option in (["--sequences"], ["--json"], ["--duplicates"], ["--first", "1", "--last", "1000000"],
                    ["--sequences", "--json", "--duplicates", "--first", "1", "--last", "1000000"],
-                   ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"]):
+                   ["--frame-list"], ["--sequences", "--frame-list"], ["--frames", "1-1000000x2"],
+                   ["--empty", "--ranges"]):
         compare(" ".join(option)[:28], [qvn, *option, frames], "plain check", plain, args.runs)
     # A sequence picked by a pattern in place of the folder, in each of its forms.
     pattern = os.path.join(frames, "shot.%07d.exr")

@@ -29,8 +29,8 @@ long find_loop(const std::wstring& folder) {
 
 long program_loop(const std::wstring& folder, qvn::FolderDetail detail) {
   long entries = 0;
-  const qvn::FsStatus s = qvn::read_folder(
-      folder, detail, [&](qvn::NativeName /*name*/, bool /*is_folder*/) { ++entries; });
+  const qvn::FsStatus s =
+      qvn::read_folder(folder, detail, [&](const qvn::ReadEntry& /*entry*/) { ++entries; });
   return s.ok() ? entries : -1;
 }
 

@@ -16,13 +16,13 @@ void NameCheck::add(std::string_view name) {
   add(name, extract_serial(name, settings_.rule, settings_.positions));
 }
 
-void NameCheck::add(std::string_view name, const std::optional<Extracted>& extracted) {
+void NameCheck::add(std::string_view name, const std::optional<Extracted>& extracted, bool empty) {
   pacer_.tick();
   if (!extracted) return;
   if (settings_.sequences) {
-    split_.add(*extracted, name);
+    split_.add(*extracted, name, empty);
   } else {
-    run_.add(*extracted, name);
+    run_.add(*extracted, name, empty);
   }
 }
 
@@ -42,6 +42,7 @@ FolderCheck NameCheck::finish() {
     check.serial_count += sequence.check.serial_count;
     check.missing_count += sequence.check.missing_count;
     check.outside_count += sequence.check.outside_count;
+    check.empty_count += sequence.check.empty_count;
   }
   return check;
 }

@@ -23,6 +23,7 @@ struct CheckSettings {
   ExpectedRange expected;   // per sequence when sequences is set
   bool duplicates = false;  // find the numbers carried by more than one entry, with the names
   bool sequences = false;   // check each sequence on its own (see Sequence)
+  bool empty = false;       // find the numbers whose every entry is zero bytes long
   // More missing numbers than this make a run too_many; none where gaps are told as ranges.
   std::optional<std::uint64_t> missing_bound = kMaxMissing;
 };
@@ -43,8 +44,9 @@ class NameCheck {
  public:
   NameCheck(const CheckSettings& settings, Pacer& pacer);
   void add(std::string_view name);
-  // A name whose number was taken out elsewhere, its spans in bytes of `name`.
-  void add(std::string_view name, const std::optional<Extracted>& extracted);
+  // A name whose number was taken out elsewhere, its spans in bytes of `name`; `empty` where
+  // its entry is zero bytes long.
+  void add(std::string_view name, const std::optional<Extracted>& extracted, bool empty = false);
   // The findings so far; the check starts empty again afterwards.
   FolderCheck finish();
 

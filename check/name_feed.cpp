@@ -32,27 +32,38 @@ std::optional<Extracted> serial_in_cp932(std::string_view cp932,
 
 NameFeed::NameFeed(const CheckSettings& settings, FileSystem& fs)
     : files_only_(settings.rule == Rule::frame || settings.sequences),
+      empty_(settings.empty),
       by_bytes_(counts_bytes(settings.rule)),
       rule_(settings.rule),
       positions_(settings.positions),
       fs_(fs) {}
 
+std::optional<Extracted> NameFeed::extract(std::string_view utf8) {
+  if (!by_bytes_ || is_ascii(utf8)) return extract_serial(utf8, rule_, positions_);
+  fs_.name_cp932(utf8, cp932_, starts_);
+  return serial_in_cp932(cp932_, starts_, rule_, positions_);
+}
+
 std::optional<Extracted> NameFeed::add(NameCheck& check, std::string_view utf8, bool is_folder) {
   if (passes_over(is_folder)) return std::nullopt;
-  std::optional<Extracted> extracted;
-  if (!by_bytes_ || is_ascii(utf8)) {
-    extracted = extract_serial(utf8, rule_, positions_);
-  } else {
-    fs_.name_cp932(utf8, cp932_, starts_);
-    extracted = serial_in_cp932(cp932_, starts_, rule_, positions_);
-  }
+  std::optional<Extracted> extracted = extract(utf8);
   check.add(utf8, extracted);
   return extracted;
 }
 
+std::optional<Extracted> NameFeed::add(NameCheck& check, const FolderEntry& entry) {
+  if (passes_over(entry.is_folder)) return std::nullopt;
+  const std::string_view utf8 = fs_.name_utf8(entry.native, utf8_);
+  std::optional<Extracted> extracted = extract(utf8);
+  check.add(utf8, extracted, counts_empty(entry, extracted));
+  return extracted;
+}
+
+// A listing with each entry's type where folders are passed over, and for the lengths of empty
+// entries; the names alone otherwise.
 FsStatus NameFeed::list(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) {
-  return files_only_ ? fs_.list_entries(folder, visit) : fs_.list_names(folder, visit);
+  return files_only_ || empty_ ? fs_.list_entries(folder, visit) : fs_.list_names(folder, visit);
 }
 
 }  // namespace qvn

@@ -23,19 +23,25 @@ class NameFeed {
   NameFeed(const CheckSettings& settings, FileSystem& fs);
   // A name in UTF-8, as a listing gives it; `is_folder` where the listing says so.
   std::optional<Extracted> add(NameCheck& check, std::string_view utf8, bool is_folder = false);
-  // A folder's entry, by its native name.
-  std::optional<Extracted> add(NameCheck& check, const FolderEntry& entry) {
-    return add(check, fs_.name_utf8(entry.native, utf8_), entry.is_folder);
-  }
+  // A folder's entry, by its native name; with empty entries asked for, one that yields a
+  // number is looked up for its length.
+  std::optional<Extracted> add(NameCheck& check, const FolderEntry& entry);
   // Frames are files: under the frame rule, or sequence by sequence, a sub-folder (a shot's
   // folder sh010 beside sh020) is no frame of a sequence.
   bool passes_over(bool is_folder) const { return is_folder && files_only_; }
+  // Whether an entry that gave `extracted` counts as empty: asked for, and zero bytes long.
+  bool counts_empty(const FolderEntry& entry, const std::optional<Extracted>& extracted) const {
+    return empty_ && extracted && entry.file_size() == std::uint64_t{0};
+  }
   // Lists the folder, asking for the entries' types only where a folder is passed over.
   FsStatus list(const std::filesystem::path& folder,
                 const std::function<void(const FolderEntry& entry)>& visit);
 
  private:
+  std::optional<Extracted> extract(std::string_view utf8);
+
   bool files_only_;
+  bool empty_;
   bool by_bytes_;
   Rule rule_;
   Positions positions_;

@@ -107,17 +107,29 @@ std::optional<ScaledWalk> start_walk(RunCheck& check, const ExpectedRange& expec
 
 }  // namespace
 
-void SerialRun::add(const Extracted& extracted, std::string_view name) {
+void SerialRun::add(const Extracted& extracted, std::string_view name, bool empty) {
   ++count_;
   if (extracted.kind == Extracted::Kind::too_large) {
     too_large_ = true;
     return;
+  }
+  if (empty) {
+    if (extracted.number.decimals == 0) {
+      if (!empty_wholes_) empty_wholes_ = std::make_unique<WholeSet>();
+      empty_wholes_->add(extracted.number.scaled);
+    } else {
+      if (!empty_fractions_) empty_fractions_ = std::make_unique<EmptyNumbers>();
+      empty_fractions_->add_empty(extracted.number);
+    }
+    // Held apart where no names are kept, so that the run's numbers are the full entries'.
+    if (!kept_) return;
   }
   if (kept_) kept_->names.add(name, extracted);
   if (extracted.number.decimals > 0) {
     fractions_.push_back(extracted.number);
   } else if (kept_) {
     kept_->wholes.push_back(extracted.number.scaled);
+    kept_->whole_is_empty.push_back(empty);
   } else {
     whole_set_.add(extracted.number.scaled);
   }
@@ -126,6 +138,10 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;
+  if ((empty_wholes_ || empty_fractions_) && !too_large_) {
+    check.empty = settle_empty(pacer);
+    for (const NumberRange& range : check.empty) check.empty_count += range.count;
+  }
   int decimals = 0;
   if (count_ == 0) {
     check.outcome = Outcome::no_numbers;
@@ -145,6 +161,39 @@ RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   }
   *this = SerialRun(keep_names_, missing_bound_);
   return check;
+}
+
+std::vector<NumberRange> SerialRun::settle_empty(Pacer& pacer) {
+  std::vector<NumberRange> ranges;
+  if (empty_fractions_) {
+    EmptyNumbers& empty = *empty_fractions_;
+    // Where names are kept every entry is in the run; else the empty ones were held apart.
+    for (const SerialNumber& f : fractions_) empty.count_entry(f);
+    if (!kept_) empty.count_empty_entries();
+    ranges = empty.empty_ranges();
+    if (!kept_) empty.for_each_number([&](SerialNumber n) { fractions_.push_back(n); });
+  }
+  if (!empty_wholes_) return ranges;
+  WholeSet kept_full;
+  if (kept_) {
+    for (std::size_t i = 0; i < kept_->wholes.size(); ++i) {
+      if (!kept_->whole_is_empty[i]) kept_full.add(kept_->wholes[i]);
+    }
+  }
+  WholeSet& full = kept_ ? kept_full : whole_set_;
+  full.settle(pacer);
+  empty_wholes_->for_each(pacer, [&](std::int64_t n) {
+    if (full.contains(n)) return;
+    if (!ranges.empty() && ranges.back().first.decimals == 0 &&
+        serial_plus(ranges.back().first, ranges.back().count).scaled == n) {
+      ++ranges.back().count;
+    } else {
+      ranges.push_back(NumberRange{serial_of(n), 1});
+    }
+  });
+  if (!kept_) empty_wholes_->for_each(pacer, [&](std::int64_t n) { whole_set_.add(n); });
+  sort_ranges(ranges);
+  return ranges;
 }
 
 std::optional<std::vector<std::int64_t>> SerialRun::scaled_numbers(int& decimals, Pacer& pacer) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/empty_numbers.h"
 #include "check/entry_names.h"
 #include "check/extraction.h"
 #include "check/pacer.h"
@@ -60,6 +61,10 @@ struct RunCheck {
   std::vector<NumberRange> outside;   // numbers found outside the expected range, ascending
   std::uint64_t outside_count = 0;    // distinct numbers in `outside`
   std::vector<Duplicate> duplicates;  // ascending by number; only when asked for
+  // The numbers whose every entry is zero bytes long, ascending; only where entries were told
+  // to be empty. They count among the numbers found, not the missing ones.
+  std::vector<NumberRange> empty;
+  std::uint64_t empty_count = 0;  // distinct numbers in `empty`
 };
 
 // Collects the numbers of one run, and the entries' names only when duplicates are asked for.
@@ -71,7 +76,8 @@ class SerialRun {
       : keep_names_(keep_names),
         missing_bound_(missing_bound),
         kept_(keep_names ? std::make_unique<Kept>() : nullptr) {}
-  void add(const Extracted& extracted, std::string_view name);
+  // `empty`: the entry is zero bytes long.
+  void add(const Extracted& extracted, std::string_view name, bool empty = false);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
 
@@ -83,10 +89,13 @@ class SerialRun {
             const std::vector<std::int64_t>& numbers, int decimals, Pacer& pacer);
   // The whole numbers alone, where no names are kept.
   void walk_wholes(RunCheck& check, const ExpectedRange& expected, Pacer& pacer);
+  // Which numbers only empty entries carry; the empty entries held apart join the run.
+  std::vector<NumberRange> settle_empty(Pacer& pacer);
 
   // What only a run that keeps names holds, apart so that a run that keeps none stays small.
   struct Kept {
     std::vector<std::int64_t> wholes;  // in listing order
+    std::vector<bool> whole_is_empty;  // beside each of wholes: its entry is zero bytes long
     EntryNames names;                  // every entry's name, and its kind of number
   };
 
@@ -97,6 +106,12 @@ class SerialRun {
   WholeSet whole_set_;                   // without kept names
   std::vector<SerialNumber> fractions_;  // in listing order
   std::unique_ptr<Kept> kept_;           // with keep_names
+  // Made at the first empty entry, so that a run that meets none pays nothing: the empty
+  // entries' whole numbers, as bits where they lie close, and counts for their fractions. Where
+  // no names are kept they are held apart from the run's own until the end, which then tell the
+  // numbers that a full entry carries.
+  std::unique_ptr<WholeSet> empty_wholes_;
+  std::unique_ptr<EmptyNumbers> empty_fractions_;
 };
 
 // "no_numbers", "none_missing", "missing", "too_many" or "too_large".

@@ -54,7 +54,7 @@ std::string sequence_pattern(const Sequence& sequence) {
   return out;
 }
 
-void SequenceSplit::add(const Extracted& taken, std::string_view name) {
+void SequenceSplit::add(const Extracted& taken, std::string_view name, bool empty) {
   Extracted extracted = taken;
   if (extracted.mark_end == 0) find_copy_mark(name, extracted);
   const std::size_t mark_end = std::max(extracted.mark_end, extracted.end);
@@ -88,7 +88,7 @@ void SequenceSplit::add(const Extracted& taken, std::string_view name) {
       open.shortest_unpadded = width;
     }
   }
-  open.run.add(extracted, name);
+  open.run.add(extracted, name, empty);
 }
 
 std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer,

@@ -45,7 +45,8 @@ class SequenceSplit {
  public:
   SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
       : keep_names_(keep_names), missing_bound_(missing_bound) {}
-  void add(const Extracted& taken, std::string_view name);
+  // `empty`: the entry is zero bytes long.
+  void add(const Extracted& taken, std::string_view name, bool empty = false);
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer,
                                std::vector<Single>& singles);
 

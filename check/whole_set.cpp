@@ -39,6 +39,16 @@ std::int64_t WholeSet::largest() const {
       std::max(key, base_ + w * 64 + 63 - static_cast<unsigned>(std::countl_zero(*word))));
 }
 
+bool WholeSet::contains(std::int64_t number) const {
+  const std::uint64_t key = key_of(number);
+  const std::uint64_t at = key - base_;
+  if (!bits_.empty() && at < bits_.size() * 64 &&
+      (bits_[at / 64] & (std::uint64_t{1} << (at % 64))) != 0) {
+    return true;
+  }
+  return std::binary_search(list_.begin(), list_.end(), key);
+}
+
 bool WholeSet::bits_fit(std::uint64_t low, std::uint64_t high) const {
   const std::uint64_t words = words_with_room(low, high);
   return words <= count_;

@@ -43,6 +43,10 @@ class WholeSet {
     }
     for (; next < list_.size(); ++next) visit(number_of(list_[next]));
   }
+  // Sorts what the numbers need for contains(), which holds until the next add.
+  void settle(Pacer& pacer) { sort_list(pacer); }
+  // Whether `number` was added; only after settle().
+  bool contains(std::int64_t number) const;
   // The bytes held for the numbers, used or not.
   std::size_t reserved_bytes() const {
     return (bits_.capacity() + list_.capacity()) * sizeof(std::uint64_t);

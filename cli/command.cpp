@@ -17,6 +17,7 @@
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/sequence_selection.h"
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
@@ -66,12 +67,21 @@ void sort_duplicate_names(FolderCheck& check) {
   for (Sequence& s : check.sequences) sort_run(s.check);
 }
 
+// What a person at a terminal sees while the run goes on: the progress line, and the text handed
+// over folder by folder. Each is none where nobody watches it.
+struct Watched {
+  Progress* progress = nullptr;
+  Output* out = nullptr;  // standard output, where it is a terminal
+  Output* err = nullptr;  // standard error, likewise
+};
+
 // Checks folders or listed names and hands each folder's findings to the report, telling on
 // standard error what went wrong; keeps the most serious status.
 class Checker {
  public:
-  Checker(const CheckOptions& options, Pacer& pacer, Report& report, Output& err)
-      : options_(options), pacer_(pacer), report_(report), err_(err) {}
+  Checker(const CheckOptions& options, Pacer& pacer, Report& report, Output& err,
+          Watched watched = {})
+      : options_(options), pacer_(pacer), report_(report), err_(err), watched_(watched) {}
 
   void folder(const std::string& path, FolderCheck check, std::string_view selection = {}) {
     sort_duplicate_names(check);
@@ -83,14 +93,24 @@ class Checker {
     tell_problems(path, check);
     report_.folder(CheckedFolder{path, check, status, selection});
     status_ = more_serious(status_, status);
+    show_folder();
   }
   ExitStatus status() const { return status_; }
   const CheckSettings& settings() const { return options_.settings; }
   Pacer& pacer() { return pacer_; }
   // Where -v tells each name's number; none without it.
   Output* explain() { return options_.explain ? &err_ : nullptr; }
+  Progress* progress() const { return watched_.progress; }
 
  private:
+  // The folder's text goes to the terminal now, where the progress line stood.
+  void show_folder() {
+    if (watched_.progress != nullptr) watched_.progress->erase();
+    for (Output* live : {watched_.err, watched_.out}) {
+      if (live != nullptr) live->flush();
+    }
+    if (watched_.progress != nullptr) watched_.progress->folder_done();
+  }
   void tell_problems(const std::string& path, const FolderCheck& check) {
     if (!check.listing.ok()) {
       err_ << "qvn-check: " << trf("cannot list %1: %2", {shown_text(path), check.listing.reason})
@@ -129,6 +149,7 @@ class Checker {
   Pacer& pacer_;
   Report& report_;
   Output& err_;
+  Watched watched_;
   ExitStatus status_ = ExitStatus::no_numbers;
 };
 
@@ -147,6 +168,7 @@ class FolderVisitor final : public TreeVisitor {
   // The entries that fit `selection`'s pattern, alone, from here on; every entry again for none.
   void select(const Selection* selection) { selection_ = selection; }
   void entry(const FolderEntry& entry) override {
+    if (Progress* progress = checker_.progress()) progress->entry();
     const std::optional<Extracted> e = selection_ ? fit(entry) : feed_.add(check_, entry);
     if (Output* out = checker_.explain()) {
       std::string scratch;
@@ -181,7 +203,7 @@ class FolderVisitor final : public TreeVisitor {
     named_entry_ = named_entry_ || name == selection_->name;
     std::optional<Extracted> e;
     if (!entry.is_folder) e = fit_pattern(selection_->pattern, name);
-    check_.add(name, e);
+    check_.add(name, e, feed_.counts_empty(entry, e));
     return e;
   }
 
@@ -233,7 +255,7 @@ using ListedFolders = std::unordered_map<std::string, ListedFolder>;
 
 // Reads the whole listing into one check per folder; false (having told why) when it cannot.
 bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
-                  Output& err) {
+                  Output& err, Progress* progress) {
   Output* const explain = o.explain ? &err : nullptr;
   std::string reason;
   const std::unique_ptr<Source> source = system.open_listing(*o.names, reason);
@@ -246,6 +268,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   NameFeed feed(o.settings, system.file_system());
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
+    if (progress != nullptr) progress->entry();
     if (last == nullptr || p.folded != last_folder) {
       last_folder = p.folded;
       auto at = folders.find(last_folder);
@@ -304,6 +327,13 @@ void tell_write_failure(Output& err, const std::string& output, const FsStatus& 
   err << "qvn-check: " << trf("cannot write %1: %2", {shown_text(output), s.reason}) << '\n';
 }
 
+// The progress line where a person watches standard error: not with -q, which asks for
+// nothing, nor with -v, whose lines there show the run going on.
+std::unique_ptr<Progress> progress_for(const CheckOptions& o, System& system) {
+  if (o.quiet || o.explain || !system.standard_error_is_terminal()) return nullptr;
+  return std::make_unique<Progress>(system.standard_error(), system.progress_delay());
+}
+
 // The window program's report file, for one folder without the command's own findings: with
 // nothing missing, or no number found, the folder line alone.
 ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err) {
@@ -322,7 +352,8 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   }
   Pacer pacer;
   StatusOnly status_only;
-  Checker checker(o, pacer, status_only, err);
+  std::unique_ptr<Progress> progress = progress_for(o, system);
+  Checker checker(o, pacer, status_only, err, Watched{progress.get()});
   FolderVisitor visitor(system, checker);
   // A folder whose path cannot be made full cannot be listed either.
   FsStatus listing = fs.full_path(system.path_of(o.folders.front()), folder);
@@ -330,6 +361,7 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
     listing = visitor.list(folder);
   }
   visitor.end_folder(o.folders.front(), listing);
+  progress.reset();
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
   // The file describes this run whatever it found, so that no earlier report passes for it; a
   // run that could not be made leaves the earlier one as it was.
@@ -343,14 +375,20 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
   return checker.status();
 }
 
+bool to_standard_output(const CheckOptions& o) {
+  return !o.output || *o.output == kStandardOutputName;
+}
+
 // Checks what the options name and reports it through `out_sink`; none when the report could
 // not be made whole (told on `err`). A listing is read whole first, so that a bad line leaves
 // no output begun.
 std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& selections,
                                     System& system, Sink& out_sink, Output& err) {
   Pacer pacer;
+  std::unique_ptr<Progress> progress = progress_for(o, system);
+  Progress* const shown = progress.get();
   ListedFolders listed;
-  if (o.names && !read_listing(o, system, pacer, listed, err)) return std::nullopt;
+  if (o.names && !read_listing(o, system, pacer, listed, err, shown)) return std::nullopt;
   NoSink nothing;
   Output out(o.quiet ? nothing : out_sink);
   std::unique_ptr<Report> report;
@@ -362,12 +400,17 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
   } else {
     report = std::make_unique<TextReport>(out, o, several);
   }
-  Checker checker(o, pacer, *report, err);
+  const bool to_terminal =
+      to_standard_output(o) && !o.quiet && system.standard_output_is_terminal();
+  const Watched watched{shown, to_terminal ? &out : nullptr,
+                        system.standard_error_is_terminal() ? &err : nullptr};
+  Checker checker(o, pacer, *report, err, watched);
   if (o.names) {
     check_listed(listed, system.path_separators(), checker);
   } else {
     check_folders(o, selections, system, checker);
   }
+  progress.reset();
   report->finish(checker.status());
   if (!out.flush()) {
     // A file's own failure is told with its reason where it is committed.
@@ -381,7 +424,7 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
 ExitStatus run(const CheckOptions& o, const Selections& selections, System& system,
                TextEncoding encoding, Output& err) {
   if (o.output && !o.json) return write_report_file(o, system, err);
-  if (!o.output || *o.output == kStandardOutputName) {
+  if (to_standard_output(o)) {
     // JSON is UTF-8 wherever it goes.
     EncodedSink out(system.standard_output(), system.file_system(),
                     o.json ? TextEncoding::utf8 : encoding);

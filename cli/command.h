@@ -2,6 +2,7 @@
 // needs from the system comes through System, so each platform adds only its main().
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ class System {
   virtual std::filesystem::path path_of(const std::string& utf8) = 0;
   // The bytes text takes in a file or a pipe unless --encoding says otherwise.
   virtual TextEncoding text_encoding() { return TextEncoding::utf8; }
+  // Where a person watches: standard output or standard error is a terminal (a console on
+  // Windows). Then the output comes folder by folder, and a long run shows its progress.
+  virtual bool standard_output_is_terminal() { return false; }
+  virtual bool standard_error_is_terminal() { return false; }
+  // How long a run goes before it shows its progress: about a second.
+  virtual std::chrono::steady_clock::duration progress_delay() { return std::chrono::seconds(1); }
 };
 
 // Arguments as UTF-8, without the program's name; returns the exit status.

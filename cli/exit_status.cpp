@@ -28,7 +28,8 @@ ExitStatus status_of(const RunCheck& run) {
     case RunCheck::Outcome::no_numbers:
       return ExitStatus::no_numbers;
     case RunCheck::Outcome::none_missing:
-      return run.duplicates.empty() ? ExitStatus::nothing_missing : ExitStatus::found;
+      return run.duplicates.empty() && run.empty.empty() ? ExitStatus::nothing_missing
+                                                         : ExitStatus::found;
     case RunCheck::Outcome::missing:
       return ExitStatus::found;
     case RunCheck::Outcome::too_many:

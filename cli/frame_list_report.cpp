@@ -6,9 +6,10 @@
 namespace qvn::cli {
 
 void FrameListReport::line(const std::string& prefix, const RunCheck& run) {
-  if (run.gaps.empty()) return;
+  const std::vector<NumberRange> frames = frames_to_render(run);
+  if (frames.empty()) return;
   if (!prefix.empty()) out_ << shown_text(prefix) << ": ";
-  out_ << frame_list_text(run.gaps) << '\n';
+  out_ << frame_list_text(frames) << '\n';
 }
 
 void FrameListReport::folder(const CheckedFolder& folder) {

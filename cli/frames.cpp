@@ -237,6 +237,14 @@ void keep_listed_frames(FolderCheck& folder, bool sequences, const FrameList& fr
   }
 }
 
+std::vector<NumberRange> frames_to_render(const RunCheck& run) {
+  if (run.empty.empty() || holds_fractions(run)) return run.gaps;
+  std::vector<NumberRange> frames = run.gaps;
+  frames.insert(frames.end(), run.empty.begin(), run.empty.end());
+  merge(frames);
+  return frames;
+}
+
 std::string frame_list_text(const std::vector<NumberRange>& gaps) {
   std::string text;
   for (const NumberRange& gap : gaps) {

@@ -44,6 +44,10 @@ void keep_listed_frames(RunCheck& run, const FrameList& frames, std::optional<st
 void keep_listed_frames(FolderCheck& folder, bool sequences, const FrameList& frames,
                         std::optional<std::uint64_t> bound);
 
+// The frames to render again: the missing ones and the empty ones, ascending and merged (a run
+// of fractions keeps its missing numbers alone).
+std::vector<NumberRange> frames_to_render(const RunCheck& run);
+
 // "1-10,15,20-30": ascending, merged, "" when nothing is missing.
 std::string frame_list_text(const std::vector<NumberRange>& gaps);
 

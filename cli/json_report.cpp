@@ -39,6 +39,7 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
   json_.end_object();
   json_.key("sequences").value(s.sequences);
   json_.key("duplicates").value(s.duplicates);
+  if (s.empty) json_.key("empty").value(true);
   if (options.names) json_.text_field("names", *options.names);
   json_.key("folders").begin_array();
 }
@@ -78,6 +79,10 @@ void JsonReport::run_fields(const RunCheck& run) {
   ranges("missing", run.gaps);
   json_.key("outside_count").value(run.outside_count);
   ranges("outside", run.outside);
+  if (options_.settings.empty) {
+    json_.key("empty_count").value(run.empty_count);
+    ranges("empty", run.empty);
+  }
   if (!options_.settings.duplicates) return;
   json_.key("duplicates").begin_array();
   for (const Duplicate& d : run.duplicates) {

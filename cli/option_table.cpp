@@ -87,7 +87,7 @@ bool take_encoding(CheckOptions& o, const std::string& value, std::string& error
 
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 20> kOptions{{
+constexpr std::array<OptionSpec, 21> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -134,6 +134,10 @@ constexpr std::array<OptionSpec, 20> kOptions{{
     {"duplicates", 0, "", S::what_checked,
      "list the numbers that more than one entry carries, with the entries",
      set_setting<&CheckSettings::duplicates>},
+    {"empty", 0, "", S::what_checked,
+     "list the numbers whose every entry is an empty file (zero bytes, as a failed render "
+     "leaves them); an empty number is a finding, and --frame-list names it to render again",
+     set_setting<&CheckSettings::empty>},
     {"recursive", 'r', "", S::what_checked,
      "check every folder under FOLDER as well, each on its own; symbolic links to folders are "
      "not followed",
@@ -195,9 +199,10 @@ constexpr std::string_view kHead =
     "the frames expected) checks that sequence alone, as --sequences reports one.\n";
 
 constexpr std::string_view kTail =
-    "Exit status: 0 nothing missing (and with --duplicates no duplicate), 1 missing\n"
-    "numbers or duplicates found, 2 error, 3 no entry yields a number. With several\n"
-    "folders or sequences the most serious counts, in the order 2, 1, 0, 3.\n";
+    "Exit status: 0 nothing missing (and with --duplicates no duplicate, with\n"
+    "--empty no empty number), 1 missing numbers, duplicates or empty numbers found,\n"
+    "2 error, 3 no entry yields a number. With several folders or sequences the most\n"
+    "serious counts, in the order 2, 1, 0, 3.\n";
 
 // Where the help of every option begins, and the column no line of it reaches.
 constexpr std::size_t kHelpColumn = 20;

@@ -69,6 +69,9 @@ class Parser {
       return said("--recursive walks folders; a listing holds its own tree");
     }
     if (o.null_separated && !o.names) return said("--null goes with --names");
+    if (o.names && o.settings.empty) {
+      return said("--empty reads the entries' lengths, which a listing of names does not give");
+    }
     const ExpectedRange& e = o.settings.expected;
     if (e.first && e.last && *e.first > *e.last) return said("--first is greater than --last");
     if (o.frames && (e.first || e.last)) {
@@ -79,12 +82,13 @@ class Parser {
       return said("--quiet and --explain ask for opposite things; give one");
     }
     const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
-                                  !o.settings.sequences && !o.settings.duplicates;
+                                  !o.settings.sequences && !o.settings.duplicates &&
+                                  !o.settings.empty;
     if (o.output && o.frame_list) return said("--frame-list writes to standard output");
     if (o.output && !o.json && !one_plain_folder) {
       return said(
           "--output without --json writes one folder's report file; give --json to write "
-          "sequences, duplicates, trees or listings to a file");
+          "sequences, duplicates, empty numbers, trees or listings to a file");
     }
     return {};
   }

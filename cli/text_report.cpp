@@ -27,7 +27,8 @@ std::string range_text(const NumberRange& range) {
 bool TextReport::has_lines(const FolderCheck& check) const {
   if (!check.listing.ok()) return false;
   if (options_.settings.sequences) return !check.sequences.empty() || !check.singles.empty();
-  return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty();
+  return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty() ||
+         !check.empty.empty();
 }
 
 void TextReport::folder(const CheckedFolder& folder) {
@@ -72,6 +73,7 @@ void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
     }
     out_ << '\n';
   }
+  ranges(run.empty, indent, tr("empty "));
   ranges(run.outside, indent, tr("outside "));
 }
 
@@ -94,6 +96,7 @@ void TextReport::summary(const Sequence& sequence, std::string_view selection) {
   if (options_.settings.duplicates) {
     out_ << trf(", %1 duplicated", {std::to_string(run.duplicates.size())});
   }
+  if (options_.settings.empty) out_ << trf(", %1 empty", {std::to_string(run.empty_count)});
   if (!run.outside.empty()) out_ << trf(", %1 outside", {std::to_string(run.outside_count)});
   if (sequence.mixed_padding) out_ << tr(", mixed padding");
   out_ << '\n';

@@ -12,8 +12,8 @@ namespace qvn::cli {
 // double quote; then as a JSON string, which the duplicate lines use for every name.
 std::string shown_text(std::string_view text);
 
-// One folder: its missing numbers, one per line (or per gap with --ranges), then "duplicate N:"
-// and "outside N" lines. Several folders: each that has something to show under "PATH:".
+// One folder: its missing numbers, one per line (or per gap with --ranges), then "duplicate N:",
+// "empty N" and "outside N" lines. Several folders: each that has something to show under "PATH:".
 // With --sequences each sequence's summary line, then its lines indented by two blanks.
 class TextReport final : public Report {
  public:

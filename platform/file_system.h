@@ -3,9 +3,11 @@
 // platform header may leak through here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,20 @@ struct FsStatus {
 // A name as the file system holds it (UTF-8 bytes on POSIX, UTF-16 on Windows).
 using NativeName = std::basic_string_view<std::filesystem::path::value_type>;
 
+struct FolderEntry;
+
+// What a listing tells of an entry only when asked, since it may cost a look-up per entry (a
+// stat on POSIX; Windows' listing holds it already). Valid during the visit only.
+class EntryDetails {
+ public:
+  // The length in bytes of a regular file; none for anything else (a folder, a device, a
+  // symbolic link, which is not followed) or where the look-up fails (the entry went away).
+  virtual std::optional<std::uint64_t> file_size(const FolderEntry& entry) const = 0;
+
+ protected:
+  ~EntryDetails() = default;
+};
+
 // One entry of a folder as a listing or a walk through a tree sees it.
 struct FolderEntry {
   NativeName native;
@@ -39,6 +55,11 @@ struct FolderEntry {
   // Why is_folder could not be known, where the listing did not say and the look-up failed;
   // valid during the visit only.
   const FsStatus* type_error = nullptr;
+  const EntryDetails* details = nullptr;  // none where the listing cannot tell more
+
+  std::optional<std::uint64_t> file_size() const {
+    return details != nullptr ? details->file_size(*this) : std::nullopt;
+  }
 };
 
 // A file being written in full. A regular file (or a new one) is replaced only when commit()

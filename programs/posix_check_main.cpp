@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/language.h"
+#include "cli/progress.h"
 #include "platform/posix/posix_file_system.h"
 #include "programs/gettext_catalog.h"
 
@@ -71,6 +72,11 @@ class PosixSystem final : public qvn::cli::System {
   }
   std::string_view path_separators() const override { return "/"; }
   std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
+  bool standard_output_is_terminal() override { return ::isatty(1) == 1; }
+  bool standard_error_is_terminal() override { return ::isatty(2) == 1; }
+  std::chrono::steady_clock::duration progress_delay() override {
+    return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
+  }
 
  private:
   qvn::PosixFileSystem fs_;

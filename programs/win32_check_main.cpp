@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/progress.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "po/ja_catalog.h"
@@ -72,6 +74,12 @@ class Win32System final : public qvn::cli::System {
   qvn::cli::TextEncoding text_encoding() override {
     const UINT console = GetConsoleOutputCP();
     return qvn::cli::encoding_of_code_page(console != 0 ? console : GetACP());
+  }
+  // A console is the terminal: "\r" takes the progress line back to its start there too.
+  bool standard_output_is_terminal() override { return out_.is_console(); }
+  bool standard_error_is_terminal() override { return err_.is_console(); }
+  std::chrono::steady_clock::duration progress_delay() override {
+    return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
   }
 
  private:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/posix/batch_lengths.h"
 #include "platform/posix/posix_file_writer.h"
 
 namespace qvn {
@@ -164,26 +165,35 @@ std::filesystem::path PosixFileSystem::from_cp932(std::string_view text) {
 
 namespace {
 
-// The bytes of one read of a folder: about 2,000 names of a render's length.
+// The bytes of one read of a folder: about 2,000 names of a render's length; sixteen times as
+// many where each entry's length is looked up, so that the lookups go to threads in large pieces.
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
+constexpr std::size_t kListingBytesWithLengths = kListingBytes * 16;
 
-// Hands every entry to `visit(entry, name, folder_fd)` straight from getdents64
-// (readdir would copy each entry once more).
+// Hands every entry to `visit(entry, name, folder_fd, lengths, offset)` straight from
+// getdents64 (readdir would copy each entry once more).
 template <class Visit>
 FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
   const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (guard.fd < 0) return status_from_errno(errno);
-  const std::unique_ptr<char[]> buffer =  // NOLINT(*-avoid-c-arrays): raw bytes for the kernel
-      std::make_unique_for_overwrite<char[]>(kListingBytes);  // NOLINT(*-avoid-c-arrays)
+  std::size_t size = kListingBytes;
+  std::unique_ptr<char[]> buffer =  // NOLINT(*-avoid-c-arrays): raw bytes for the kernel
+      std::make_unique_for_overwrite<char[]>(size);  // NOLINT(*-avoid-c-arrays)
+  BatchLengths lengths(guard.fd);
   for (;;) {
-    const ssize_t got = ::getdents64(guard.fd, buffer.get(), kListingBytes);
+    if (lengths.asked() && size < kListingBytesWithLengths) {
+      size = kListingBytesWithLengths;
+      buffer = std::make_unique_for_overwrite<char[]>(size);  // NOLINT(*-avoid-c-arrays)
+    }
+    const ssize_t got = ::getdents64(guard.fd, buffer.get(), size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return status_from_errno(errno);
     if (got == 0) return {};
+    lengths.start(buffer.get(), got);
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       const std::string_view name(entry->d_name);
-      visit(*entry, name, guard.fd);
+      visit(*entry, name, guard.fd, lengths, at);
       at += entry->d_reclen;
     }
   }
@@ -202,22 +212,38 @@ bool is_folder(const dirent64& entry, EntryTypes types, int folder_fd, FsStatus&
   return S_ISDIR(st.st_mode);
 }
 
+// An entry's length, looked up only when asked: the plain listing reads names alone.
+class PosixEntryDetails final : public EntryDetails {
+ public:
+  PosixEntryDetails(BatchLengths& lengths, ssize_t offset) : lengths_(lengths), offset_(offset) {}
+  std::optional<std::uint64_t> file_size(const FolderEntry& /*entry*/) const override {
+    return lengths_.length_at(offset_);
+  }
+
+ private:
+  BatchLengths& lengths_;
+  ssize_t offset_;
+};
+
 }  // namespace
 
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   FsStatus type_error;
-  return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd) {
+  return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd,
+                                BatchLengths& lengths, ssize_t offset) {
     type_error.code = FsCode::ok;
     const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
-    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error});
+    const PosixEntryDetails details(lengths, offset);
+    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error, &details});
   });
 }
 
 FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,
                                      const std::function<void(const FolderEntry& entry)>& visit) {
-  return read_names(folder, [&](const dirent64& /*entry*/, std::string_view native,
-                                int /*folder_fd*/) { visit(FolderEntry{native}); });
+  return read_names(
+      folder, [&](const dirent64& /*entry*/, std::string_view native, int /*folder_fd*/,
+                  BatchLengths& /*lengths*/, ssize_t /*offset*/) { visit(FolderEntry{native}); });
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

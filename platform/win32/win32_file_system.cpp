@@ -256,20 +256,33 @@ std::filesystem::path Win32FileSystem::from_cp932(std::string_view text) {
 
 namespace {
 
+// What the listing holds of an entry already.
+class Win32EntryDetails final : public EntryDetails {
+ public:
+  explicit Win32EntryDetails(std::optional<std::uint64_t> size) : size_(size) {}
+  std::optional<std::uint64_t> file_size(const FolderEntry& /*entry*/) const override {
+    return size_;
+  }
+
+ private:
+  std::optional<std::uint64_t> size_;
+};
+
 // Reads the folder on this thread, or, where the window system is to be served meanwhile, on a
-// thread of its own.
+// thread of its own (the window program asks for no lengths).
 FsStatus list_folder(const std::filesystem::path& folder, FolderDetail detail,
                      const std::function<void(const FolderEntry& entry)>& visit,
                      const std::function<void()>& idle) {
   if (!idle) {
-    return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
-      visit(FolderEntry{name, is_folder});
+    return read_folder(folder, detail, [&](const ReadEntry& entry) {
+      const Win32EntryDetails details(entry.file_size);
+      visit(FolderEntry{entry.name, entry.is_folder, nullptr, &details});
     });
   }
   return list_while_serving(
       [folder, detail](const std::function<void(ListedEntry entry)>& sink) {
-        return read_folder(folder, detail, [&](NativeName name, bool is_folder) {
-          sink(ListedEntry{std::wstring(name), is_folder});
+        return read_folder(folder, detail, [&](const ReadEntry& entry) {
+          sink(ListedEntry{std::wstring(entry.name), entry.is_folder});
         });
       },
       visit, idle);

@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,15 +33,17 @@ struct InformationClass {
   ULONG name_length_at;
   ULONG name_at;
   ULONG attributes_at;  // kNoAttributes where the class carries none
+  ULONG size_at;        // the file's length, where it carries attributes
 };
 
 // By FolderDetail.
 constexpr InformationClass kClasses[] = {
     {FileNamesInformation, offsetof(FILE_NAMES_INFORMATION, FileNameLength),
-     offsetof(FILE_NAMES_INFORMATION, FileName), kNoAttributes},
+     offsetof(FILE_NAMES_INFORMATION, FileName), kNoAttributes, kNoAttributes},
     {FileDirectoryInformation, offsetof(FILE_DIRECTORY_INFORMATION, FileNameLength),
      offsetof(FILE_DIRECTORY_INFORMATION, FileName),
-     offsetof(FILE_DIRECTORY_INFORMATION, FileAttributes)},
+     offsetof(FILE_DIRECTORY_INFORMATION, FileAttributes),
+     offsetof(FILE_DIRECTORY_INFORMATION, EndOfFile)},
 };
 
 ULONG field_at(const std::byte* entry, ULONG offset) {
@@ -80,17 +83,30 @@ FsStatus query_failure(HANDLE folder, NTSTATUS status) {
   return status_from_win32(RtlNtStatusToDosError(status));
 }
 
+// A regular file's length; none for a folder, a link or a device.
+std::optional<std::uint64_t> file_size(const std::byte* entry, const InformationClass& info) {
+  constexpr ULONG kNotAFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (info.attributes_at == kNoAttributes ||
+      (field_at(entry, info.attributes_at) & kNotAFile) != 0) {
+    return std::nullopt;
+  }
+  std::uint64_t size = 0;
+  std::memcpy(&size, entry + info.size_at, sizeof size);
+  return size;
+}
+
 // Hands on every entry of one filled buffer.
 void visit_batch(const std::byte* batch, const InformationClass& info,
-                 const std::function<void(NativeName name, bool is_folder)>& visit) {
+                 const std::function<void(const ReadEntry& entry)>& visit) {
   for (const std::byte* entry = batch;;) {
     const ULONG next = field_at(entry, 0);
     const ULONG length = field_at(entry, info.name_length_at);
     const bool folder = info.attributes_at != kNoAttributes &&
                         is_folder_itself(field_at(entry, info.attributes_at));
-    visit(NativeName(reinterpret_cast<const wchar_t*>(entry + info.name_at),
-                     length / sizeof(wchar_t)),
-          folder);
+    visit(ReadEntry{NativeName(reinterpret_cast<const wchar_t*>(entry + info.name_at),
+                               length / sizeof(wchar_t)),
+                    folder, file_size(entry, info)});
     if (next == 0) return;
     entry += next;
   }
@@ -99,7 +115,7 @@ void visit_batch(const std::byte* batch, const InformationClass& info,
 }  // namespace
 
 FsStatus read_folder(const std::filesystem::path& folder, FolderDetail detail,
-                     const std::function<void(NativeName name, bool is_folder)>& visit) {
+                     const std::function<void(const ReadEntry& entry)>& visit) {
   const FolderHandle handle{
       CreateFileW(long_path(folder_path(folder.native())).c_str(), FILE_LIST_DIRECTORY,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -377,5 +377,54 @@ TEST(SerialSort, ServesWhileItWorks) {
   EXPECT_GE(served, 100000 / 256);
 }
 
+// A number is empty only where every entry carrying it is empty, whichever comes first, whether
+// the run keeps names or not, and the empty numbers count among those found.
+TEST(EmptyNumbers, OnlyNumbersWhoseEveryEntryIsEmpty) {
+  struct Entry {
+    double number;
+    bool empty;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::vector<NumberRange> empty;
+    std::vector<NumberRange> gaps;
+  };
+  const Case cases[] = {
+      {"none empty", {{1, false}, {3, false}}, {}, {range(2, 1)}},
+      {"an empty frame is found, not missing",
+       {{1, false}, {2, true}, {3, false}},
+       {range(2, 1)},
+       {}},
+      {"empty frames in a row are one range",
+       {{1, false}, {4, true}, {2, true}, {3, true}, {6, true}},
+       {range(2, 3), range(6, 1)},
+       {range(5, 1)}},
+      {"a full entry after the empty one", {{2, true}, {2, false}, {1, false}}, {}, {}},
+      {"a full entry before the empty one", {{2, false}, {2, true}, {1, true}}, {range(1, 1)}, {}},
+      {"two empty entries on one number", {{2, true}, {2, true}, {3, false}}, {range(2, 1)}, {}},
+      {"every entry empty", {{5, true}, {7, true}}, {range(5, 1), range(7, 1)}, {range(6, 1)}},
+      {"far apart, so the numbers are listed rather than mapped",
+       {{1, false}, {1e15, true}, {1, true}},
+       {range(1e15, 1)},
+       {range(2, 999999999999998)}},
+      {"fractions", {{0.5, true}, {1.5, false}, {1.5, true}}, {range(0.5, 1)}, {}},
+  };
+  for (const bool keep_names : {false, true}) {
+    for (const Case& c : cases) {
+      SerialRun run(keep_names, std::nullopt);
+      for (const Entry& e : c.entries) run.add(extracted(*serial_of_value(e.number)), "n", e.empty);
+      Pacer pacer;
+      const RunCheck check = run.finish({}, pacer);
+      EXPECT_EQ(check.empty, c.empty) << c.what << (keep_names ? ", names kept" : "");
+      EXPECT_EQ(check.gaps, c.gaps) << c.what << (keep_names ? ", names kept" : "");
+      EXPECT_EQ(check.serial_count, c.entries.size()) << c.what;
+      std::uint64_t count = 0;
+      for (const NumberRange& r : c.empty) count += r.count;
+      EXPECT_EQ(check.empty_count, count) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvn

@@ -261,7 +261,12 @@ TEST(QvnCheck, BadArgumentsAreRefusedWithAMessage) {
       {{"-r", "--names", "-"}, "--recursive walks folders; a listing holds its own tree"},
       {{"--output", "f", "--sequences", "d"},
        "--output without --json writes one folder's report file; give --json to write "
-       "sequences, duplicates, trees or listings to a file"},
+       "sequences, duplicates, empty numbers, trees or listings to a file"},
+      {{"--output", "f", "--empty", "d"},
+       "--output without --json writes one folder's report file; give --json to write "
+       "sequences, duplicates, empty numbers, trees or listings to a file"},
+      {{"--empty", "--names", "-"},
+       "--empty reads the entries' lengths, which a listing of names does not give"},
   };
   for (const Case& c : cases) {
     const CommandResult r = qvn_check(c.args);

@@ -41,6 +41,8 @@ def main():
         (["--rule", "position", "--from", "2", "--to", "4", "-r", shot], None),
         (["--names", "-", "--rule", "trailing"], listing),
         (["--duplicates", os.path.join(shot, "beauty.1-6#.exr"), os.path.join(shot, "depth")], None),
+        (["--empty", "--duplicates", shot], None),
+        (["--empty", "--sequences", "-r", shot], None),
     ]
     documents = []
     for args, given in runs:
@@ -53,7 +55,7 @@ def main():
                      f"{list(errors[0].absolute_path)}")
         documents.append(document)
     kinds = {key for d in documents for f in d["folders"] for key in f}
-    for key in ("error", "sequences", "outcome", "duplicates", "path_hex", "selection"):
+    for key in ("error", "sequences", "outcome", "duplicates", "empty", "path_hex", "selection"):
         if key not in kinds:
             sys.exit(f"no document showed a folder with {key}: the runs missed a case")
     # The schema is no rubber stamp: it refuses a wrong status, a missing field, a stray field.

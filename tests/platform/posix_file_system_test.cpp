@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,38 @@ TEST(PosixFileSystem, ListsEveryEntryWhoseNameReadsInCp932) {
   const std::vector<std::string> want = {".", "..",   ".hidden4", std::string(251, 'n') + ".txt",
                                          raw, "sub5", "x?2.txt",  katakana};
   EXPECT_EQ(names, want);
+}
+
+// Lengths are looked up a read of the folder at a time, on several threads, from the first
+// entry asked: over many reads, and whether every entry is asked or only some, each entry gets
+// its own length, and only a regular file has one.
+TEST(PosixFileSystem, EntriesTellTheLengthsOfRegularFilesWhenAsked) {
+  const test::TempFolder folder;
+  constexpr int kFiles = 40000;  // more than one read of the folder, whatever its size
+  for (int i = 0; i < kFiles; ++i) {
+    folder.touch("frame." + std::to_string(i), std::string(static_cast<std::size_t>(i % 5), 'x'));
+  }
+  std::filesystem::create_directory(folder.path() / "sub");
+  std::filesystem::create_symlink("frame.1", folder.path() / "link");
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+  for (const std::size_t every : {std::size_t{1}, std::size_t{7}}) {
+    PosixFileSystem fs;
+    std::size_t seen = 0;
+    std::size_t asked = 0;
+    ASSERT_TRUE(fs.list_entries(folder.path(), [&](const FolderEntry& e) {
+                    if (seen++ % every != 0) return;
+                    ++asked;
+                    const std::string name(e.native);
+                    const std::optional<std::uint64_t> length = e.file_size();
+                    if (name.starts_with("frame.")) {
+                      EXPECT_EQ(length, std::stoul(name.substr(6)) % 5) << name;
+                    } else {
+                      EXPECT_EQ(length, std::nullopt) << name;
+                    }
+                  }).ok());
+    EXPECT_EQ(seen, kFiles + 5U);
+    EXPECT_GT(asked, kFiles / every - 1) << every;
+  }
 }
 
 TEST(PosixFileSystem, EntriesSayWhichAreFoldersAndLinksAreNot) {

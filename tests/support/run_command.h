@@ -19,4 +19,11 @@ CommandResult run_command_with_input(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::string& input);
 
+// The program with standard output and standard error on one pseudo-terminal (raw: bytes pass
+// as written), as a person at a terminal sees them, in `out`; `environment` adds NAME=VALUE
+// settings. A program still running after `deadline_seconds` is killed (status 128 + 9).
+CommandResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment,
+                              int deadline_seconds = 60);
+
 }  // namespace qvn::test

@@ -22,6 +22,11 @@ for n in 1 2 4 5; do : >"$tree/写真/写真_$(printf %03d "$n").jpg"; done
 for n in 1 2 3 5; do : >"$tree/レンダー/beauty.$(printf %04d "$n").exr"; done
 for n in 1 3 4; do : >"$tree/レンダー/depth.$(printf %04d "$n").exr"; done
 : >"$tree/空/readme.txt"
+# Frames a failed render left empty among full ones, one empty beside a full copy of itself.
+mkdir -p "$tree/フレーム"
+for n in 1 3 4 7 8; do printf x >"$tree/フレーム/shot.$(printf %04d "$n").exr"; done
+for n in 2 5 6 8; do : >"$tree/フレーム/shot.$(printf %04d "$n") (1).exr"; done
+mkdir -p "$tree/フレーム/shot.0009.exr"
 # Names that code page 932 cannot hold.
 mkdir -p "$tree/한글"
 for name in 한글_001.txt 한글_004.txt 😀_002.txt; do : >"$tree/한글/$name"; done
@@ -51,6 +56,10 @@ cases=(
   "--json --rule position --from 3 --to 6 --duplicates 表"
   "--json --rule position --from 2 --to 4 写真"
   "--json --first 0 --last 15 スキャン"
+  "--empty フレーム"
+  "--empty --ranges --rule leading フレーム"
+  "--json --empty --sequences フレーム"
+  "--empty --frame-list フレーム"
   "--json -r ."
   "-r --ranges 深い"
   "--json --names names.txt"
