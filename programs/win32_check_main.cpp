@@ -76,8 +76,8 @@ class Win32System final : public qvn::cli::System {
     return qvn::cli::encoding_of_code_page(console != 0 ? console : GetACP());
   }
   // A console is the terminal: "\r" takes the progress line back to its start there too.
-  bool standard_output_is_terminal() override { return out_.is_console(); }
-  bool standard_error_is_terminal() override { return err_.is_console(); }
+  bool standard_output_is_terminal() override { return out_.takes_characters(); }
+  bool standard_error_is_terminal() override { return err_.takes_characters(); }
   std::chrono::steady_clock::duration progress_delay() override {
     return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
   }

@@ -26,8 +26,8 @@ struct ReadEntry {
   std::optional<std::uint64_t> file_size;
 };
 
-// Hands each entry of `folder` ("." and ".." too) to `visit`. A long path is taken in the \\?\
-// form.
+// Hands each entry of `folder` ("." and ".." too) to `visit`. A long path is taken in the
+// \\?\ form.
 FsStatus read_folder(const std::filesystem::path& folder, FolderDetail detail,
                      const std::function<void(const ReadEntry& entry)>& visit);
 
