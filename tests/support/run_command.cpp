@@ -16,6 +16,16 @@
 namespace qvn::test {
 namespace {
 
+// In the child: becomes `program`, or ends with 127 where it cannot.
+[[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 // Feeds `input` to in_fd (then closes it) while reading out_fd and err_fd to their ends.
 void drain(int in_fd, std::string_view input, int out_fd, int err_fd, CommandResult& r) {
   std::array<pollfd, 3> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}}};
@@ -66,12 +76,7 @@ CommandResult run(const std::string& program, const std::vector<std::string>& ar
     ::close(out[0]);
     ::close(err[0]);
     if (::chdir(working_folder.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_program(program, args);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -116,12 +121,7 @@ CommandResult run_on_terminal(const std::string& program, const std::vector<std:
       const std::size_t equals = setting.find('=');
       ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_program(program, args);
   }
   ::close(slave);
   CommandResult r;
