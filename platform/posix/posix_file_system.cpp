@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/posix/hash_ranges.h"
 #include "platform/posix/posix_file_writer.h"
 
 namespace qvn {
@@ -167,26 +169,31 @@ namespace {
 // The bytes of one read of a folder: about 2,000 names of a render's length.
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
 
-// Hands every entry to `visit(entry, name, folder_fd)` straight from getdents64
-// (readdir would copy each entry once more).
-template <class Visit>
-FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
-  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (guard.fd < 0) return status_from_errno(errno);
+// Hands every record to `take`, straight from getdents64 (readdir would copy each entry once
+// more).
+FsStatus read_all(int fd, const TakeRecords& take) {
   const std::unique_ptr<char[]> buffer =  // NOLINT(*-avoid-c-arrays): raw bytes for the kernel
       std::make_unique_for_overwrite<char[]>(kListingBytes);  // NOLINT(*-avoid-c-arrays)
   for (;;) {
-    const ssize_t got = ::getdents64(guard.fd, buffer.get(), kListingBytes);
+    const ssize_t got = ::getdents64(fd, buffer.get(), kListingBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return status_from_errno(errno);
     if (got == 0) return {};
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-      const std::string_view name(entry->d_name);
-      visit(*entry, name, guard.fd);
-      at += entry->d_reclen;
-    }
+    take(buffer.get(), static_cast<std::size_t>(got));
   }
+}
+
+// Where the folder is large and its offsets are hash positions, where each of its readers
+// starts; else nothing, and one reader reads it all.
+std::vector<std::uint64_t> split_for(int fd, const ReaderPlan& plan) {
+  if (plan.most < 2) return {};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
+  if (readers < 2) return {};
+  const std::optional<std::uint64_t> end = hash_position_end(fd);
+  if (!end) return {};
+  return even_starts(*end, readers);
 }
 
 // The entry's own type, not its link target's; lstat only where the folder does not say, or
@@ -206,12 +213,22 @@ bool is_folder(const dirent64& entry, EntryTypes types, int folder_fd, FsStatus&
 
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
+  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (guard.fd < 0) return status_from_errno(errno);
   FsStatus type_error;
-  return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd) {
-    type_error.code = FsCode::ok;
-    const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
-    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error});
-  });
+  const TakeRecords take = [&](const char* records, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      type_error.code = FsCode::ok;
+      const bool is_dir = is_folder(*entry, types_, guard.fd, type_error);
+      visit(FolderEntry{entry->d_name, is_dir, type_error.ok() ? nullptr : &type_error});
+      at += entry->d_reclen;
+    }
+  };
+  if (const std::vector<std::uint64_t> starts = split_for(guard.fd, readers_); !starts.empty()) {
+    if (const std::optional<FsStatus> read = read_hash_ranges(folder, starts, take)) return *read;
+  }
+  return read_all(guard.fd, take);
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,
