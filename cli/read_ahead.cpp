@@ -1,0 +1,135 @@
+#include "cli/read_ahead.h"
+
+#include <algorithm>
+
+namespace qvn::cli {
+namespace {
+
+// A folder with more entries than this is left for the walk to read as it goes, so that what is
+// kept ahead stays small however large a folder is.
+constexpr std::size_t kMostKept = 16384;
+// Folders read ahead and not yet taken, for each thread.
+constexpr std::size_t kHeldEach = 4;
+
+// Thrown out of a listing to end it once it is too large to keep.
+struct TooLarge {};
+
+bool is_dots(std::string_view native) {
+  return native.size() <= 2 && native.find_first_not_of('.') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
+                                                     const std::vector<KeptEntry>& entries) {
+  std::vector<const KeptEntry*> subs;
+  for (const KeptEntry& e : entries) {
+    if (!is_dots(e.native) && (e.is_folder || !e.type_error.ok())) subs.push_back(&e);
+  }
+  std::sort(subs.begin(), subs.end(),
+            [](const KeptEntry* a, const KeptEntry* b) { return a->native < b->native; });
+  std::vector<std::shared_ptr<WalkFolder>> children;
+  children.reserve(subs.size());
+  for (const KeptEntry* e : subs) {
+    auto child = std::make_shared<WalkFolder>();
+    child->path = folder / e->native;
+    child->type_error = e->type_error;
+    children.push_back(std::move(child));
+  }
+  return children;
+}
+
+ReadAhead::ReadAhead(FileSystem& fs, std::size_t threads)
+    : fs_(fs), most_held_(threads * kHeldEach) {
+  threads_.reserve(threads);
+  try {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+  } catch (const std::system_error&) {
+    // Fewer threads, or none: the walk reads what they do not.
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  threads_.clear();  // joins
+}
+
+void ReadAhead::offer(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
+  if (threads_.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    push(folders);
+  }
+  changed_.notify_all();
+}
+
+void ReadAhead::push(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
+  for (auto f = folders.rbegin(); f != folders.rend(); ++f) {
+    if ((*f)->type_error.ok()) to_read_.push_back(*f);
+  }
+}
+
+bool ReadAhead::wait_for(WalkFolder& folder) {
+  std::unique_lock lock(mutex_);
+  if (folder.state == WalkFolder::State::waiting) folder.state = WalkFolder::State::left;
+  changed_.wait(lock, [&] { return folder.state != WalkFolder::State::reading; });
+  return folder.state == WalkFolder::State::left;
+}
+
+void ReadAhead::taken() {
+  {
+    const std::lock_guard lock(mutex_);
+    --held_;
+  }
+  changed_.notify_all();
+}
+
+void ReadAhead::serve() {
+  for (;;) {
+    std::shared_ptr<WalkFolder> folder;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || (!to_read_.empty() && held_ < most_held_); });
+      if (stopping_) return;
+      folder = std::move(to_read_.back());
+      to_read_.pop_back();
+      if (folder->state != WalkFolder::State::waiting) continue;
+      folder->state = WalkFolder::State::reading;
+      ++held_;
+    }
+    read(*folder);
+  }
+}
+
+void ReadAhead::read(WalkFolder& folder) {
+  bool kept = true;
+  try {
+    folder.listing = fs_.list_entries(folder.path, [&](const FolderEntry& e) {
+      if (folder.entries.size() == kMostKept) throw TooLarge{};
+      folder.entries.push_back({std::filesystem::path::string_type(e.native), e.is_folder,
+                                e.type_error != nullptr ? *e.type_error : FsStatus{}});
+    });
+    folder.children = sub_folders(folder.path, folder.entries);
+  } catch (const TooLarge&) {
+    kept = false;
+  } catch (...) {
+    folder.error = std::current_exception();
+  }
+  if (!kept) {
+    folder.entries = {};
+    folder.listing = {};
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    folder.state = kept ? WalkFolder::State::read : WalkFolder::State::left;
+    if (!kept) --held_;
+    push(folder.children);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace qvn::cli
