@@ -68,8 +68,8 @@ void ReadAhead::offer(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
 }
 
 void ReadAhead::push(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
-  for (auto f = folders.rbegin(); f != folders.rend(); ++f) {
-    if ((*f)->type_error.ok()) to_read_.push_back(*f);
+  for (std::size_t i = folders.size(); i-- > 0;) {  // the first to reach on top
+    if (folders[i]->type_error.ok()) to_read_.push_back(folders[i]);
   }
 }
 

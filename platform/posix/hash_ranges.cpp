@@ -102,7 +102,7 @@ class RangeReader {
         queue_.give_back(buffer);
         return got < 0 ? status_from_errno(errno) : FsStatus{};
       }
-      std::size_t bytes = static_cast<std::size_t>(got);
+      auto bytes = static_cast<std::size_t>(got);
       FsStatus s;
       const bool more = cut_at_end(d.fd, buffer, bytes, s);
       queue_.hand({buffer, bytes});

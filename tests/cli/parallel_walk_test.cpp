@@ -38,7 +38,7 @@ class MarkedFailures final : public test::ForwardingFileSystem {
     if (name.starts_with("bad")) return {FsCode::access_denied, "marked bad"};
     const FsStatus unsure{FsCode::other, "marked unsure"};
     std::size_t seen = 0;
-    const FsStatus s = real_.list_entries(folder, [&](const FolderEntry& e) {
+    FsStatus s = real_.list_entries(folder, [&](const FolderEntry& e) {
       if (name.starts_with("half") && ++seen > 3) return;
       FolderEntry told = e;
       if (e.native.starts_with("unsure")) told.type_error = &unsure;

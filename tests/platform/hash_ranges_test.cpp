@@ -5,13 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <signal.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -320,7 +320,7 @@ TEST(ReaderPlan, ReadersGrowWithTheFolderUpToTheProcessors) {
     std::uint64_t folder_bytes;
     std::size_t want;
   };
-  constexpr std::uint64_t kEach = 256 * 1024;
+  constexpr std::uint64_t kEach = std::uint64_t{256} * 1024;
   const Case cases[] = {
       {{16, kEach}, 4096, 1},
       {{16, kEach}, 2 * kEach, 2},
