@@ -14,6 +14,12 @@ constexpr std::size_t kHeldEach = 4;
 // Thrown out of a listing to end it once it is too large to keep.
 struct TooLarge {};
 
+// Paths compare part by part, each by its bytes: the order of a walk that takes parents before
+// their children and siblings in the order of their native names.
+bool later_in_walk(const std::shared_ptr<WalkFolder>& a, const std::shared_ptr<WalkFolder>& b) {
+  return a->path > b->path;
+}
+
 bool is_dots(std::string_view native) {
   return native.size() <= 2 && native.find_first_not_of('.') == std::string_view::npos;
 }
@@ -54,7 +60,7 @@ ReadAhead::~ReadAhead() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  to_serve_.notify_all();
   threads_.clear();  // joins
 }
 
@@ -64,19 +70,21 @@ void ReadAhead::offer(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
     const std::lock_guard lock(mutex_);
     push(folders);
   }
-  changed_.notify_all();
+  to_serve_.notify_all();
 }
 
 void ReadAhead::push(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
-  for (std::size_t i = folders.size(); i-- > 0;) {  // the first to reach on top
-    if (folders[i]->type_error.ok()) to_read_.push_back(folders[i]);
+  for (const std::shared_ptr<WalkFolder>& folder : folders) {
+    if (!folder->type_error.ok()) continue;
+    to_read_.push_back(folder);
+    std::push_heap(to_read_.begin(), to_read_.end(), later_in_walk);
   }
 }
 
 bool ReadAhead::wait_for(WalkFolder& folder) {
   std::unique_lock lock(mutex_);
   if (folder.state == WalkFolder::State::waiting) folder.state = WalkFolder::State::left;
-  changed_.wait(lock, [&] { return folder.state != WalkFolder::State::reading; });
+  read_.wait(lock, [&] { return folder.state != WalkFolder::State::reading; });
   return folder.state == WalkFolder::State::left;
 }
 
@@ -85,7 +93,7 @@ void ReadAhead::taken() {
     const std::lock_guard lock(mutex_);
     --held_;
   }
-  changed_.notify_all();
+  to_serve_.notify_one();
 }
 
 void ReadAhead::serve() {
@@ -93,8 +101,9 @@ void ReadAhead::serve() {
     std::shared_ptr<WalkFolder> folder;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || (!to_read_.empty() && held_ < most_held_); });
+      to_serve_.wait(lock, [&] { return stopping_ || (!to_read_.empty() && held_ < most_held_); });
       if (stopping_) return;
+      std::pop_heap(to_read_.begin(), to_read_.end(), later_in_walk);
       folder = std::move(to_read_.back());
       to_read_.pop_back();
       if (folder->state != WalkFolder::State::waiting) continue;
@@ -129,7 +138,8 @@ void ReadAhead::read(WalkFolder& folder) {
     if (!kept) --held_;
     push(folder.children);
   }
-  changed_.notify_all();
+  read_.notify_one();  // the walk alone waits for a read
+  if (!folder.children.empty() || !kept) to_serve_.notify_all();
 }
 
 }  // namespace qvn::cli

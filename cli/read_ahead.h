@@ -48,7 +48,7 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Folders that the walk will reach, the first to reach last.
+  // Folders that the walk will reach.
   void offer(const std::vector<std::shared_ptr<WalkFolder>>& folders);
   // True where the walk should read `folder` itself (no thread has begun it, or one left it);
   // false once a thread has read it.
@@ -63,8 +63,9 @@ class ReadAhead {
 
   FileSystem& fs_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::shared_ptr<WalkFolder>> to_read_;  // a stack: the next to read on top
+  std::condition_variable to_serve_;  // for the threads: folders to read, room to keep them
+  std::condition_variable read_;      // for the walk: a folder read
+  std::vector<std::shared_ptr<WalkFolder>> to_read_;  // a heap: the first in walk order on top
   std::size_t held_ = 0;                              // being read, or read and not yet taken
   std::size_t most_held_;
   bool stopping_ = false;

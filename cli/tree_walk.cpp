@@ -1,5 +1,7 @@
 #include "cli/tree_walk.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -35,9 +37,8 @@ void replay(const WalkFolder& folder, TreeVisitor& visitor) {
 void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor) {
   const std::size_t threads = fs.concurrent_listings();
   ReadAhead ahead(fs, threads > 1 ? threads : 0);
-  auto first = std::make_shared<WalkFolder>();
-  first->path = root;
-  Folders to_visit{first};  // a stack: a deep tree needs no recursion
+  Folders to_visit{std::make_shared<WalkFolder>()};  // a stack: a deep tree needs no recursion
+  to_visit.back()->path = root;
   while (!to_visit.empty()) {
     const std::shared_ptr<WalkFolder> folder = std::move(to_visit.back());
     to_visit.pop_back();
@@ -57,7 +58,10 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& v
       ahead.taken();
     }
     visitor.end_folder(folder->path, folder->listing);
-    to_visit.insert(to_visit.end(), folder->children.rbegin(), folder->children.rend());
+    // Moved out, so that a folder walked holds nothing: the tree is never all in memory at once.
+    std::move(folder->children.rbegin(), folder->children.rend(), std::back_inserter(to_visit));
+    folder->children.clear();
+    folder->entries.clear();
   }
 }
 
