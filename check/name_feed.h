@@ -28,6 +28,8 @@ class NameFeed {
   // Frames are files: under the frame rule, or sequence by sequence, a sub-folder (a shot's
   // folder sh010 beside sh020) is no frame of a sequence.
   bool passes_over(bool is_folder) const { return is_folder && files_only_; }
+  // Whether a name may go through the file system's code page 932 conversion.
+  bool converts() const { return by_bytes_; }
 
  private:
   bool files_only_;

@@ -45,8 +45,8 @@ std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path
   return children;
 }
 
-ReadAhead::ReadAhead(FileSystem& fs, std::size_t threads)
-    : fs_(fs), most_held_(threads * kHeldEach) {
+ReadAhead::ReadAhead(FileSystem& fs, TreeVisitor& visitor, std::size_t threads)
+    : fs_(fs), visitor_(visitor), most_held_(threads * kHeldEach) {
   threads_.reserve(threads);
   try {
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
@@ -117,11 +117,17 @@ void ReadAhead::serve() {
 void ReadAhead::read(WalkFolder& folder) {
   bool kept = true;
   try {
+    folder.work = visitor_.work_for();
     folder.listing = fs_.list_entries(folder.path, [&](const FolderEntry& e) {
+      if (folder.work) {
+        folder.work->entry(e);
+        if (!e.is_folder && e.type_error == nullptr) return;
+      }
       if (folder.entries.size() == kMostKept) throw TooLarge{};
       folder.entries.push_back({std::filesystem::path::string_type(e.native), e.is_folder,
                                 e.type_error != nullptr ? *e.type_error : FsStatus{}});
     });
+    if (folder.work) folder.work->end(folder.listing);
     folder.children = sub_folders(folder.path, folder.entries);
   } catch (const TooLarge&) {
     kept = false;
@@ -130,6 +136,7 @@ void ReadAhead::read(WalkFolder& folder) {
   }
   if (!kept) {
     folder.entries = {};
+    folder.work = nullptr;
     folder.listing = {};
   }
   {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tree_walk.h"
 #include "platform/file_system.h"
 
 namespace qvn::cli {
@@ -29,7 +30,8 @@ struct WalkFolder {
   std::filesystem::path path;
   FsStatus type_error;  // set where the entry could not be told to be a folder or not
   State state = State::waiting;
-  std::vector<KeptEntry> entries;
+  std::vector<KeptEntry> entries;    // all of them, or with `work` only those that may be folders
+  std::unique_ptr<FolderWork> work;  // what took the entries, where a thread read the folder
   FsStatus listing;
   std::exception_ptr error;
   // Its sub-folders in walk order, once it has been read.
@@ -42,8 +44,9 @@ std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path
 
 class ReadAhead {
  public:
-  // `threads` threads (none: the walk reads every folder itself) list through `fs`.
-  ReadAhead(FileSystem& fs, std::size_t threads);
+  // `threads` threads (none: the walk reads every folder itself) list through `fs`, with the
+  // visitor's work where it gives one.
+  ReadAhead(FileSystem& fs, TreeVisitor& visitor, std::size_t threads);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -62,6 +65,7 @@ class ReadAhead {
   void read(WalkFolder& folder);
 
   FileSystem& fs_;
+  TreeVisitor& visitor_;
   std::mutex mutex_;
   std::condition_variable to_serve_;  // for the threads: folders to read, room to keep them
   std::condition_variable read_;      // for the walk: a folder read

@@ -26,17 +26,22 @@ void read_here(FileSystem& fs, WalkFolder& folder, TreeVisitor& visitor) {
   folder.children = sub_folders(folder.path, subs);
 }
 
-// Hands on what a thread read ahead, as the listing gave it.
+// Hands on what a thread read ahead: its work, or the entries as the listing gave them.
 void replay(const WalkFolder& folder, TreeVisitor& visitor) {
   if (folder.error) std::rethrow_exception(folder.error);
+  if (folder.work) {
+    visitor.end_work(folder.path, *folder.work);
+    return;
+  }
   for (const KeptEntry& entry : folder.entries) visitor.entry(entry.view());
+  visitor.end_folder(folder.path, folder.listing);
 }
 
 }  // namespace
 
 void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor) {
   const std::size_t threads = fs.concurrent_listings();
-  ReadAhead ahead(fs, threads > 1 ? threads : 0);
+  ReadAhead ahead(fs, visitor, threads > 1 ? threads : 0);
   Folders to_visit{std::make_shared<WalkFolder>()};  // a stack: a deep tree needs no recursion
   to_visit.back()->path = root;
   while (!to_visit.empty()) {
@@ -52,16 +57,17 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& v
     visitor.begin_folder(folder->path);
     if (ahead.wait_for(*folder)) {
       read_here(fs, *folder, visitor);
+      visitor.end_folder(folder->path, folder->listing);
       ahead.offer(folder->children);
     } else {
       replay(*folder, visitor);
       ahead.taken();
     }
-    visitor.end_folder(folder->path, folder->listing);
     // Moved out, so that a folder walked holds nothing: the tree is never all in memory at once.
     std::move(folder->children.rbegin(), folder->children.rend(), std::back_inserter(to_visit));
     folder->children.clear();
     folder->entries.clear();
+    folder->work = nullptr;
   }
 }
 

@@ -2,14 +2,28 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/file_system.h"
 
 namespace qvn::cli {
 
+// A folder's own part of a visit, which may run on a thread that reads ahead of the walk: its
+// entries, then the end of its listing.
+class FolderWork {
+ public:
+  virtual ~FolderWork() = default;
+  virtual void entry(const FolderEntry& entry) = 0;
+  virtual void end(const FsStatus& listing) = 0;
+};
+
 class TreeVisitor {
  public:
   virtual ~TreeVisitor() = default;
+  // Work that takes a folder's entries in place of entry() and end_folder(), on any thread; the
+  // walk hands it back in its turn to end_work(). None (the default): every entry comes here.
+  virtual std::unique_ptr<FolderWork> work_for() { return nullptr; }
+  virtual void end_work(const std::filesystem::path& /*folder*/, FolderWork& /*work*/) {}
   // Before the folder's first entry.
   virtual void begin_folder(const std::filesystem::path& /*folder*/) {}
   virtual void entry(const FolderEntry& entry) = 0;

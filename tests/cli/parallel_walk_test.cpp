@@ -170,10 +170,26 @@ TEST(ParallelWalk, TheCommandReportsAsOnOneThread) {
     return std::to_string(status) + "\n" + system.out.text + system.err.text;
   };
   for (const std::vector<std::string>& options :
-       {std::vector<std::string>{}, {"--json", "--duplicates"}, {"--sequences", "--ranges"}}) {
+       {std::vector<std::string>{},
+        {"--json", "--duplicates"},
+        {"--sequences", "--ranges"},
+        {"--rule", "trailing"}}) {  // names that code page 932 may change: checked by the walk
     const std::string alone = run(1, options);
-    EXPECT_EQ(run(6, options), alone) << options.size() << " options";
+    EXPECT_EQ(run(6, options), alone) << testing::PrintToString(options);
   }
+  // Names told one by one come in the order of the listing, which several readers of the large
+  // folder do not keep.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> all;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      all.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  EXPECT_EQ(lines(run(6, {"-v"})), lines(run(1, {"-v"})));
 }
 
 }  // namespace
