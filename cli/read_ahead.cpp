@@ -139,14 +139,17 @@ void ReadAhead::read(WalkFolder& folder) {
     folder.work = nullptr;
     folder.listing = {};
   }
+  // The walk may take the folder the moment it is marked read: nothing of it is touched after.
+  bool more_to_serve = !kept;
   {
     const std::lock_guard lock(mutex_);
+    more_to_serve = more_to_serve || !folder.children.empty();
+    push(folder.children);
     folder.state = kept ? WalkFolder::State::read : WalkFolder::State::left;
     if (!kept) --held_;
-    push(folder.children);
   }
   read_.notify_one();  // the walk alone waits for a read
-  if (!folder.children.empty() || !kept) to_serve_.notify_all();
+  if (more_to_serve) to_serve_.notify_all();
 }
 
 }  // namespace qvn::cli
