@@ -20,8 +20,9 @@ bool later_in_walk(const std::shared_ptr<WalkFolder>& a, const std::shared_ptr<W
   return a->path > b->path;
 }
 
-bool is_dots(std::string_view native) {
-  return native.size() <= 2 && native.find_first_not_of('.') == std::string_view::npos;
+bool is_dots(NativeName native) {
+  return native.size() <= 2 &&
+         native.find_first_not_of(NativeName::value_type{'.'}) == NativeName::npos;
 }
 
 }  // namespace
