@@ -8,6 +8,9 @@ namespace {
 // A folder with more entries than this is left for the walk to read as it goes, so that what is
 // kept ahead stays small however large a folder is.
 constexpr std::size_t kMostKept = 16384;
+// Past this many threads, a walk of small folders gains nothing (measured on 16 processors): they
+// wait on one another, for the walk's lock and for the kernel's.
+constexpr std::size_t kMostThreads = 6;
 // Folders read ahead and not yet taken, for each thread.
 constexpr std::size_t kHeldEach = 4;
 
@@ -47,10 +50,12 @@ std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path
 }
 
 ReadAhead::ReadAhead(FileSystem& fs, TreeVisitor& visitor, std::size_t threads)
-    : fs_(fs), visitor_(visitor), most_held_(threads * kHeldEach) {
-  threads_.reserve(threads);
+    : fs_(fs), visitor_(visitor) {
+  const std::size_t count = std::min(threads, kMostThreads);
+  most_held_ = count * kHeldEach;
+  threads_.reserve(count);
   try {
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
   } catch (const std::system_error&) {
     // Fewer threads, or none: the walk reads what they do not.
   }

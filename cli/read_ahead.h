@@ -71,7 +71,7 @@ class ReadAhead {
   std::condition_variable read_;      // for the walk: a folder read
   std::vector<std::shared_ptr<WalkFolder>> to_read_;  // a heap: the first in walk order on top
   std::size_t held_ = 0;                              // being read, or read and not yet taken
-  std::size_t most_held_;
+  std::size_t most_held_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> threads_;
 };
