@@ -130,8 +130,7 @@ void ReadAhead::read(WalkFolder& folder) {
         if (!e.is_folder && e.type_error == nullptr) return;
       }
       if (folder.entries.size() == kMostKept) throw TooLarge{};
-      folder.entries.push_back({std::filesystem::path::string_type(e.native), e.is_folder,
-                                e.type_error != nullptr ? *e.type_error : FsStatus{}});
+      folder.entries.push_back(KeptEntry::of(e));
     });
     if (folder.work) folder.work->end(folder.listing);
     folder.children = sub_folders(folder.path, folder.entries);

@@ -21,6 +21,10 @@ struct KeptEntry {
   std::filesystem::path::string_type native;
   bool is_folder = false;
   FsStatus type_error;
+  static KeptEntry of(const FolderEntry& e) {
+    return {std::filesystem::path::string_type(e.native), e.is_folder,
+            e.type_error != nullptr ? *e.type_error : FsStatus{}};
+  }
   FolderEntry view() const { return {native, is_folder, type_error.ok() ? nullptr : &type_error}; }
 };
 

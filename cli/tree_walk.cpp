@@ -18,8 +18,7 @@ void read_here(FileSystem& fs, WalkFolder& folder, TreeVisitor& visitor) {
   const FsStatus listing = fs.list_entries(folder.path, [&](const FolderEntry& entry) {
     visitor.entry(entry);
     if (entry.is_folder || entry.type_error != nullptr) {
-      subs.push_back({std::filesystem::path::string_type(entry.native), entry.is_folder,
-                      entry.type_error != nullptr ? *entry.type_error : FsStatus{}});
+      subs.push_back(KeptEntry::of(entry));
     }
   });
   folder.listing = listing;

@@ -32,9 +32,12 @@ class TreeVisitor {
 };
 
 // Lists `root` and every folder under it, each once and whole before the next: parents before
-// their children, siblings in the order of their native names. Links to folders are not
-// followed, and a folder that cannot be read is ended with its status and the walk goes on; so is
-// an entry whose type could not be read (it may be a folder), in its place among the folders.
+// their children, siblings in the order of their native names. Where the file system lists on
+// several threads at once, threads read the folders ahead of the walk (and do the visitor's work
+// for them); every other call on the visitor comes on the calling thread, in that order. Links to
+// folders are not followed, and a folder that cannot be read is ended with its status and the walk
+// goes on; so is an entry whose type could not be read (it may be a folder), in its place among the
+// folders.
 void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor);
 
 }  // namespace qvn::cli
