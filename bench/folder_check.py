@@ -3,13 +3,15 @@
 
 Creates DIR (default: a folder under the system's temporary folder) holding shot.0000001.exr ...
 with every 97th number left out, then runs in turns, in the same run: bench/list_floor (getdents64
-and nothing else), `find DIR -maxdepth 1 -printf ''`, the plain `qvn-check DIR`, and qvn-check with
-each VARIANT's options. Prints the median times, the plain check's ratio to the floor and to find,
-each variant's ratio to the plain check, and every command's peak memory. A variant that this
-qvn-check does not offer (exit status 2) is left out and said so.
+and nothing else), `find DIR -maxdepth 1 -printf ''`, the plain `qvn-check DIR`, the same with
+QVN_READERS=1 (one reader, as the check read before it read a large folder with several threads),
+and qvn-check with each VARIANT's options. Prints the median times, the plain check's ratio to the
+floor and to find, the one reader's ratio to the floor, each variant's ratio to the plain check,
+and every command's peak memory. A variant that this qvn-check does not offer (exit status 2) is
+left out and said so. With --cpus every command runs on those processors alone (taskset -c).
 
     bench/folder_check.py [--qvn-check PATH] [--list-floor PATH] [--dir DIR] [--count N]
-                          [--runs N] [--keep] [--variant "OPTIONS"]...
+                          [--runs N] [--keep] [--cpus LIST] [--variant "OPTIONS"]...
 """
 import argparse
 import os
@@ -21,6 +23,8 @@ import sys
 import tempfile
 import time
 
+# ext4 gives a file 65,000 links at most.
+LINKS_EACH = 50_000
 DEFAULT_VARIANTS = ["--sequences", "--json", "--duplicates", "--first 1 --last 1000000"]
 
 
@@ -31,9 +35,19 @@ def make_folder(folder, count):
     with os.scandir(folder) as entries:
         if sum(1 for _ in entries) == count - count // 97:
             return
+    # Links to a few files beside the folder: ten million names then cost no inode each.
+    sources = folder.rstrip("/") + ".sources"
+    os.makedirs(sources, exist_ok=True)
+    source = None
     for n in range(1, count + 1):
+        if n % LINKS_EACH == 1 or source is None:
+            source = os.path.join(sources, str(n))
+            os.close(os.open(source, os.O_CREAT | os.O_WRONLY))
         if n % 97:
-            os.close(os.open(os.path.join(folder, f"shot.{n:07d}.exr"), os.O_CREAT | os.O_WRONLY))
+            try:
+                os.link(source, os.path.join(folder, f"shot.{n:07d}.exr"))
+            except FileExistsError:
+                pass  # made by an earlier run that did not finish
 
 
 def timed(command):
@@ -60,7 +74,9 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--keep", action="store_true", help="keep the folder for the next run")
     parser.add_argument("--variant", action="append", help="qvn-check options to time as well")
+    parser.add_argument("--cpus", help="run every command on these processors (taskset -c LIST)")
     args = parser.parse_args()
+    on_cpus = ["taskset", "-c", args.cpus] if args.cpus else []
 
     scratch = None
     folder = args.dir
@@ -74,6 +90,7 @@ def main():
             "floor": [args.list_floor, folder],
             "find": ["find", folder, "-maxdepth", "1", "-printf", ""],
             "plain": [args.qvn_check, folder],
+            "plain, one reader": ["env", "QVN_READERS=1", args.qvn_check, folder],
         }
         for variant in args.variant or DEFAULT_VARIANTS:
             command = [args.qvn_check, *shlex.split(variant), folder]
@@ -81,6 +98,7 @@ def main():
                 print(f"qvn-check {variant}: not offered by this qvn-check, left out")
                 continue
             commands[variant] = command
+        commands = {name: on_cpus + command for name, command in commands.items()}
         timed(commands["find"])  # warm the directory cache for all
         times = {name: [] for name in commands}
         peaks = {name: 0.0 for name in commands}
@@ -97,7 +115,8 @@ def main():
                   f"peak memory {peaks[name]:.1f} MiB")
         print(f"ratio plain / floor: {median['plain'] / median['floor']:.2f}")
         print(f"ratio plain / find:  {median['plain'] / median['find']:.2f}")
-        for name in list(commands)[3:]:
+        print(f"ratio plain, one reader / floor: {median['plain, one reader'] / median['floor']:.2f}")
+        for name in list(commands)[4:]:
             print(f"ratio {name} / plain: {median[name] / median['plain']:.2f}")
     finally:
         if scratch and not args.keep:

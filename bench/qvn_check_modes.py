@@ -6,7 +6,8 @@ In one run, on folders and files made here (kept under --dir for the next run):
     1,000,000-entry folder of folder_check.py, and a sequence pattern in place of the folder
     (printf style, with --frame-list, and fileseq's range form), each as a ratio to the plain
     check, with its peak memory;
-  - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`;
+  - -r over a tree of 10,000 folders of 100 names each, as a ratio to `find TREE -printf ''`,
+    with threads and with one (QVN_READERS=1);
   - --names over a file of 1,000,000 paths, as a ratio to `sort -n` of the same file.
 
     bench/qvn_check_modes.py [--qvn-check PATH] [--dir DIR] [--runs N] [--folder-only]
@@ -104,8 +105,10 @@ def main():
         compare(label, command, "plain check", plain, args.runs)
     if args.folder_only:
         return
-    compare("-r TREE", [qvn, "-r", tree], "find TREE -printf ''", ["find", tree, "-printf", ""],
-            args.runs)
+    find_tree = ["find", tree, "-printf", ""]
+    compare("-r TREE", [qvn, "-r", tree], "find TREE -printf ''", find_tree, args.runs)
+    compare("-r TREE, one reader", ["env", "QVN_READERS=1", qvn, "-r", tree],
+            "find TREE -printf ''", find_tree, args.runs)
     compare("--names FILE", [qvn, "--names", listing], "sort -n FILE",
             ["sort", "-n", listing], args.runs)
 

@@ -36,6 +36,8 @@ class NameFeed {
   // Lists the folder, asking for the entries' types only where a folder is passed over.
   FsStatus list(const std::filesystem::path& folder,
                 const std::function<void(const FolderEntry& entry)>& visit);
+  // Whether a name may go through the file system's code page 932 conversion.
+  bool converts() const { return by_bytes_; }
 
  private:
   std::optional<Extracted> extract(std::string_view utf8);

@@ -153,6 +153,25 @@ class Checker {
   ExitStatus status_ = ExitStatus::no_numbers;
 };
 
+// One folder's check, made on the thread that reads it: it shares nothing with another folder's
+// (a pacer of its own, which serves nothing, as the command's does not).
+class FolderCheckWork final : public FolderWork {
+ public:
+  FolderCheckWork(const CheckSettings& settings, FileSystem& fs)
+      : check_(settings, pacer_), feed_(settings, fs) {}
+  void entry(const FolderEntry& e) override { feed_.add(check_, e); }
+  void end(const FsStatus& listing) override {
+    result = check_.finish();
+    result.listing = listing;
+  }
+  FolderCheck result;
+
+ private:
+  Pacer pacer_;
+  NameCheck check_;
+  NameFeed feed_;
+};
+
 // Each folder of a walk checked on its own, by its entries' UTF-8 names.
 class FolderVisitor final : public TreeVisitor {
  public:
@@ -184,6 +203,16 @@ class FolderVisitor final : public TreeVisitor {
   }
   void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
     end_folder(system_.file_system().display_text(folder), listing);
+  }
+  // Names told one by one must come in order, and the conversion to code page 932 serves one
+  // thread at a time: those checks stay here.
+  std::unique_ptr<FolderWork> work_for() override {
+    if (checker_.explain() != nullptr || feed_.converts()) return nullptr;
+    return std::make_unique<FolderCheckWork>(checker_.settings(), system_.file_system());
+  }
+  void end_work(const std::filesystem::path& folder, FolderWork& work) override {
+    checker_.folder(system_.file_system().display_text(folder),
+                    std::move(dynamic_cast<FolderCheckWork&>(work).result));
   }
   // The same for a folder shown as the user gave it.
   void end_folder(const std::string& shown, const FsStatus& listing) {

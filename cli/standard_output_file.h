@@ -36,6 +36,7 @@ class StandardOutputFile final : public FileSystem {
                       const std::function<void(const FolderEntry& entry)>& visit) override {
     return fs_.list_names(folder, visit);
   }
+  std::size_t concurrent_listings() const override { return fs_.concurrent_listings(); }
   std::string_view name_utf8(NativeName native, std::string& scratch) override {
     return fs_.name_utf8(native, scratch);
   }

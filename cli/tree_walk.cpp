@@ -1,62 +1,72 @@
 #include "cli/tree_walk.h"
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
+#include <memory>
 #include <vector>
 
-namespace qvn::cli {
+#include "cli/read_ahead.h"
 
+namespace qvn::cli {
 namespace {
 
-using Name = std::filesystem::path::string_type;
+using Folders = std::vector<std::shared_ptr<WalkFolder>>;
 
-// A folder still to walk; `type_error` set where the entry could not be told to be one or not.
-struct Pending {
-  std::filesystem::path path;
-  FsStatus type_error;
-};
+// Lists the folder as the walk reaches it, handing each entry on as it comes.
+void read_here(FileSystem& fs, WalkFolder& folder, TreeVisitor& visitor) {
+  std::vector<KeptEntry> subs;  // the entries that may be folders, for sub_folders
+  const FsStatus listing = fs.list_entries(folder.path, [&](const FolderEntry& entry) {
+    visitor.entry(entry);
+    if (entry.is_folder || entry.type_error != nullptr) {
+      subs.push_back(KeptEntry::of(entry));
+    }
+  });
+  folder.listing = listing;
+  folder.children = sub_folders(folder.path, subs);
+}
 
-struct Child {
-  Name name;
-  FsStatus type_error;
-  bool operator>(const Child& other) const { return name > other.name; }
-};
-
-bool is_dots(const FolderEntry& entry) {
-  return entry.native.size() <= 2 && entry.native.find_first_not_of('.') == Name::npos;
+// Hands on what a thread read ahead: its work, or the entries as the listing gave them.
+void replay(const WalkFolder& folder, TreeVisitor& visitor) {
+  if (folder.error) std::rethrow_exception(folder.error);
+  if (folder.work) {
+    visitor.end_work(folder.path, *folder.work);
+    return;
+  }
+  for (const KeptEntry& entry : folder.entries) visitor.entry(entry.view());
+  visitor.end_folder(folder.path, folder.listing);
 }
 
 }  // namespace
 
 void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& visitor) {
-  std::vector<Pending> to_visit{{root, {}}};  // a stack: a deep tree needs no recursion
-  std::vector<Child> children;
+  const std::size_t threads = fs.concurrent_listings();
+  ReadAhead ahead(fs, visitor, threads > 1 ? threads : 0);
+  Folders to_visit{std::make_shared<WalkFolder>()};  // a stack: a deep tree needs no recursion
+  to_visit.back()->path = root;
   while (!to_visit.empty()) {
-    const Pending folder = std::move(to_visit.back());
+    const std::shared_ptr<WalkFolder> folder = std::move(to_visit.back());
     to_visit.pop_back();
-    if (!folder.type_error.ok()) {
+    if (!folder->type_error.ok()) {
       // It may be a folder whose tree would be missed: told as one that cannot be read.
-      visitor.end_folder(
-          folder.path, FsStatus{folder.type_error.code,
-                                "cannot tell whether it is a folder: " + folder.type_error.reason});
+      visitor.end_folder(folder->path,
+                         FsStatus{folder->type_error.code, "cannot tell whether it is a folder: " +
+                                                               folder->type_error.reason});
       continue;
     }
-    children.clear();
-    visitor.begin_folder(folder.path);
-    const FsStatus listing = fs.list_entries(folder.path, [&](const FolderEntry& entry) {
-      visitor.entry(entry);
-      if (is_dots(entry)) return;
-      if (entry.type_error != nullptr) {
-        children.push_back({Name(entry.native), *entry.type_error});
-      } else if (entry.is_folder) {
-        children.push_back({Name(entry.native), {}});
-      }
-    });
-    visitor.end_folder(folder.path, listing);
-    std::sort(children.begin(), children.end(), std::greater<>());
-    for (Child& child : children) {
-      to_visit.push_back({folder.path / child.name, std::move(child.type_error)});
+    visitor.begin_folder(folder->path);
+    if (ahead.wait_for(*folder)) {
+      read_here(fs, *folder, visitor);
+      visitor.end_folder(folder->path, folder->listing);
+      ahead.offer(folder->children);
+    } else {
+      replay(*folder, visitor);
+      ahead.taken();
     }
+    // Moved out, so that a folder walked holds nothing: the tree is never all in memory at once.
+    std::move(folder->children.rbegin(), folder->children.rend(), std::back_inserter(to_visit));
+    folder->children.clear();
+    folder->entries.clear();
+    folder->work = nullptr;
   }
 }
 

@@ -91,6 +91,9 @@ class FileSystem {
                               const std::function<void(const FolderEntry& entry)>& visit) {
     return list_entries(folder, visit);
   }
+  // How many threads may call list_entries at once, each for a folder of its own; 1 where only
+  // one thread may.
+  virtual std::size_t concurrent_listings() const { return 1; }
   // A native name in UTF-8, as the rules read it: the name itself where that is UTF-8, else
   // converted into `scratch`, which the result then views.
   virtual std::string_view name_utf8(NativeName native, std::string& scratch) = 0;

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/posix/batch_lengths.h"
+#include "platform/posix/hash_ranges.h"
 #include "platform/posix/posix_file_writer.h"
 
 namespace qvn {
@@ -170,33 +172,46 @@ namespace {
 constexpr std::size_t kListingBytes = std::size_t{64} * 1024;
 constexpr std::size_t kListingBytesWithLengths = kListingBytes * 16;
 
-// Hands every entry to `visit(entry, name, folder_fd, lengths, offset)` straight from
-// getdents64 (readdir would copy each entry once more).
-template <class Visit>
-FsStatus read_names(const std::filesystem::path& folder, Visit&& visit) {
-  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (guard.fd < 0) return status_from_errno(errno);
+// Hands every record to `take`, straight from getdents64 (readdir would copy each entry once
+// more); in larger reads once `lengths` has been asked for any.
+FsStatus read_all(int fd, const TakeRecords& take, const BatchLengths* lengths) {
   std::size_t size = kListingBytes;
   std::unique_ptr<char[]> buffer =  // NOLINT(*-avoid-c-arrays): raw bytes for the kernel
       std::make_unique_for_overwrite<char[]>(size);  // NOLINT(*-avoid-c-arrays)
-  BatchLengths lengths(guard.fd);
   for (;;) {
-    if (lengths.asked() && size < kListingBytesWithLengths) {
+    if (lengths != nullptr && lengths->asked() && size < kListingBytesWithLengths) {
       size = kListingBytesWithLengths;
       buffer = std::make_unique_for_overwrite<char[]>(size);  // NOLINT(*-avoid-c-arrays)
     }
-    const ssize_t got = ::getdents64(guard.fd, buffer.get(), size);
+    const ssize_t got = ::getdents64(fd, buffer.get(), size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return status_from_errno(errno);
     if (got == 0) return {};
-    lengths.start(buffer.get(), got);
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-      const std::string_view name(entry->d_name);
-      visit(*entry, name, guard.fd, lengths, at);
-      at += entry->d_reclen;
-    }
+    take(buffer.get(), static_cast<std::size_t>(got));
   }
+}
+
+// Where the folder is large and its offsets are hash positions, where each of its readers
+// starts; else nothing, and one reader reads it all.
+std::vector<std::uint64_t> split_for(int fd, const ReaderPlan& plan) {
+  if (plan.most < 2) return {};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
+  if (readers < 2) return {};
+  const std::optional<std::uint64_t> end = hash_position_end(fd);
+  if (!end) return {};
+  return even_starts(*end, readers);
+}
+
+// Every record of the folder open as `fd`, read by several threads where that pays, by this
+// one otherwise; `take` is called on this thread only.
+FsStatus read_records(const std::filesystem::path& folder, int fd, const ReaderPlan& plan,
+                      const TakeRecords& take, const BatchLengths* lengths = nullptr) {
+  if (const std::vector<std::uint64_t> starts = split_for(fd, plan); !starts.empty()) {
+    if (const std::optional<FsStatus> read = read_hash_ranges(folder, starts, take)) return *read;
+  }
+  return read_all(fd, take, lengths);
 }
 
 // The entry's own type, not its link target's; lstat only where the folder does not say, or
@@ -229,21 +244,36 @@ class PosixEntryDetails final : public EntryDetails {
 
 FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
+  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (guard.fd < 0) return status_from_errno(errno);
   FsStatus type_error;
-  return read_names(folder, [&](const dirent64& entry, std::string_view native, int folder_fd,
-                                BatchLengths& lengths, ssize_t offset) {
-    type_error.code = FsCode::ok;
-    const bool is_dir = is_folder(entry, types_, folder_fd, type_error);
-    const PosixEntryDetails details(lengths, offset);
-    visit(FolderEntry{native, is_dir, type_error.ok() ? nullptr : &type_error, &details});
-  });
+  BatchLengths lengths(guard.fd);
+  const TakeRecords take = [&](const char* records, std::size_t bytes) {
+    lengths.start(records, static_cast<ssize_t>(bytes));
+    for (std::size_t at = 0; at < bytes;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      type_error.code = FsCode::ok;
+      const bool is_dir = is_folder(*entry, types_, guard.fd, type_error);
+      const PosixEntryDetails details(lengths, static_cast<ssize_t>(at));
+      visit(FolderEntry{entry->d_name, is_dir, type_error.ok() ? nullptr : &type_error, &details});
+      at += entry->d_reclen;
+    }
+  };
+  return read_records(folder, guard.fd, readers_, take, &lengths);
 }
 
 FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,
                                      const std::function<void(const FolderEntry& entry)>& visit) {
-  return read_names(
-      folder, [&](const dirent64& /*entry*/, std::string_view native, int /*folder_fd*/,
-                  BatchLengths& /*lengths*/, ssize_t /*offset*/) { visit(FolderEntry{native}); });
+  const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (guard.fd < 0) return status_from_errno(errno);
+  const TakeRecords take = [&](const char* records, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      visit(FolderEntry{entry->d_name});
+      at += entry->d_reclen;
+    }
+  };
+  return read_records(folder, guard.fd, readers_, take);
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/cp932_names.h"
+#include "platform/posix/reader_plan.h"
 
 namespace qvn {
 
@@ -14,14 +15,19 @@ enum class EntryTypes { from_listing, looked_up };
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(EntryTypes types = EntryTypes::from_listing) : types_(types) {}
+  explicit PosixFileSystem(EntryTypes types = EntryTypes::from_listing,
+                           ReaderPlan readers = ReaderPlan::for_this_process())
+      : types_(types), readers_(readers) {}
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
+  // A large folder whose offsets are hash positions is read by several threads at once; `visit`
+  // is called on the calling thread alone, in no particular order.
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
   FsStatus list_names(const std::filesystem::path& folder,
                       const std::function<void(const FolderEntry& entry)>& visit) override;
+  std::size_t concurrent_listings() const override { return readers_.most; }
   std::string_view name_utf8(NativeName native, std::string& /*scratch*/) override {
     return native;
   }
@@ -39,6 +45,7 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   EntryTypes types_;
+  ReaderPlan readers_;
   Cp932Names names_;
 };
 

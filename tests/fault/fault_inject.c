@@ -6,7 +6,9 @@
  *                     (each name covers its family: open is open and openat, stat is stat,
  *                     lstat, fstat, fstatat and statx, rename is rename, renameat and
  *                     renameat2, fsync is fsync and fdatasync, fchmod is fchmod and fchown,
- *                     malloc is malloc, calloc and realloc)
+ *                     malloc is malloc, calloc and realloc); lookup is the stat family's
+ *                     calls that name a path (stat, lstat, fstatat, statx), not fstat of an
+ *                     open descriptor
  *   QVN_FAULT_N       the Nth such call from main() on fails (1 is the first)
  *   QVN_FAULT_ERRNO   with this errno (a number)
  *   QVN_FAULT_SIGNAL  instead of failing, the call first raises this signal, then goes on
@@ -139,12 +141,12 @@ struct dirent* readdir(DIR* dir) {
 }
 
 int stat(const char* path, struct stat* st) {
-  if (trips("stat")) return -1;
+  if (trips("stat") || trips("lookup")) return -1;
   return NEXT(stat)(path, st);
 }
 
 int lstat(const char* path, struct stat* st) {
-  if (trips("stat")) return -1;
+  if (trips("stat") || trips("lookup")) return -1;
   return NEXT(lstat)(path, st);
 }
 
@@ -154,12 +156,12 @@ int fstat(int fd, struct stat* st) {
 }
 
 int fstatat(int dir, const char* path, struct stat* st, int flags) {
-  if (trips("stat")) return -1;
+  if (trips("stat") || trips("lookup")) return -1;
   return NEXT(fstatat)(dir, path, st, flags);
 }
 
 int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* st) {
-  if (trips("stat")) return -1;
+  if (trips("stat") || trips("lookup")) return -1;
   return NEXT(statx)(dir, path, flags, mask, st);
 }
 

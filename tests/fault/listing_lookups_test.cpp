@@ -1,5 +1,5 @@
-// The plain check reads names alone: with the preloaded library watching the stat family, no
-// such call is made unless --empty asks for the entries' lengths.
+// The plain check reads names alone: with the preloaded library watching the look-ups of entries
+// by name, none is made unless --empty asks for their lengths (the folder itself may be fstat-ed).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,7 +59,7 @@ TEST(ListingLookups, OnlyEmptyLooksUpTheEntries) {
     test::CommandResult r;
     {
       const Environment faulty({{"LD_PRELOAD", QVN_FAULT_LIB},
-                                {"QVN_FAULT_CALL", "stat"},
+                                {"QVN_FAULT_CALL", "lookup"},
                                 {"QVN_FAULT_N", "1"},
                                 {"QVN_FAULT_ERRNO", "5"},
                                 {"QVN_FAULT_LOG", log}});

@@ -1,0 +1,251 @@
+#include "platform/posix/hash_ranges.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "platform/posix/batch_queue.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace qvn {
+namespace {
+
+// ext4's flag of a folder that keeps its hash index (EXT4_INDEX_FL), as FS_IOC_GETFLAGS tells it.
+constexpr int kHashIndexed = 0x1000;
+
+// The end markers that ext4 gives a hashed folder's listing: 64-bit positions, or the 32-bit ones
+// that old callers get.
+constexpr std::array<std::uint64_t, 2> kEndMarkers{LLONG_MAX, 0x7fffffff};
+
+// The bytes of one read by one thread: about 2,000 names of a render's length.
+constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
+// Buffers for each thread: one being filled while others wait to be taken.
+constexpr std::size_t kBuffersEach = 3;
+// Enough for one record of the longest name.
+constexpr std::size_t kProbeBytes = 4096;
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+const dirent64* record_at(const char* bytes, std::size_t at) {
+  return reinterpret_cast<const dirent64*>(bytes + at);
+}
+
+std::uint64_t next_position(const dirent64& record) {
+  return static_cast<std::uint64_t>(record.d_off);
+}
+
+ssize_t read_records(int fd, char* buffer, std::size_t bytes) {
+  ssize_t got = 0;
+  do {
+    got = ::getdents64(fd, buffer, bytes);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Whether `name` is among the entries from `from` on whose positions are `limit` at most; an entry
+// read there has a hash from `from` on, and its name fixes its hash.
+FsStatus lies_from(int fd, std::uint64_t from, std::uint64_t limit, std::string_view name,
+                   bool& found) {
+  found = false;
+  if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) return status_from_errno(errno);
+  alignas(dirent64) std::array<char, kProbeBytes> buffer{};
+  for (;;) {
+    const ssize_t got = read_records(fd, buffer.data(), buffer.size());
+    if (got < 0) return status_from_errno(errno);
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const dirent64* record = record_at(buffer.data(), at);
+      if (name == record->d_name) {
+        found = true;
+        return {};
+      }
+      if (next_position(*record) > limit) return {};
+      at += record->d_reclen;
+    }
+    if (got == 0) return {};
+  }
+}
+
+// One thread's part: the entries whose positions lie in [start, end).
+class RangeReader {
+ public:
+  RangeReader(const std::filesystem::path& folder, std::uint64_t start, std::uint64_t end,
+              BatchQueue& queue)
+      : folder_(folder), start_(start), end_(end), queue_(queue) {}
+
+  FsStatus run() {
+    const Descriptor d{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd < 0) return status_from_errno(errno);
+    if (::lseek(d.fd, static_cast<off_t>(start_), SEEK_SET) < 0) return status_from_errno(errno);
+    for (;;) {
+      char* buffer = queue_.free_buffer();
+      if (buffer == nullptr) return {};
+      const ssize_t got = read_records(d.fd, buffer, queue_.bytes_each());
+      if (got <= 0) {
+        queue_.give_back(buffer);
+        return got < 0 ? status_from_errno(errno) : FsStatus{};
+      }
+      auto bytes = static_cast<std::size_t>(got);
+      FsStatus s;
+      const bool more = cut_at_end(d.fd, buffer, bytes, s);
+      queue_.hand({buffer, bytes});
+      if (!more || !s.ok()) return s;
+    }
+  }
+
+ private:
+  // Shortens `bytes` to the records that lie in the range; false once the range has ended. An
+  // entry's record tells the position of the entry after it, so the first one read has none to
+  // tell its own: where the next one lies past the end, it may too, and a look from the end on
+  // tells.
+  bool cut_at_end(int fd, const char* buffer, std::size_t& bytes, FsStatus& s) {
+    for (std::size_t at = 0; at < bytes;) {
+      const dirent64* record = record_at(buffer, at);
+      if (first_) {
+        first_ = false;
+        if (next_position(*record) >= end_) {
+          bool later = false;
+          s = lies_from(fd, end_, next_position(*record), record->d_name, later);
+          bytes = later || !s.ok() ? 0 : record->d_reclen;
+          return false;
+        }
+      } else if (next_at_ >= end_) {
+        bytes = at;
+        return false;
+      }
+      next_at_ = next_position(*record);
+      at += record->d_reclen;
+    }
+    return true;
+  }
+
+  const std::filesystem::path& folder_;
+  std::uint64_t start_;
+  std::uint64_t end_;
+  BatchQueue& queue_;
+  bool first_ = true;
+  std::uint64_t next_at_ = 0;  // the position of the entry after the last one read
+};
+
+// The threads of one read, each with its range's outcome; stopped and joined on every road out,
+// a taker's exception included.
+class RangeThreads {
+ public:
+  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts)
+      : queue_(starts.size() * kBuffersEach, kBatchBytes, starts.size()),
+        outcomes_(starts.size()),
+        errors_(starts.size()) {
+    threads_.reserve(starts.size());
+    try {
+      start(folder, starts);
+    } catch (...) {
+      stop();  // those started may wait for buffers that nobody takes
+      throw;
+    }
+  }
+  ~RangeThreads() { stop(); }
+  RangeThreads(const RangeThreads&) = delete;
+  RangeThreads& operator=(const RangeThreads&) = delete;
+
+  BatchQueue& queue() { return queue_; }
+
+  // The first range's failure, once every thread has ended.
+  FsStatus finish() {
+    stop();
+    for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+      if (errors_[i]) std::rethrow_exception(errors_[i]);
+      if (!outcomes_[i].ok()) return outcomes_[i];
+    }
+    return {};
+  }
+
+ private:
+  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts) {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : UINT64_MAX;
+      threads_.emplace_back([this, &folder, start = starts[i], end, i] {
+        try {
+          RangeReader reader(folder, start, end, queue_);
+          outcomes_[i] = reader.run();
+        } catch (...) {
+          errors_[i] = std::current_exception();
+        }
+        queue_.producer_done();
+      });
+    }
+  }
+
+  void stop() {
+    queue_.cancel();
+    threads_.clear();  // joins
+  }
+
+  BatchQueue queue_;
+  std::vector<FsStatus> outcomes_;
+  std::vector<std::exception_ptr> errors_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> hash_position_end(int folder_fd) {
+  struct statfs fs {};
+  if (::fstatfs(folder_fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC) return std::nullopt;
+  int flags = 0;
+  if (::ioctl(folder_fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kHashIndexed) == 0)
+    return std::nullopt;
+  // A hashed folder's end is its end marker; ext2's driver, which shares the magic number but
+  // not the hash index, and an unhashed folder end at their size.
+  const off_t at = ::lseek(folder_fd, 0, SEEK_CUR);
+  const off_t end = ::lseek(folder_fd, 0, SEEK_END);
+  if (at < 0 || end < 0 || ::lseek(folder_fd, at, SEEK_SET) < 0) return std::nullopt;
+  const auto marker = static_cast<std::uint64_t>(end);
+  for (const std::uint64_t known : kEndMarkers) {
+    if (marker == known) return marker;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
+  std::vector<std::uint64_t> starts;
+  starts.reserve(readers);
+  const std::uint64_t width = end / readers;
+  for (std::size_t i = 0; i < readers; ++i) starts.push_back(width * i);
+  return starts;
+}
+
+std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
+                                         const std::vector<std::uint64_t>& starts,
+                                         const TakeRecords& take) {
+  std::optional<RangeThreads> threads;
+  try {
+    threads.emplace(folder, starts);
+  } catch (const std::system_error&) {
+    return std::nullopt;  // no thread to be had: one reader does it all
+  }
+  BatchQueue& queue = threads->queue();
+  while (const std::optional<BatchQueue::Batch> batch = queue.next()) {
+    take(batch->buffer, batch->bytes);
+    queue.give_back(batch->buffer);
+  }
+  return threads->finish();
+}
+
+}  // namespace qvn

@@ -1,0 +1,35 @@
+// Reading one folder with several threads where its listing offsets are hash positions, as in
+// ext4's hashed folders: a reader that seeks to a position reads the entries from that hash on,
+// so each thread reads its own range of positions through a descriptor of its own. Linux only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace qvn {
+
+// Where the folder's offsets are hash positions, the listing's end marker (above every position
+// an entry has); none where they are not: another file system, or an ext4 folder without its
+// hash index, whose offsets are places in its blocks.
+std::optional<std::uint64_t> hash_position_end(int folder_fd);
+
+// `readers` ranges of (nearly) equal width over [0, end): the first position of each.
+std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers);
+
+// Whole getdents64 records, `bytes` of them.
+using TakeRecords = std::function<void(const char* records, std::size_t bytes)>;
+
+// Reads `folder` in the ranges [starts[i], starts[i + 1]), the last to the end, one thread each
+// (starts rising from 0), and hands the records to `take` on the calling thread only, every entry
+// once, in no particular order. None, with nothing taken, where the threads cannot be started.
+std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
+                                         const std::vector<std::uint64_t>& starts,
+                                         const TakeRecords& take);
+
+}  // namespace qvn
