@@ -37,15 +37,16 @@ NameFeed::NameFeed(const CheckSettings& settings, FileSystem& fs)
       positions_(settings.positions),
       fs_(fs) {}
 
+std::optional<Extracted> NameFeed::number_of(std::string_view utf8, bool is_folder) {
+  if (passes_over(is_folder)) return std::nullopt;
+  if (!by_bytes_ || is_ascii(utf8)) return extract_serial(utf8, rule_, positions_);
+  fs_.name_cp932(utf8, cp932_, starts_);
+  return serial_in_cp932(cp932_, starts_, rule_, positions_);
+}
+
 std::optional<Extracted> NameFeed::add(NameCheck& check, std::string_view utf8, bool is_folder) {
   if (passes_over(is_folder)) return std::nullopt;
-  std::optional<Extracted> extracted;
-  if (!by_bytes_ || is_ascii(utf8)) {
-    extracted = extract_serial(utf8, rule_, positions_);
-  } else {
-    fs_.name_cp932(utf8, cp932_, starts_);
-    extracted = serial_in_cp932(cp932_, starts_, rule_, positions_);
-  }
+  std::optional<Extracted> extracted = number_of(utf8, is_folder);
   check.add(utf8, extracted);
   return extracted;
 }

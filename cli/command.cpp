@@ -18,6 +18,7 @@
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
+#include "cli/watch.h"
 #include "resources/version.h"
 
 namespace qvn::cli {
@@ -379,8 +380,10 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
     }
+    // A watch ends in the report of the moment, as a check run then would make it.
+    const bool watched = !o.watch || follow_folders(o, system, err);
     const ExitStatus status = run(o, system, err);
-    return static_cast<int>(status);
+    return static_cast<int>(watched ? status : ExitStatus::error);
   } catch (const std::bad_alloc&) {
     err << "qvn-check: out of memory\n";
   } catch (const std::exception& e) {

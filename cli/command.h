@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/source.h"
 #include "platform/file_system.h"
+#include "platform/folder_watch.h"
 
 namespace qvn::cli {
 
@@ -26,6 +27,12 @@ class System {
   virtual std::string_view path_separators() const = 0;
   // A path given on the command line (UTF-8) as a native path.
   virtual std::filesystem::path path_of(const std::string& utf8) = 0;
+  // Being told what comes and goes in folders, for --watch; none, with `error` set, where the
+  // system cannot.
+  virtual std::unique_ptr<FolderWatch> folder_watch(FsStatus& error) {
+    error = {FsCode::other, "this system cannot watch folders"};
+    return nullptr;
+  }
 };
 
 // Arguments as UTF-8, without the program's name; returns the exit status.

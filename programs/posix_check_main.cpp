@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "platform/posix/inotify_watch.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace {
@@ -68,6 +69,9 @@ class PosixSystem final : public qvn::cli::System {
   }
   std::string_view path_separators() const override { return "/"; }
   std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
+  std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
+    return qvn::make_inotify_watch(error);
+  }
 
  private:
   qvn::PosixFileSystem fs_;
