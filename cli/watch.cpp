@@ -53,6 +53,7 @@ class Watcher {
     bool ok = true;
     for (const std::string& folder : o_.folders) ok = scan(system_.path_of(folder), folders_) && ok;
     for (auto& [path, folder] : folders_) count_missing(folder);
+    if (ok && !o_.quiet) tell_start();
     return ok;
   }
 
@@ -123,6 +124,16 @@ class Watcher {
       scan.end_folder(root, fs_.list_entries(root, [&](const FolderEntry& e) { scan.entry(e); }));
     }
     return scan.ok;
+  }
+
+  // Told once the folders are listed: from here on every change is a line of its own.
+  void tell_start() {
+    std::uint64_t missing = 0;
+    for (const auto& [path, folder] : folders_) missing += folder.missing;
+    err_ << "qvn-check: watching " << std::to_string(folders_.size())
+         << (folders_.size() == 1 ? " folder, " : " folders, ") << std::to_string(missing)
+         << " missing\n";
+    err_.flush();
   }
 
   void tell(const std::filesystem::path& folder, const char* what, const FsStatus& s) {
