@@ -218,6 +218,14 @@ TEST(WatchCommand, ANumberTwoEntriesCarryGoesWithTheLastOfThem) {
   });
   EXPECT_EQ(run_qvn_check({"--watch", d.string()}, told), 1);
   EXPECT_EQ(told.out.text, "filled 7 (0 missing)\nmissing 7 (1 missing)\n7\n");
+  // A frame rendered again is renamed over the old one: told as coming once more.
+  dir.touch("7.jpg");
+  ScriptedSystem again({
+      {[] {}, {change(K::appeared, d, "7.jpg")}},
+      {[&] { fs::remove(d / "7.jpg"); }, {change(K::went, d, "7.jpg")}},
+  });
+  EXPECT_EQ(run_qvn_check({"--watch", d.string()}, again), 1);
+  EXPECT_EQ(again.out.text, "missing 7 (1 missing)\n7\n");
 }
 
 TEST(WatchCommand, AFolderThatComesIntoATreeIsWatchedAndListed) {
