@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/win32_watch.h"
 #include "programs/win32_console.h"
 
 namespace {
@@ -63,6 +64,9 @@ class Win32System final : public qvn::cli::System {
   std::string_view path_separators() const override { return "\\/"; }
   std::filesystem::path path_of(const std::string& utf8) override {
     return qvn::wide_from_utf8(utf8);
+  }
+  std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
+    return qvn::make_win32_watch(error);
   }
 
  private:
