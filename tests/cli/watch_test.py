@@ -3,10 +3,13 @@
 renderer does. Every wait has a deadline; nothing waits a fixed time.
 
     QVN_CHECK=build/linux/qvn-check tests/cli/watch_test.py [Case.test_name]
+
+QVN_CHECK_RUNNER, where set, is the command that runs it (wine for qvn-check.exe).
 """
 import json
 import os
 import selectors
+import shlex
 import shutil
 import signal
 import subprocess
@@ -17,6 +20,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WRITER = os.path.join(HERE, "watch_writer.py")
+RESOURCES = os.path.join(HERE, "..", "..", "resources")
 DEADLINE = 60  # seconds for any one wait, ample under ASan on two loaded cores
 
 
@@ -24,7 +28,8 @@ class Watch:
     """qvn-check --watch running, its two streams read line by line under a deadline."""
 
     def __init__(self, args, cwd):
-        self.proc = subprocess.Popen([os.environ["QVN_CHECK"], "--watch", *args], cwd=cwd,
+        runner = shlex.split(os.environ.get("QVN_CHECK_RUNNER", ""))
+        self.proc = subprocess.Popen([*runner, os.environ["QVN_CHECK"], "--watch", *args], cwd=cwd,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.sel = selectors.DefaultSelector()
         self.buffers = {}
@@ -52,7 +57,8 @@ class Watch:
 
     def wait_line(self, stream, text):
         lines = self.lines[stream]
-        assert self._pump(lambda: text in lines), f"no line {text!r} in time: {lines}"
+        assert self._pump(lambda: text in lines), \
+            f"no line {text!r} in time: {lines}, errors: {self.lines[self.proc.stderr]}"
 
     def started(self):
         self._pump(lambda: any(l.startswith("qvn-check: watching") for l in self.lines[self.proc.stderr]))
@@ -140,6 +146,14 @@ class WatchTest(unittest.TestCase):
         write(self.dir, "put:shot.0003.exr", "put:shot.0002.exr")
         lines, status = w.end()
         objects = [json.loads(line) for line in lines]
+        try:
+            import jsonschema
+        except ImportError:
+            self.skipTest("python3-jsonschema is not installed, which checks the lines' form")
+        for line, schema in ((objects[0], "qvn-check-watch"), (objects[1], "qvn-check-watch"),
+                             (objects[2], "qvn-check")):
+            with open(os.path.join(RESOURCES, schema + ".schema.json")) as f:
+                jsonschema.Draft202012Validator(json.load(f)).validate(line)
         self.assertEqual(objects[:2], [
             {"change": "filled", "path": self.dir, "first": 3, "last": 3, "missing_count": 1},
             {"change": "filled", "path": self.dir, "first": 2, "last": 2, "missing_count": 0}])
@@ -153,6 +167,7 @@ class WatchTest(unittest.TestCase):
         w = self.watch("-r", "--rule", "frame", "--idle", "0.5")
         write(self.dir, "mkdir:sub", "put:sub/shot.0001.exr", "put:sub/shot.0003.exr")
         lines, status = w.end()
+        lines = [line.replace("\\", "/") for line in lines]  # as qvn-check.exe joins them
         sub = os.path.join(self.dir, "sub")
         self.assertEqual(lines[0], f"{sub}: missing 2 (1 missing)")
         self.assertEqual(lines[1:], [f"{sub}:", "2"])
