@@ -53,10 +53,12 @@ struct View {
   bool missing(std::int64_t m) const { return span && span->holds(m) && !has(m); }
 };
 
-// The next number after m whose presence in `set` differs from m's, if any.
-std::optional<std::int64_t> next_edge(const PresentNumbers& set, std::int64_t m) {
+// The next number after m, up to `limit`, whose presence in `set` differs from m's, if any: a
+// walk of a few numbers must not scan the run of a million frames they lie in.
+std::optional<std::int64_t> next_edge(const PresentNumbers& set, std::int64_t m,
+                                      std::int64_t limit) {
   if (!set.contains(m)) return set.above(m);
-  while (m < kTop && set.contains(m + 1)) ++m;
+  while (m < limit && set.contains(m + 1)) ++m;
   if (m == kTop) return std::nullopt;
   return m + 1;
 }
@@ -122,8 +124,8 @@ void walk(const View& before, const View& after, std::int64_t first, std::int64_
     const auto cut = [&](std::optional<std::int64_t> at) {
       if (at && *at > m && *at - 1 < end) end = *at - 1;
     };
-    cut(next_edge(before.set, m));
-    if (&after.set != &before.set) cut(next_edge(after.set, m));
+    cut(next_edge(before.set, m, last));
+    if (&after.set != &before.set) cut(next_edge(after.set, m, last));
     if (before.n) {
       cut(*before.n);
       if (*before.n < kTop) cut(*before.n + 1);
