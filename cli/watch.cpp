@@ -216,10 +216,7 @@ class Watcher {
   void folder_came(const std::filesystem::path& path) {
     WatchedFolders found;
     scan(path, found);
-    for (auto& [p, folder] : found) {
-      compare_numbers(PresentNumbers{}, folder.numbers, frames_, teller(folder));
-      folders_.insert_or_assign(p, std::move(folder));
-    }
+    take_over(found);
   }
 
   void folder_went(const std::filesystem::path& path) {
@@ -234,20 +231,28 @@ class Watcher {
   void rescan() {
     WatchedFolders now;
     for (const std::string& folder : o_.folders) scan(system_.path_of(folder), now);
-    for (auto& [path, folder] : folders_) {
-      const auto there = now.find(path);
-      if (there == now.end()) watch_.forget(path);
-      const PresentNumbers none;
-      Watched& told = there == now.end() ? folder : there->second;
-      told.missing = folder.missing;
-      compare_numbers(folder.numbers, there == now.end() ? none : there->second.numbers, frames_,
-                      teller(told));
+    for (auto it = folders_.begin(); it != folders_.end();) {
+      if (now.contains(it->first)) {
+        ++it;
+        continue;
+      }
+      watch_.forget(it->first);
+      compare_numbers(it->second.numbers, PresentNumbers{}, frames_, teller(it->second));
+      it = folders_.erase(it);
     }
-    for (auto& [path, folder] : now) {
-      if (!folders_.contains(path))
-        compare_numbers(PresentNumbers{}, folder.numbers, frames_, teller(folder));
+    take_over(now);
+  }
+
+  // Folders just listed, in place of what was known of them (a folder listed in the first walk
+  // may be told as coming all the same), telling what differs.
+  void take_over(WatchedFolders& found) {
+    for (auto& [path, folder] : found) {
+      const auto known = folders_.find(path);
+      if (known != folders_.end()) folder.missing = known->second.missing;
+      compare_numbers(known != folders_.end() ? known->second.numbers : PresentNumbers{},
+                      folder.numbers, frames_, teller(folder));
+      folders_.insert_or_assign(path, std::move(folder));
     }
-    folders_ = std::move(now);
   }
 
   const CheckOptions& o_;

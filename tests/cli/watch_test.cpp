@@ -242,6 +242,10 @@ TEST(WatchCommand, AFolderThatComesIntoATreeIsWatchedAndListed) {
   EXPECT_EQ(run_qvn_check({"--watch", "-r", "--rule", "frame", d.string()}, system), 1);
   const std::string sub = (d / "sub").string();
   EXPECT_EQ(system.out.text, sub + ": missing 3-4 (2 missing)\n" + sub + ":\n3\n4\n");
+  // Made while the tree was first walked: listed then, and told as coming all the same.
+  ScriptedSystem again({{[] {}, {{K::appeared, d, "sub", true}}}});
+  EXPECT_EQ(run_qvn_check({"--watch", "-r", "--rule", "frame", d.string()}, again), 1);
+  EXPECT_EQ(again.out.text, sub + ":\n3\n4\n");
 }
 
 TEST(WatchCommand, TakesOnlyWhatItCanFollow) {
