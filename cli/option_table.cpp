@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -68,7 +69,7 @@ bool take_idle(CheckOptions& o, const std::string& value, std::string& error) {
     error = "'--idle' takes a number of seconds above 0, up to 86400, not '" + value + "'";
     return false;
   }
-  o.idle = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000 + 0.5));
+  o.idle = std::chrono::milliseconds(std::llround(seconds * 1000));
   return true;
 }
 

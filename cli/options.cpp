@@ -74,7 +74,7 @@ class Parser {
     const bool one_plain_folder = o.folders.size() == 1 && !o.recursive && !o.names &&
                                   !o.settings.sequences && !o.settings.duplicates;
     if (o.output && o.frame_list) return "--frame-list writes to standard output";
-    if (const std::string why = watch_conflict(o); !why.empty()) return why;
+    if (std::string why = watch_conflict(o); !why.empty()) return why;
     if (o.output && !o.json && !one_plain_folder) {
       return "--output without --json writes one folder's report file; give --json to write "
              "sequences, duplicates, trees or listings to a file";

@@ -1,13 +1,13 @@
 #include "platform/posix/inotify_watch.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unordered_map>
 
@@ -84,7 +84,7 @@ class InotifyWatch final : public FolderWatch {
   }
 
   WatchWait read_changes(std::vector<FolderChange>& changes, FsStatus& error) {
-    alignas(inotify_event) std::array<char, 256 * 1024> buffer;
+    alignas(inotify_event) std::array<char, std::size_t{256} * 1024> buffer;
     const ssize_t got = ::read(inotify_.get(), buffer.data(), buffer.size());
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return WatchWait::changes;
     if (got < 0) return fail(error);
