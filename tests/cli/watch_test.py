@@ -29,7 +29,8 @@ class Watch:
 
     def __init__(self, args, cwd):
         runner = shlex.split(os.environ.get("QVN_CHECK_RUNNER", ""))
-        self.proc = subprocess.Popen([*runner, os.environ["QVN_CHECK"], "--watch", *args], cwd=cwd,
+        program = os.path.abspath(os.environ["QVN_CHECK"])
+        self.proc = subprocess.Popen([*runner, program, "--watch", *args], cwd=cwd,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.sel = selectors.DefaultSelector()
         self.buffers = {}
@@ -191,6 +192,34 @@ class WatchTest(unittest.TestCase):
             filled.update(range(int(first), int(last or first) + 1))
         self.assertEqual(filled, gaps | set(range(there + 1, total + 1)))
         self.assertTrue(lines[-1].endswith("(0 missing)"), lines[-1])
+        self.assertEqual(status, 0)
+
+    def test_changes_the_kernel_dropped_are_found_by_listing_again(self):
+        # Stopped, the watch reads nothing while more frames come than inotify's queue holds;
+        # it can only end if the overflow made it list the folder again.
+        try:
+            with open("/proc/sys/fs/inotify/max_queued_events") as f:
+                queue = int(f.read())
+        except OSError:
+            self.skipTest("no /proc/sys/fs/inotify/max_queued_events: not Linux's inotify")
+        if queue > 200_000:
+            self.skipTest(f"inotify's queue holds {queue} changes, too many to fill here")
+        total = queue + 1000
+        self.frames(1)
+        w = self.watch("--first", "1", "--last", str(total))
+        os.kill(w.proc.pid, signal.SIGSTOP)
+        try:
+            self.frames(*range(2, total + 1))
+        finally:
+            os.kill(w.proc.pid, signal.SIGCONT)
+        lines, status = w.end()
+        filled = set()
+        for line in lines:
+            kind, numbers, _ = line.split(" ", 2)
+            self.assertEqual(kind, "filled", line)
+            first, _, last = numbers.partition("-")
+            filled.update(range(int(first), int(last or first) + 1))
+        self.assertEqual(filled, set(range(2, total + 1)))
         self.assertEqual(status, 0)
 
 
