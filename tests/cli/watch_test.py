@@ -110,12 +110,19 @@ class WatchTest(unittest.TestCase):
         self.frames(1, 2, 3, 5)
         w = self.watch("--first", "1", "--last", "8")
         write(self.dir, "put:shot.0004.exr", "new:shot.0006.exr", "del:shot.0002.exr",
-              "put:shot.0007.exr", "new:shot.0002.exr", "put:shot.0008.exr")
+              "put:shot.0007.exr", "mv:shot.0006.exr>.shot.0006.exr.old", "new:shot.0002.exr",
+              "mv:.shot.0006.exr.old>shot.0006.exr", "put:shot.0008.exr")
         lines, status = w.end()
         self.assertEqual(lines, ["filled 4 (3 missing)", "filled 6 (2 missing)",
                                  "missing 2 (3 missing)", "filled 7 (2 missing)",
-                                 "filled 2 (1 missing)", "filled 8 (0 missing)"])
+                                 "missing 6 (3 missing)", "filled 2 (2 missing)",
+                                 "filled 6 (1 missing)", "filled 8 (0 missing)"])
         self.assertEqual(status, 0)
+
+    def test_frames_all_there_end_it_at_once(self):
+        self.frames(1, 2, 3)
+        lines, status = self.watch("--first", "1", "--last", "3").end()
+        self.assertEqual((lines, status), ([], 0))
 
     def test_idle_ends_it_with_the_report_of_the_moment(self):
         self.frames(1, 2, 3)

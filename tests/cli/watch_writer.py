@@ -5,6 +5,7 @@
         new:NAME        creates NAME
         put:NAME        writes .NAME.part, then renames it to NAME
         del:NAME        deletes NAME
+        mv:OLD>NEW      renames OLD to NEW
         mkdir:NAME      makes the folder NAME
     watch_writer.py FOLDER --render PATTERN FIRST LAST RATE [--times FILE]
         puts PATTERN % n for n from FIRST to LAST, RATE a second (paced by the clock), and with --times writes "n seconds" for each, the time of its
@@ -27,6 +28,7 @@ STEPS = {
     "put": put,
     "del": lambda folder, name: os.unlink(os.path.join(folder, name)),
     "mkdir": lambda folder, name: os.mkdir(os.path.join(folder, name)),
+    "mv": lambda folder, names: os.rename(*(os.path.join(folder, n) for n in names.split(">"))),
 }
 
 
