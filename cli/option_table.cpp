@@ -154,7 +154,8 @@ constexpr std::array<OptionSpec, 21> kOptions{{
      set<&CheckOptions::null_separated>},
     {"watch", 0, "", S::what_checked,
      "follow the folders (trees with -r) as entries come and go, writing each change in what is "
-     "missing, until the frames expected (--frames, or --first with --last) are all there, "
+     "missing (per sequence with --sequences), until the frames expected (--frames, or --first "
+     "with --last) are all there, "
      "--idle passes, or Ctrl+C; then the report of that moment",
      set<&CheckOptions::watch>},
     {"idle", 0, "SECONDS", S::what_checked,

@@ -87,7 +87,6 @@ class Parser {
     if (!o.watch) return {};
     if (o.names) return "--watch follows folders, not a listing";
     if (o.output) return "--watch writes to standard output";
-    if (o.settings.sequences) return "--watch follows folders, not sequences";
     return {};
   }
 

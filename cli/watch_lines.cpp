@@ -27,21 +27,23 @@ const char* kind_name(WatchChange::Kind kind) {
   return "";
 }
 
-void write_json(Output& out, std::string_view folder, const WatchChange& change,
+void write_json(Output& out, const WatchedRunName& run, const WatchChange& change,
                 std::uint64_t missing) {
   JsonWriter json(out);
   json.begin_object().key("change").value(kind_name(change.kind));
-  json.text_field("path", folder);
+  json.text_field("path", run.folder);
+  if (!run.pattern.empty()) json.text_field("pattern", run.pattern);
   json.key("first").value(change.first).key("last").value(change.last);
   json.key("missing_count").value(missing).end_object().finish();
 }
 
 }  // namespace
 
-void write_change(Output& out, const WatchLineForm& form, std::string_view folder,
+void write_change(Output& out, const WatchLineForm& form, const WatchedRunName& run,
                   const WatchChange& change, std::uint64_t missing) {
-  if (form.json) return write_json(out, folder, change, missing);
-  if (form.headed) out << shown_text(folder) << ": ";
+  if (form.json) return write_json(out, run, change, missing);
+  if (form.headed) out << shown_text(run.folder) << ": ";
+  if (!run.pattern.empty()) out << shown_text(run.pattern) << ": ";
   out << kind_name(change.kind) << ' ' << std::to_string(change.first);
   if (change.last != change.first) out << '-' << std::to_string(change.last);
   out << " (" << std::to_string(missing) << " missing)\n";

@@ -199,6 +199,28 @@ TEST(WatchCommand, ChangesTheSystemDroppedAreFoundByListingAgain) {
   EXPECT_EQ(system.err.text, "qvn-check: watching 1 folder, 4 missing\n");
 }
 
+TEST(WatchCommand, ASequenceWhoseEntriesWentUnseenIsDroppedOnListingAgain) {
+  const test::TempFolder dir;
+  for (const char* name : {"beauty.1.exr", "beauty.3.exr", "depth.1.exr", "depth.3.exr"}) {
+    dir.touch(name);
+  }
+  const fs::path& d = dir.path();
+  ScriptedSystem system({{[&] {
+                            dir.touch("beauty.2.exr");
+                            fs::remove(d / "depth.1.exr");
+                            fs::remove(d / "depth.3.exr");
+                          },
+                          {{FolderChange::Kind::lost_track, {}, {}, false}}}});
+  EXPECT_EQ(run_qvn_check({"--watch", "--sequences", "--json", d.string()}, system), 0);
+  const std::string path = "\"path\":\"" + d.string() + "\"";
+  EXPECT_EQ(system.out.text.substr(0, system.out.text.find("{\"schema\"")),
+            "{\"change\":\"filled\"," + path +
+                ",\"pattern\":\"beauty.%d.exr\",\"first\":2,\"last\":2,\"missing_count\":0}\n"
+                "{\"change\":\"dropped\"," +
+                path +
+                ",\"pattern\":\"depth.%d.exr\",\"first\":2,\"last\":2,\"missing_count\":0}\n");
+}
+
 TEST(WatchCommand, ANumberTwoEntriesCarryGoesWithTheLastOfThem) {
   const test::TempFolder dir;
   for (const char* name : {"6.jpg", "7.jpg", "007.jpg", "8.jpg"}) dir.touch(name);
@@ -257,7 +279,6 @@ TEST(WatchCommand, TakesOnlyWhatItCanFollow) {
       {{"--idle", "5", "."}, "--idle goes with --watch"},
       {{"--watch", "--names", "-"}, "--watch follows folders, not a listing"},
       {{"--watch", "--output", "x", "."}, "--watch writes to standard output"},
-      {{"--watch", "--sequences", "."}, "--watch follows folders, not sequences"},
       {{"--watch", "--idle", "0", "."},
        "'--idle' takes a number of seconds above 0, up to 86400, not '0'"},
   };

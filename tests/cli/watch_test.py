@@ -119,6 +119,22 @@ class WatchTest(unittest.TestCase):
                                  "filled 6 (1 missing)", "filled 8 (0 missing)"])
         self.assertEqual(status, 0)
 
+    def test_each_sequence_is_followed_on_its_own(self):
+        for name in ("beauty.0001.exr", "beauty.0002.exr", "depth.0001.exr", "notes.txt"):
+            open(os.path.join(self.dir, name), "wb").close()
+        w = self.watch("--sequences", "--first", "1", "--last", "3")
+        write(self.dir, "put:depth.0003.exr", "put:beauty.0003.exr", "del:beauty.0001.exr",
+              "put:beauty.0001.exr", "put:depth.0002.exr")
+        lines, status = w.end()
+        self.assertEqual(lines, ["depth.%04d.exr: filled 3 (1 missing)",
+                                 "beauty.%04d.exr: filled 3 (0 missing)",
+                                 "beauty.%04d.exr: missing 1 (1 missing)",
+                                 "beauty.%04d.exr: filled 1 (0 missing)",
+                                 "depth.%04d.exr: filled 2 (0 missing)",
+                                 "beauty.%04d.exr: 1 to 3, 3 entries, 0 missing",
+                                 "depth.%04d.exr: 1 to 3, 3 entries, 0 missing"])
+        self.assertEqual(status, 0)
+
     def test_frames_all_there_end_it_at_once(self):
         self.frames(1, 2, 3)
         lines, status = self.watch("--first", "1", "--last", "3").end()
