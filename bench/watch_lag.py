@@ -10,6 +10,7 @@ percentile and worst lag, whether every frame got its line, the watch's peak mem
 and how long its start (watching and listing the folder) took.
 
     bench/watch_lag.py [--qvn-check PATH] [--dir DIR] [--there N] [--total N] [--rate N] [--keep]
+                       [--option OPTION]...      (more options for the watch: --sequences)
 """
 import argparse
 import os
@@ -41,6 +42,7 @@ def main():
     parser.add_argument("--total", type=int, default=1_000_000)
     parser.add_argument("--rate", type=float, default=10_000)
     parser.add_argument("--keep", action="store_true", help="keep the folder (its first frames)")
+    parser.add_argument("--option", action="append", default=[], help="another option for the watch")
     args = parser.parse_args()
     scratch = None
     folder = args.dir
@@ -52,7 +54,8 @@ def main():
     peak = tempfile.NamedTemporaryFile("r")
     started = time.monotonic()
     watch = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name, args.qvn_check,
-                              "--watch", "--first", "1", "--last", str(args.total), folder],
+                              "--watch", *args.option, "--first", "1", "--last", str(args.total),
+                              folder],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
     first = watch.stderr.readline().decode()
     assert first.startswith("qvn-check: watching"), first
@@ -64,7 +67,9 @@ def main():
     seen = {}
     for line in watch.stdout:
         at = time.monotonic()
-        kind, numbers, _ = line.decode().split(" ", 2)
+        kind, numbers, _ = line.decode().rsplit(": ", 1)[-1].split(" ", 2)
+        if kind not in ("filled", "missing", "dropped"):
+            continue  # the report that ends the watch
         low, _, high = numbers.partition("-")
         for n in range(int(low), int(high or low) + 1):
             seen.setdefault(n, at)
