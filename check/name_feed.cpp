@@ -38,6 +38,11 @@ NameFeed::NameFeed(const CheckSettings& settings, FileSystem& fs)
       positions_(settings.positions),
       fs_(fs) {}
 
+std::optional<Extracted> NameFeed::number_of(std::string_view utf8, bool is_folder) {
+  if (passes_over(is_folder)) return std::nullopt;
+  return extract(utf8);
+}
+
 std::optional<Extracted> NameFeed::extract(std::string_view utf8) {
   if (!by_bytes_ || is_ascii(utf8)) return extract_serial(utf8, rule_, positions_);
   fs_.name_cp932(utf8, cp932_, starts_);

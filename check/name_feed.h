@@ -26,6 +26,11 @@ class NameFeed {
   // A folder's entry, by its native name; with empty entries asked for, one that yields a
   // number is looked up for its length.
   std::optional<Extracted> add(NameCheck& check, const FolderEntry& entry);
+  // The number alone, for those who keep numbers without a check.
+  std::optional<Extracted> number_of(std::string_view utf8, bool is_folder);
+  std::optional<Extracted> native_number_of(NativeName native, bool is_folder) {
+    return number_of(fs_.name_utf8(native, utf8_), is_folder);
+  }
   // Frames are files: under the frame rule, or sequence by sequence, a sub-folder (a shot's
   // folder sh010 beside sh020) is no frame of a sequence.
   bool passes_over(bool is_folder) const { return is_folder && files_only_; }

@@ -54,14 +54,17 @@ std::string sequence_pattern(const Sequence& sequence) {
   return out;
 }
 
-void SequenceSplit::add(const Extracted& taken, std::string_view name, bool empty) {
-  Extracted extracted = taken;
+SequenceName sequence_name(std::string_view name, Extracted& extracted) {
   if (extracted.mark_end == 0) find_copy_mark(name, extracted);
   const std::size_t mark_end = std::max(extracted.mark_end, extracted.end);
   const std::size_t mark_begin = extracted.mark_end > 0 ? extracted.mark_begin : mark_end;
-  const std::string_view head = name.substr(0, extracted.begin);
-  const std::string_view tail_a = name.substr(extracted.end, mark_begin - extracted.end);
-  const std::string_view tail_b = name.substr(mark_end);
+  return {name.substr(0, extracted.begin), name.substr(extracted.end, mark_begin - extracted.end),
+          name.substr(mark_end)};
+}
+
+void SequenceSplit::add(const Extracted& taken, std::string_view name, bool empty) {
+  Extracted extracted = taken;
+  const auto [head, tail_a, tail_b] = sequence_name(name, extracted);
   if (last_ == nullptr || !key_is(last_key_, head, tail_a, tail_b)) {
     key_.assign(head).append(1, '\0').append(tail_a).append(tail_b);
     auto found = open_.find(key_);

@@ -36,6 +36,17 @@ struct Single {
   friend bool operator==(const Single&, const Single&) = default;
 };
 
+// What names an entry's sequence: the bytes before its number, and those after it in two pieces
+// around the copy mark, which is left out.
+struct SequenceName {
+  std::string_view head;
+  std::string_view tail_before_mark;
+  std::string_view tail_after_mark;
+};
+
+// The pieces of `name`; finds its copy mark first where it was not looked for yet.
+SequenceName sequence_name(std::string_view name, Extracted& extracted);
+
 // head, then "%0Nd" for padding N or "%d", then tail, with each "%" of head and tail doubled.
 std::string sequence_pattern(const Sequence& sequence);
 

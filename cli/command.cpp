@@ -22,6 +22,7 @@
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
+#include "cli/watch.h"
 #include "resources/version.h"
 
 namespace qvn::cli {
@@ -504,8 +505,10 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       err << "qvn-check: " << selections.error << '\n' << tr("Try 'qvn-check --help'.") << '\n';
       return kError;
     }
+    // A watch ends in the report of the moment, as a check run then would make it.
+    const bool watched = !o.watch || follow_folders(o, system, err);
     const ExitStatus status = run(o, selections, system, encoding, err);
-    return static_cast<int>(status);
+    return static_cast<int>(watched ? status : ExitStatus::error);
   } catch (const std::bad_alloc&) {
     err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "cli/output.h"
 #include "cli/source.h"
 #include "platform/file_system.h"
+#include "platform/folder_watch.h"
 
 namespace qvn::cli {
 
@@ -36,6 +37,12 @@ class System {
   virtual bool standard_error_is_terminal() { return false; }
   // How long a run goes before it shows its progress: about a second.
   virtual std::chrono::steady_clock::duration progress_delay() { return std::chrono::seconds(1); }
+  // Being told what comes and goes in folders, for --watch; none, with `error` set, where the
+  // system cannot.
+  virtual std::unique_ptr<FolderWatch> folder_watch(FsStatus& error) {
+    error = {FsCode::other, "this system cannot watch folders"};
+    return nullptr;
+  }
 };
 
 // Arguments as UTF-8, without the program's name; returns the exit status.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -61,6 +63,19 @@ bool take_end(const char* name, const std::string& value, std::optional<std::int
   return end.has_value();
 }
 
+// A time without a change, in seconds ("30", "0.5"), up to a day.
+bool take_idle(CheckOptions& o, const std::string& value, std::string& error) {
+  double seconds = 0;
+  const auto r = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (r.ec != std::errc{} || r.ptr != value.data() + value.size() || !(seconds > 0) ||
+      seconds > 86400) {
+    error = "'--idle' takes a number of seconds above 0, up to 86400, not '" + value + "'";
+    return false;
+  }
+  o.idle = std::chrono::milliseconds(std::llround(seconds * 1000));
+  return true;
+}
+
 template <bool CheckOptions::*Flag>
 bool set(CheckOptions& o, const std::string& /*value*/, std::string& /*error*/) {
   o.*Flag = true;
@@ -87,7 +102,7 @@ bool take_encoding(CheckOptions& o, const std::string& value, std::string& error
 
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 21> kOptions{{
+constexpr std::array<OptionSpec, 23> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -150,6 +165,14 @@ constexpr std::array<OptionSpec, 21> kOptions{{
     {"null", '0', "", S::what_checked,
      "the paths in FILE end with a NUL byte, not a newline (find -print0)",
      set<&CheckOptions::null_separated>},
+    {"watch", 0, "", S::what_checked,
+     "follow the folders (trees with -r) as entries come and go, writing each change in what is "
+     "missing (per sequence with --sequences), until the frames expected (--frames, or --first "
+     "with --last) are all there, "
+     "--idle passes, or Ctrl+C; then the report of that moment",
+     set<&CheckOptions::watch>},
+    {"idle", 0, "SECONDS", S::what_checked,
+     "end --watch once SECONDS pass without an entry coming or going", take_idle},
     {"ranges", 0, "", S::what_written,
      "one line per gap (6-7 or 4) instead of one per number, with no bound on how many are "
      "missing (one per number stops at 1000000)",

@@ -85,11 +85,20 @@ class Parser {
                                   !o.settings.sequences && !o.settings.duplicates &&
                                   !o.settings.empty;
     if (o.output && o.frame_list) return said("--frame-list writes to standard output");
+    if (std::string why = watch_conflict(o); !why.empty()) return why;
     if (o.output && !o.json && !one_plain_folder) {
       return said(
           "--output without --json writes one folder's report file; give --json to write "
           "sequences, duplicates, empty numbers, trees or listings to a file");
     }
+    return {};
+  }
+
+  static std::string watch_conflict(const CheckOptions& o) {
+    if (o.idle && !o.watch) return "--idle goes with --watch";
+    if (!o.watch) return {};
+    if (o.names) return "--watch follows folders, not a listing";
+    if (o.output) return "--watch writes to standard output";
     return {};
   }
 

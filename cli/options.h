@@ -1,6 +1,7 @@
 // The command line of qvn-check: what the user asked for, checked; depends on check/ only.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,12 @@ struct CheckOptions {
   // The bound on missing numbers once a run is narrowed to the listed frames; the walk itself
   // then goes unbounded, since the frames between the ends may be far fewer.
   std::optional<std::uint64_t> frames_bound;
-  bool frame_list = false;               // --frame-list
-  bool quiet = false;                    // -q
-  bool explain = false;                  // -v, --explain
-  std::optional<TextEncoding> encoding;  // --encoding; else as the platform writes text
+  bool frame_list = false;                        // --frame-list
+  bool quiet = false;                             // -q
+  bool explain = false;                           // -v, --explain
+  std::optional<TextEncoding> encoding;           // --encoding; else as the platform writes text
+  bool watch = false;                             // --watch
+  std::optional<std::chrono::milliseconds> idle;  // --idle SECONDS
 };
 
 struct ParsedOptions {

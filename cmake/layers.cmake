@@ -1,6 +1,6 @@
 # The rooms of the program and what each may include, in one table; qvn_library() builds a room's
 # library and refuses, at build time, an include that runs against these arrows.
-set(QVN_SEAM_FILES platform/file_system.h)
+set(QVN_SEAM_FILES platform/file_system.h platform/folder_watch.h)
 set(QVN_SEAM_TOOLKIT platform/toolkit.h platform/window_def.h)
 set(QVN_USES_text text/)
 set(QVN_USES_check check/ text/ ${QVN_SEAM_FILES})

@@ -52,6 +52,7 @@ install(FILES ${QVN_LINUX_RESOURCES}/org.example.quorvane.metainfo.xml
 install(FILES ${QVN_LINUX_RESOURCES}/quorvane.1 ${QVN_LINUX_RESOURCES}/quorvane-launcher.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QVN_DEB_FILES}/copyright ${qvn_docs} ${PROJECT_SOURCE_DIR}/resources/qvn-check.schema.json
+  ${PROJECT_SOURCE_DIR}/resources/qvn-check-watch.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

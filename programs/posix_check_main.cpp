@@ -12,6 +12,7 @@
 #include "cli/exit_status.h"
 #include "cli/language.h"
 #include "cli/progress.h"
+#include "platform/posix/inotify_watch.h"
 #include "platform/posix/posix_file_system.h"
 #include "programs/gettext_catalog.h"
 
@@ -76,6 +77,9 @@ class PosixSystem final : public qvn::cli::System {
   bool standard_error_is_terminal() override { return ::isatty(2) == 1; }
   std::chrono::steady_clock::duration progress_delay() override {
     return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
+  }
+  std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
+    return qvn::make_inotify_watch(error);
   }
 
  private:

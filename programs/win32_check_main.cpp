@@ -14,6 +14,7 @@
 #include "cli/progress.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/win32_watch.h"
 #include "po/ja_catalog.h"
 #include "programs/win32_console.h"
 
@@ -80,6 +81,9 @@ class Win32System final : public qvn::cli::System {
   bool standard_error_is_terminal() override { return err_.takes_characters(); }
   std::chrono::steady_clock::duration progress_delay() override {
     return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
+  }
+  std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
+    return qvn::make_win32_watch(error);
   }
 
  private:

@@ -12,6 +12,8 @@ complete -c qvn-check -l empty -d 'List numbers whose every entry is an empty fi
 complete -c qvn-check -s r -l recursive -d 'Check every folder under FOLDER as well'
 complete -c qvn-check -l names -r -F -d 'Check the paths listed in FILE instead of folders'
 complete -c qvn-check -s 0 -l null -d 'The listed paths end with a NUL byte'
+complete -c qvn-check -l watch -d 'Follow the folders and tell each change in what is missing'
+complete -c qvn-check -l idle -x -d 'End --watch after SECONDS without a change'
 complete -c qvn-check -l ranges -d 'One line per gap instead of one per number'
 complete -c qvn-check -l frame-list -d 'The missing numbers as one line: 1-10,15,20-30'
 complete -c qvn-check -s q -l quiet -d 'Write nothing; the exit status tells'

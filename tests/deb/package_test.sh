@@ -50,6 +50,7 @@ icons=usr/share/icons/hicolor
 expected=(usr/bin/quorvane usr/bin/qvn-check usr/bin/quorvane-launcher usr/share/quorvane/qvn.ini
   usr/share/applications/quorvane.desktop usr/share/metainfo/org.example.quorvane.metainfo.xml
   "$doc/copyright" "$doc/changelog.Debian.gz" "$doc/README.md.gz" "$doc/qvn-check.schema.json"
+  "$doc/qvn-check-watch.schema.json"
   usr/share/man/man1/quorvane.1.gz usr/share/man/man1/qvn-check.1.gz
   usr/share/bash-completion/completions/qvn-check usr/share/zsh/vendor-completions/_qvn-check
   usr/share/fish/vendor_completions.d/qvn-check.fish "$icons/scalable/apps/quorvane.svg"

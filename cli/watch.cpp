@@ -1,0 +1,368 @@
+#include "cli/watch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "check/name_feed.h"
+#include "check/sequences.h"
+#include "cli/present_numbers.h"
+#include "cli/text_report.h"
+#include "cli/tree_walk.h"
+#include "cli/watch_changes.h"
+#include "cli/watch_lines.h"
+#include "platform/folder_watch.h"
+
+namespace qvn::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One run being watched: a folder's numbers, or with --sequences one sequence's of a folder, and
+// how many are missing among them.
+struct Watched {
+  std::string folder;   // as shown
+  std::string pattern;  // with --sequences: the sequence's, as the report shows it
+  PresentNumbers numbers;
+  std::uint64_t missing = 0;
+};
+
+// Where a run's numbers come from: its folder, and with --sequences the sequence's name in it
+// (its head, a NUL, its tail).
+struct RunKey {
+  std::filesystem::path folder;
+  std::string sequence;
+  friend bool operator<(const RunKey& a, const RunKey& b) {
+    return std::tie(a.folder, a.sequence) < std::tie(b.folder, b.sequence);
+  }
+};
+
+using WatchedRuns = std::map<RunKey, Watched>;
+
+// What a walk found: the folders it watched and their runs.
+struct Listed {
+  std::set<std::filesystem::path> folders;
+  WatchedRuns runs;
+};
+
+// An entry's whole number and the sequence it belongs to ("" without --sequences).
+struct Numbered {
+  std::int64_t number = 0;
+  std::string sequence;
+  std::string pattern;
+};
+
+// `path` is `folder` or lies under it.
+bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return f == folder.end() || (std::next(f) == folder.end() && f->empty());
+}
+
+class Watcher {
+ public:
+  Watcher(const CheckOptions& o, System& system, FolderWatch& watch, Output& err)
+      : o_(o),
+        system_(system),
+        fs_(system.file_system()),
+        watch_(watch),
+        feed_(o.settings, fs_),
+        err_(err),
+        out_(o.quiet ? nothing_ : system.standard_output()),
+        form_{o.json, o.folders.size() > 1 || o.recursive},
+        frames_{o.settings.expected.first, o.settings.expected.last,
+                o.frames ? &*o.frames : nullptr} {}
+
+  // Watches and lists every folder, in that order, so that nothing written meanwhile is lost.
+  bool start() {
+    bool ok = true;
+    for (const std::string& folder : o_.folders) ok = scan(system_.path_of(folder), listed_) && ok;
+    for (auto& [key, run] : listed_.runs) count_missing(run);
+    if (ok && !o_.quiet) tell_start();
+    return ok;
+  }
+
+  // Ends when complete, idle or interrupted (true), or when the system fails (false).
+  bool follow() {
+    Clock::time_point last_change = Clock::now();
+    std::vector<FolderChange> changes;
+    while (!complete()) {
+      changes.clear();
+      FsStatus error;
+      switch (watch_.wait(idle_left(last_change), changes, error)) {
+        case WatchWait::timed_out:
+        case WatchWait::interrupted:
+          return true;
+        case WatchWait::failed:
+          err_ << "qvn-check: cannot watch: " << error.reason << '\n';
+          return false;
+        case WatchWait::changes:
+          break;
+      }
+      if (!changes.empty()) last_change = Clock::now();
+      for (const FolderChange& c : changes) take(c);
+      out_.flush();
+      err_.flush();
+    }
+    return true;
+  }
+
+ private:
+  class NoSink final : public Sink {
+   public:
+    bool write(std::string_view /*bytes*/) override { return true; }
+  };
+
+  // Adds each folder of a walk to `into` as it is watched, then listed.
+  class Scan final : public TreeVisitor {
+   public:
+    Scan(Watcher& w, Listed& into) : w_(w), into_(into) {}
+    void begin_folder(const std::filesystem::path& folder) override {
+      if (const FsStatus s = w_.watch_.watch(folder); !s.ok()) {
+        w_.tell(folder, "cannot watch", s);
+        ok = false;
+      }
+      into_.folders.insert(folder);
+      folder_ = folder;
+      run_ = nullptr;
+      if (!w_.o_.settings.sequences) run_ = &w_.run_of(into_.runs, folder, {});
+    }
+    void entry(const FolderEntry& entry) override {
+      std::optional<Numbered> n = w_.numbered(entry.native, entry.is_folder);
+      if (!n) return;
+      // Most entries of a folder belong to the sequence of the entry before them.
+      if (run_ == nullptr || n->sequence != sequence_) {
+        sequence_ = n->sequence;
+        run_ = &w_.run_of(into_.runs, folder_, *n);
+      }
+      run_->numbers.add(n->number);
+    }
+    void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
+      if (!listing.ok()) w_.tell(folder, "cannot list", listing);
+      ok = ok && listing.ok();
+    }
+    bool ok = true;
+
+   private:
+    Watcher& w_;
+    Listed& into_;
+    std::filesystem::path folder_;
+    std::string sequence_;
+    Watched* run_ = nullptr;
+  };
+
+  bool scan(const std::filesystem::path& root, Listed& into) {
+    Scan scan(*this, into);
+    if (o_.recursive) {
+      walk_tree(fs_, root, scan);
+    } else {
+      scan.begin_folder(root);
+      scan.end_folder(root, fs_.list_entries(root, [&](const FolderEntry& e) { scan.entry(e); }));
+    }
+    return scan.ok;
+  }
+
+  // The run of `folder` that `n` belongs to, made where it is the first.
+  Watched& run_of(WatchedRuns& runs, const std::filesystem::path& folder, const Numbered& n) {
+    auto [at, made] = runs.try_emplace(RunKey{folder, n.sequence});
+    if (made) {
+      at->second.folder = fs_.display_text(folder);
+      at->second.pattern = n.pattern;
+    }
+    return at->second;
+  }
+
+  // Told once the folders are listed: from here on every change is a line of its own.
+  void tell_start() {
+    std::uint64_t missing = 0;
+    for (const auto& [key, run] : listed_.runs) missing += run.missing;
+    const std::size_t folders = listed_.folders.size();
+    err_ << "qvn-check: watching " << std::to_string(folders)
+         << (folders == 1 ? " folder, " : " folders, ") << std::to_string(missing) << " missing\n";
+    err_.flush();
+  }
+
+  void tell(const std::filesystem::path& folder, const char* what, const FsStatus& s) {
+    err_ << "qvn-check: " << what << ' ' << shown_text(fs_.display_text(folder)) << ": " << s.reason
+         << '\n';
+  }
+
+  // The whole number a name carries, and its sequence; a fraction of the position rule is left
+  // to the report.
+  std::optional<Numbered> numbered(NativeName native, bool is_folder) {
+    std::optional<Extracted> e = feed_.native_number_of(native, is_folder);
+    if (!e || e->kind != Extracted::Kind::number || e->number.decimals != 0) return std::nullopt;
+    Numbered n{e->number.scaled, {}, {}};
+    if (!o_.settings.sequences) return n;
+    const std::string_view name = fs_.name_utf8(native, utf8_);
+    const auto [head, tail_a, tail_b] = sequence_name(name, *e);
+    n.sequence.assign(head).append(1, '\0').append(tail_a).append(tail_b);
+    Sequence shape;
+    shape.head = head;
+    shape.tail = std::string(tail_a).append(tail_b);
+    shape.padding = e->padded_width;
+    n.pattern = sequence_pattern(shape);
+    return n;
+  }
+
+  std::optional<std::chrono::milliseconds> idle_left(Clock::time_point last_change) const {
+    if (!o_.idle) return std::nullopt;
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_change);
+    return std::max(*o_.idle - passed, std::chrono::milliseconds(0));
+  }
+
+  // Every frame expected is there, in every folder that has any.
+  bool complete() const {
+    if (!frames_.bounded()) return false;
+    bool any = false;
+    for (const auto& [key, run] : listed_.runs) {
+      if (run.numbers.empty()) continue;
+      if (run.missing != 0) return false;
+      any = true;
+    }
+    return any;
+  }
+
+  void count_missing(Watched& run) {
+    run.missing = 0;
+    compare_numbers(PresentNumbers{}, run.numbers, frames_,
+                    [&](const WatchChange& c) { run.missing += c.count(); });
+  }
+
+  ChangeVisit teller(Watched& run) {
+    return [this, &run](const WatchChange& c) {
+      run.missing =
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(run.missing) + missing_delta(c));
+      write_change(out_, form_, {run.folder, run.pattern}, c, run.missing);
+    };
+  }
+
+  void take(const FolderChange& c) {
+    if (c.kind == FolderChange::Kind::lost_track) return rescan();
+    if (!listed_.folders.contains(c.folder)) return;
+    if (c.is_folder && o_.recursive) {
+      c.kind == FolderChange::Kind::appeared ? folder_came(c.folder / c.name)
+                                             : folder_went(c.folder / c.name);
+    }
+    const std::optional<Numbered> n = numbered(c.name.native(), c.is_folder);
+    if (!n) return;
+    const bool came = c.kind == FolderChange::Kind::appeared;
+    const auto known = listed_.runs.find(RunKey{c.folder, n->sequence});
+    if (!came && known == listed_.runs.end()) return;
+    Watched& run = came ? run_of(listed_.runs, c.folder, *n) : known->second;
+    const bool was = run.numbers.contains(n->number);
+    if (came) {
+      run.numbers.add(n->number);
+    } else if (run.numbers.shared(n->number)) {
+      // Another entry may carry it still: only a listing can tell.
+      run.numbers.set_carriers(n->number, carriers(c.folder, *n));
+    } else {
+      run.numbers.remove(n->number);
+    }
+    if (run.numbers.contains(n->number) != was) {
+      compare_one(run.numbers, n->number, was, frames_, teller(run));
+    }
+  }
+
+  // The entries of the folder that carry the number in the sequence, as it holds them now.
+  std::uint32_t carriers(const std::filesystem::path& folder, const Numbered& n) {
+    std::uint32_t count = 0;
+    fs_.list_entries(folder, [&](const FolderEntry& e) {
+      const std::optional<Numbered> m = numbered(e.native, e.is_folder);
+      if (m && m->number == n.number && m->sequence == n.sequence) ++count;
+    });
+    return count;
+  }
+
+  void folder_came(const std::filesystem::path& path) {
+    Listed found;
+    scan(path, found);
+    take_over(found);
+  }
+
+  // Forgets the folders that are `gone`, and the runs in them, telling what was missing there as
+  // dropped.
+  void forget(const std::function<bool(const std::filesystem::path&)>& gone) {
+    for (auto it = listed_.folders.begin(); it != listed_.folders.end();) {
+      if (!gone(*it)) {
+        ++it;
+        continue;
+      }
+      watch_.forget(*it);
+      it = listed_.folders.erase(it);
+    }
+    for (auto it = listed_.runs.begin(); it != listed_.runs.end();) {
+      if (!gone(it->first.folder)) {
+        ++it;
+        continue;
+      }
+      compare_numbers(it->second.numbers, PresentNumbers{}, frames_, teller(it->second));
+      it = listed_.runs.erase(it);
+    }
+  }
+
+  void folder_went(const std::filesystem::path& gone) {
+    forget([&](const std::filesystem::path& path) { return within(path, gone); });
+  }
+
+  // The system lost changes: every folder is listed again, and what differs told.
+  void rescan() {
+    Listed now;
+    for (const std::string& folder : o_.folders) scan(system_.path_of(folder), now);
+    forget([&](const std::filesystem::path& folder) { return !now.folders.contains(folder); });
+    // A run whose last entry went while the changes were lost.
+    for (auto& [key, run] : listed_.runs) {
+      if (!now.runs.contains(key))
+        now.runs.try_emplace(key, Watched{run.folder, run.pattern, {}, 0});
+    }
+    take_over(now);
+  }
+
+  // Runs just listed, in place of what was known of them (a folder listed in the first walk may
+  // be told as coming all the same), telling what differs.
+  void take_over(Listed& found) {
+    listed_.folders.merge(found.folders);
+    for (auto& [key, run] : found.runs) {
+      const auto known = listed_.runs.find(key);
+      if (known != listed_.runs.end()) run.missing = known->second.missing;
+      compare_numbers(known != listed_.runs.end() ? known->second.numbers : PresentNumbers{},
+                      run.numbers, frames_, teller(run));
+      listed_.runs.insert_or_assign(key, std::move(run));
+    }
+  }
+
+  const CheckOptions& o_;
+  System& system_;
+  FileSystem& fs_;
+  FolderWatch& watch_;
+  NameFeed feed_;
+  Output& err_;
+  NoSink nothing_;
+  Output out_;
+  WatchLineForm form_;
+  WatchedFrames frames_;
+  Listed listed_;
+  std::string utf8_;  // a name converted, for its sequence
+};
+
+}  // namespace
+
+bool follow_folders(const CheckOptions& o, System& system, Output& err) {
+  FsStatus error;
+  const std::unique_ptr<FolderWatch> watch = system.folder_watch(error);
+  if (!watch) {
+    err << "qvn-check: cannot watch: " << error.reason << '\n';
+    return false;
+  }
+  Watcher watcher(o, system, *watch, err);
+  // A watch blind to a folder could not tell when the frames are all there.
+  return watcher.start() && watcher.follow();
+}
+
+}  // namespace qvn::cli

@@ -1,0 +1,186 @@
+#include "platform/win32/win32_watch.h"
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "platform/win32/win32_file_system.h"
+
+namespace qvn {
+namespace {
+
+// The key of the packet that Ctrl+C posts; a folder's key is its record's address.
+constexpr ULONG_PTR kInterrupted = 1;
+
+std::atomic<HANDLE> g_port{nullptr};
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const HANDLE port = g_port.load();
+  return port != nullptr && PostQueuedCompletionStatus(port, 0, kInterrupted, nullptr);
+}
+
+// A folder being watched: its handle and the read that is under way on it.
+struct Watched {
+  std::filesystem::path path;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  OVERLAPPED overlapped{};
+  alignas(DWORD) std::array<char, 64 * 1024> buffer{};
+  bool forgotten = false;  // closed; the record waits for its read's end
+};
+
+class Win32Watch final : public FolderWatch {
+ public:
+  explicit Win32Watch(HANDLE port) : port_(port) {
+    g_port.store(port);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+  }
+  Win32Watch(const Win32Watch&) = delete;
+  Win32Watch& operator=(const Win32Watch&) = delete;
+  ~Win32Watch() override {
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+    g_port.store(nullptr);
+    for (auto& [key, folder] : folders_) {
+      if (!folder->forgotten) CloseHandle(folder->handle);
+    }
+    // Each read ends once its handle is closed; the buffers live until then.
+    for (std::size_t open = pending(); open > 0; --open) {
+      DWORD bytes = 0;
+      ULONG_PTR key = 0;
+      OVERLAPPED* overlapped = nullptr;
+      if (!GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, 1000) &&
+          overlapped == nullptr) {
+        break;
+      }
+    }
+    CloseHandle(port_);
+  }
+
+  FsStatus watch(const std::filesystem::path& folder) override {
+    for (const auto& [key, w] : folders_) {
+      if (!w->forgotten && w->path == folder) return {};
+    }
+    auto w = std::make_unique<Watched>();
+    w->path = folder;
+    w->handle =
+        CreateFileW(long_path(folder.wstring()).c_str(), FILE_LIST_DIRECTORY,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (w->handle == INVALID_HANDLE_VALUE) return status_from_win32(GetLastError());
+    const auto key = reinterpret_cast<ULONG_PTR>(w.get());
+    if (CreateIoCompletionPort(w->handle, port_, key, 0) == nullptr || !read(*w)) {
+      const FsStatus s = status_from_win32(GetLastError());
+      CloseHandle(w->handle);
+      return s;
+    }
+    folders_.emplace(key, std::move(w));
+    return {};
+  }
+
+  void forget(const std::filesystem::path& folder) override {
+    for (auto& [key, w] : folders_) {
+      if (w->forgotten || w->path != folder) continue;
+      w->forgotten = true;
+      CloseHandle(w->handle);
+      return;
+    }
+  }
+
+  WatchWait wait(std::optional<std::chrono::milliseconds> timeout,
+                 std::vector<FolderChange>& changes, FsStatus& error) override {
+    DWORD bytes = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* overlapped = nullptr;
+    const DWORD ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
+    const BOOL done = GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, ms);
+    if (!done && overlapped == nullptr) {
+      const DWORD e = GetLastError();
+      if (e == WAIT_TIMEOUT) return WatchWait::timed_out;
+      error = status_from_win32(e);
+      return WatchWait::failed;
+    }
+    if (key == kInterrupted) return WatchWait::interrupted;
+    const auto at = folders_.find(key);
+    if (at == folders_.end()) return WatchWait::changes;
+    Watched& w = *at->second;
+    if (w.forgotten || !done) {
+      // A folder closed, or gone: its read has ended for good.
+      if (!w.forgotten) CloseHandle(w.handle);
+      folders_.erase(at);
+      return WatchWait::changes;
+    }
+    // No bytes: the changes did not fit the buffer and are lost.
+    if (bytes == 0) {
+      changes.push_back({FolderChange::Kind::lost_track, {}, {}, false});
+    } else {
+      take(w, changes);
+    }
+    if (!read(w)) changes.push_back({FolderChange::Kind::lost_track, {}, {}, false});
+    return WatchWait::changes;
+  }
+
+ private:
+  static bool read(Watched& w) {
+    w.overlapped = OVERLAPPED{};
+    return ReadDirectoryChangesW(w.handle, w.buffer.data(), static_cast<DWORD>(w.buffer.size()),
+                                 FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                 nullptr, &w.overlapped, nullptr) != 0;
+  }
+
+  std::size_t pending() const { return folders_.size(); }
+
+  bool watched(const std::filesystem::path& folder) const {
+    for (const auto& [key, w] : folders_) {
+      if (!w->forgotten && w->path == folder) return true;
+    }
+    return false;
+  }
+
+  // A name renamed in counts as it appearing, one renamed away as it going. Windows does not say
+  // whether an entry is a folder: one that came is looked at, one that went was one if watched.
+  void take(const Watched& w, std::vector<FolderChange>& changes) const {
+    for (std::size_t at = 0;;) {
+      FILE_NOTIFY_INFORMATION info;
+      std::memcpy(&info, w.buffer.data() + at, offsetof(FILE_NOTIFY_INFORMATION, FileName));
+      std::wstring name(info.FileNameLength / sizeof(wchar_t), L'\0');
+      std::memcpy(name.data(), w.buffer.data() + at + offsetof(FILE_NOTIFY_INFORMATION, FileName),
+                  info.FileNameLength);
+      const bool appeared =
+          info.Action == FILE_ACTION_ADDED || info.Action == FILE_ACTION_RENAMED_NEW_NAME;
+      const bool went =
+          info.Action == FILE_ACTION_REMOVED || info.Action == FILE_ACTION_RENAMED_OLD_NAME;
+      if (appeared || went) {
+        const std::filesystem::path entry = w.path / name;
+        const DWORD attributes =
+            appeared ? GetFileAttributesW(long_path(entry.wstring()).c_str()) : 0;
+        const bool is_folder = appeared ? attributes != INVALID_FILE_ATTRIBUTES &&
+                                              (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                              (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
+                                        : watched(entry);
+        changes.push_back({appeared ? FolderChange::Kind::appeared : FolderChange::Kind::went,
+                           w.path, name, is_folder});
+      }
+      if (info.NextEntryOffset == 0) return;
+      at += info.NextEntryOffset;
+    }
+  }
+
+  HANDLE port_;
+  std::map<ULONG_PTR, std::unique_ptr<Watched>> folders_;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderWatch> make_win32_watch(FsStatus& error) {
+  const HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+  if (port == nullptr) {
+    error = status_from_win32(GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<Win32Watch>(port);
+}
+
+}  // namespace qvn
