@@ -12,9 +12,11 @@
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
+#include "cli/merge.h"
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
+#include "cli/shard_entries.h"
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
@@ -70,7 +72,7 @@ class Checker {
   Checker(const CheckOptions& options, Pacer& pacer, Report& report, Output& err)
       : options_(options), pacer_(pacer), report_(report), err_(err) {}
 
-  void folder(const std::string& path, FolderCheck check) {
+  void folder(const std::string& path, FolderCheck check, ShardEntries* shard = nullptr) {
     sort_duplicate_names(check);
     if (options_.frames) {
       keep_listed_frames(check, options_.settings.sequences, *options_.frames,
@@ -78,12 +80,13 @@ class Checker {
     }
     const ExitStatus status = status_of(check, options_.settings.sequences);
     tell_problems(path, check);
-    report_.folder(CheckedFolder{path, check, status});
+    report_.folder(CheckedFolder{path, check, status, shard});
     status_ = more_serious(status_, status);
   }
   ExitStatus status() const { return status_; }
   const CheckSettings& settings() const { return options_.settings; }
   Pacer& pacer() { return pacer_; }
+  bool shard() const { return options_.shard; }
   // Where -v tells each name's number; none without it.
   Output* explain() { return options_.explain ? &err_ : nullptr; }
 
@@ -132,11 +135,20 @@ class FolderVisitor final : public TreeVisitor {
         check_(checker.settings(), checker.pacer()),
         feed_(checker.settings(), system.file_system()) {}
   void begin_folder(const std::filesystem::path& folder) override {
-    if (checker_.explain() != nullptr) begin_folder(system_.file_system().display_text(folder));
+    if (checker_.explain() != nullptr || checker_.shard()) {
+      begin_folder(system_.file_system().display_text(folder));
+    }
   }
-  void begin_folder(const std::string& shown) { folder_ = shown; }
+  void begin_folder(const std::string& shown) {
+    folder_ = shown;
+    if (checker_.shard()) shard_.emplace(shown);
+  }
   void entry(const FolderEntry& entry) override {
     const std::optional<Extracted> e = feed_.add(check_, entry);
+    if (shard_ && e) {
+      std::string scratch;
+      shard_->add(system_.file_system().name_utf8(entry.native, scratch), *e);
+    }
     if (Output* out = checker_.explain()) {
       std::string scratch;
       const std::string_view name = system_.file_system().name_utf8(entry.native, scratch);
@@ -151,7 +163,8 @@ class FolderVisitor final : public TreeVisitor {
   void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
-    checker_.folder(shown, std::move(result));
+    checker_.folder(shown, std::move(result), shard_ ? &*shard_ : nullptr);
+    shard_.reset();
   }
 
  private:
@@ -160,6 +173,7 @@ class FolderVisitor final : public TreeVisitor {
   NameCheck check_;
   NameFeed feed_;
   std::string folder_;  // the folder being listed, as shown, for -v
+  std::optional<ShardEntries> shard_;
 };
 
 void check_folders(const CheckOptions& o, System& system, Checker& checker) {
@@ -177,19 +191,11 @@ void check_folders(const CheckOptions& o, System& system, Checker& checker) {
   }
 }
 
-// Folder paths in the order a walk reaches them: a separator sorts before every other byte.
-bool walk_order(std::string_view a, std::string_view b, std::string_view separators) {
-  const auto key = [&](char c) {
-    return separators.find(c) != std::string_view::npos ? 0 : static_cast<unsigned char>(c) + 1;
-  };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return key(x) < key(y); });
-}
-
 // One folder of a listing, under the spelling it was first listed with.
 struct ListedFolder {
   std::string shown;
   NameCheck check;
+  std::unique_ptr<ShardEntries> shard;  // with --shard
 };
 
 // By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
@@ -207,6 +213,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   }
   std::string last_folder;
   NameCheck* last = nullptr;  // most listings name one folder's entries together
+  ShardEntries* last_shard = nullptr;
   NameFeed feed(o.settings, system.file_system());
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
@@ -215,11 +222,18 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
       auto at = folders.find(last_folder);
       if (at == folders.end()) {
         const std::string shown = p.folder.empty() ? "." : std::string(p.folder);
-        at = folders.emplace(last_folder, ListedFolder{shown, NameCheck(o.settings, pacer)}).first;
+        at = folders
+                 .emplace(
+                     last_folder,
+                     ListedFolder{shown, NameCheck(o.settings, pacer),
+                                  o.shard ? std::make_unique<ShardEntries>(last_folder) : nullptr})
+                 .first;
       }
       last = &at->second.check;
+      last_shard = at->second.shard.get();
     }
     const std::optional<Extracted> e = feed.add(*last, p.name, p.is_folder);
+    if (last_shard != nullptr && e) last_shard->add(p.name, *e);
     if (explain != nullptr) {
       tell_name(*explain, p.folder, {p.name, feed.passes_over(p.is_folder), e}, o.settings.rule);
     }
@@ -244,7 +258,7 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
   });
   for (const std::string& folder : order) {
     ListedFolder& listed = folders.at(folder);
-    checker.folder(listed.shown, listed.check.finish());
+    checker.folder(listed.shown, listed.check.finish(), listed.shard.get());
   }
 }
 
@@ -307,10 +321,12 @@ ExitStatus write_report_file(const CheckOptions& o, System& system, Output& err)
 // not be made whole (told on `err`). A listing is read whole first, so that a bad line leaves
 // no output begun.
 std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink& out_sink,
-                                    Output& err) {
+                                    Output& err, Merge* merge) {
   Pacer pacer;
   ListedFolders listed;
-  if (o.names && !read_listing(o, system, pacer, listed, err)) return std::nullopt;
+  if (o.names && merge == nullptr && !read_listing(o, system, pacer, listed, err)) {
+    return std::nullopt;
+  }
   NoSink nothing;
   Output out(o.quiet ? nothing : out_sink);
   std::unique_ptr<Report> report;
@@ -323,7 +339,11 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
     report = std::make_unique<TextReport>(out, o, several);
   }
   Checker checker(o, pacer, *report, err);
-  if (o.names) {
+  if (merge != nullptr) {
+    merge->each_folder([&](const std::string& shown, FolderCheck check) {
+      checker.folder(shown, std::move(check));
+    });
+  } else if (o.names) {
     check_listed(listed, system.path_separators(), checker);
   } else {
     check_folders(o, system, checker);
@@ -338,10 +358,10 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, System& system, Sink&
   return checker.status();
 }
 
-ExitStatus run(const CheckOptions& o, System& system, Output& err) {
+ExitStatus run(const CheckOptions& o, System& system, Output& err, Merge* merge = nullptr) {
   if (o.output && !o.json) return write_report_file(o, system, err);
   if (!o.output || *o.output == kStandardOutputName) {
-    return check_all(o, system, system.standard_output(), err).value_or(ExitStatus::error);
+    return check_all(o, system, system.standard_output(), err, merge).value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();
   std::filesystem::path target;
@@ -353,7 +373,7 @@ ExitStatus run(const CheckOptions& o, System& system, Output& err) {
     return ExitStatus::error;
   }
   WriterSink sink(*writer);
-  const std::optional<ExitStatus> status = check_all(o, system, sink, err);
+  const std::optional<ExitStatus> status = check_all(o, system, sink, err, merge);
   if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
   if (sink.status().ok()) s = writer->commit();
   if (!sink.status().ok() || !s.ok()) {
@@ -378,6 +398,11 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       Output out(system.standard_output());
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
+    }
+    if (o.merge) {
+      std::optional<Merge> merge = read_merge(o, system, err);
+      return static_cast<int>(merge ? run(merge->options, system, err, &*merge)
+                                    : ExitStatus::error);
     }
     const ExitStatus status = run(o, system, err);
     return static_cast<int>(status);

@@ -61,7 +61,26 @@ class Parser {
  private:
   static ParsedOptions fail(std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; }
 
+  // --merge takes its check from the documents and only the forms of output from here.
+  static std::string merge_conflict(const CheckOptions& o) {
+    const CheckSettings& s = o.settings;
+    const bool check_given = o.rule_given || s.sequences || s.duplicates || s.expected.first ||
+                             s.expected.last || o.frames || o.names || o.recursive ||
+                             o.null_separated || o.explain || o.shard || s.positions.from != 5 ||
+                             s.positions.to != 5;
+    if (check_given) {
+      return "--merge checks as its documents were made; give only --json, --frame-list, "
+             "--ranges, --quiet or --output with it";
+    }
+    if (o.folders.empty()) return "--merge needs the FILEs that --json --shard wrote";
+    if (o.output && !o.json) return "--merge writes to a file only as JSON; give --json";
+    if (o.frame_list && o.json) return "--frame-list and --json are two forms; give one";
+    return {};
+  }
+
   static std::string conflict(const CheckOptions& o) {
+    if (o.merge) return merge_conflict(o);
+    if (o.shard && !o.json) return "--shard adds to the JSON document; give --json";
     if (o.names && !o.folders.empty()) return "give either --names or FOLDER, not both";
     if (!o.names && o.folders.empty()) return "no FOLDER given";
     if (o.names && o.recursive) return "--recursive walks folders; a listing holds its own tree";

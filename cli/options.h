@@ -29,6 +29,8 @@ struct CheckOptions {
   bool frame_list = false;  // --frame-list
   bool quiet = false;       // -q
   bool explain = false;     // -v, --explain
+  bool shard = false;       // --shard: the document carries what --merge needs
+  bool merge = false;       // --merge: the operands are such documents
 };
 
 struct ParsedOptions {

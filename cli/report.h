@@ -8,10 +8,13 @@
 
 namespace qvn::cli {
 
+class ShardEntries;
+
 struct CheckedFolder {
   std::string path;  // as the user gave it or the walk reached it: UTF-8 expected, bytes kept
   const FolderCheck& check;
   ExitStatus status;
+  ShardEntries* shard = nullptr;  // with --shard: the folder's entries, for --merge
 };
 
 class Report {

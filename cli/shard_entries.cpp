@@ -1,0 +1,79 @@
+#include "cli/shard_entries.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace qvn::cli {
+
+std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
+                      std::int64_t number) {
+  std::array<char, 24> digits{};
+  const char* const end = std::to_chars(digits.begin(), digits.end(), number).ptr;
+  const auto size = static_cast<std::size_t>(end - digits.data());
+  std::string name(head);
+  name.append(width > size ? width - size : 0, '0');
+  name.append(digits.data(), size);
+  name.append(tail);
+  return name;
+}
+
+bool ShardEntries::add_to_form(std::string_view name, const Extracted& extracted) {
+  const SerialNumber& number = extracted.number;
+  if (extracted.kind != Extracted::Kind::number || number.decimals != 0 ||
+      extracted.begin > extracted.end || extracted.end > name.size()) {
+    return false;
+  }
+  const std::string_view head = name.substr(0, extracted.begin);
+  const std::string_view span = name.substr(extracted.begin, extracted.end - extracted.begin);
+  const std::string_view tail = name.substr(extracted.end);
+  const std::size_t width = span.size() > 1 && span.front() == '0' ? span.size() : 0;
+  // Only a name that its form gives back byte for byte is kept so; the merge makes it again.
+  if (form_name(head, tail, width, number.scaled) != name) return false;
+  const auto same = [&](const Form& f) {
+    return f.width == width && f.head == head && f.tail == tail;
+  };
+  if (last_ >= forms_.size() || !same(forms_[last_])) {
+    std::string key = std::to_string(width);
+    key.append(1, '\0').append(head).append(1, '\0').append(tail);
+    const auto [at, added] = form_index_.try_emplace(std::move(key), forms_.size());
+    if (added) forms_.push_back(Form{std::string(head), std::string(tail), width, {}});
+    last_ = at->second;
+  }
+  forms_[last_].numbers.push_back(number.scaled);
+  return true;
+}
+
+void ShardEntries::add(std::string_view name, const Extracted& extracted) {
+  if (!add_to_form(name, extracted)) names_.emplace_back(name);
+}
+
+void ShardEntries::write(JsonWriter& json) {
+  json.key("entries").begin_object().text_field("key", key_);
+  json.key("forms").begin_array();
+  for (Form& form : forms_) {
+    json.begin_object().text_field("head", form.head).text_field("tail", form.tail);
+    json.key("width").value(static_cast<std::uint64_t>(form.width));
+    // Ranges of numbers that follow on; a number carried again (a name listed twice) opens a
+    // range of its own, so every entry is counted.
+    std::sort(form.numbers.begin(), form.numbers.end());
+    json.key("numbers").begin_array();
+    for (std::size_t i = 0; i < form.numbers.size();) {
+      std::size_t j = i;
+      while (j + 1 < form.numbers.size() &&
+             form.numbers[j] < std::numeric_limits<std::int64_t>::max() &&
+             form.numbers[j + 1] == form.numbers[j] + 1) {
+        ++j;
+      }
+      json.begin_array().value(form.numbers[i]).value(form.numbers[j]).end_array();
+      i = j + 1;
+    }
+    json.end_array().end_object();
+  }
+  json.end_array().key("names").begin_array();
+  for (const std::string& name : names_) json.begin_object().text_field("name", name).end_object();
+  json.end_array().end_object();
+}
+
+}  // namespace qvn::cli
