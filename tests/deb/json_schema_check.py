@@ -40,6 +40,8 @@ def main():
         (["-r", "--duplicates", "--ranges", shot, os.path.join(scratch, "nothing here")], None),
         (["--rule", "position", "--from", "2", "--to", "4", "-r", shot], None),
         (["--names", "-", "--rule", "trailing"], listing),
+        (["--shard", "--sequences", "--duplicates", shot], None),
+        (["--shard", "--names", "-", "--rule", "trailing"], listing + "a/\xff9.txt\n"),
     ]
     documents = []
     for args, given in runs:

@@ -1,0 +1,243 @@
+// qvn-check --merge: the documents that --json --shard writes over parts of one listing, merged,
+// give what one run over the whole listing gives, byte for byte; documents that were made
+// otherwise are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/cli/command_support.h"
+
+namespace qvn {
+namespace {
+
+using test::CommandResult;
+using test::qvn_check;
+using test::qvn_check_reading;
+using test::TempFolder;
+
+using Arguments = std::vector<std::string>;
+
+// Listings of the kinds of names that make merging hard: sequences padded and not, widths that
+// change within a sequence, copies, names alone in their pattern, repeated lines, fractions
+// under the position rule, numbers too large to hold, bytes that are not UTF-8, names without
+// a number, folders as entries, and one folder spelled in several ways.
+class ListingGenerator {
+ public:
+  explicit ListingGenerator(std::uint64_t seed) : rng_(seed) {}
+
+  std::vector<std::string> next() {
+    std::vector<std::string> lines;
+    const int series = 3 + static_cast<int>(below(5));
+    for (int i = 0; i < series; ++i) add_series(lines);
+    for (int i = 0; i < 6; ++i) add_odd_name(lines);
+    std::shuffle(lines.begin(), lines.end(), rng_);
+    return lines;
+  }
+
+  // `count` places to cut `size` lines at, ascending; parts may be empty.
+  std::vector<std::size_t> cuts(std::size_t size, std::size_t count) {
+    std::vector<std::size_t> at(count);
+    for (std::size_t& c : at) c = below(size + 1);
+    std::sort(at.begin(), at.end());
+    return at;
+  }
+
+ private:
+  std::uint64_t below(std::uint64_t n) { return rng_() % n; }
+  template <class T, std::size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(N)];
+  }
+  std::string folder() {
+    static const char* const kFolders[] = {"shots", "./shots", "shots//",  "shots/sh010",
+                                           "x y",   "",        "deep/a/b", "b\xff"};
+    const std::string f = pick(kFolders);
+    return f.empty() ? f : f + "/";
+  }
+
+  void add_series(std::vector<std::string>& lines) {
+    static const char* const kHeads[] = {"shot.",    "beauty.", "img",
+                                         "take_02_", "abcd",    "\xe5\x86\x99"};
+    static const char* const kTails[] = {".exr", ".jpg", "", ".tar.gz", "x.dat"};
+    const std::string where = folder();
+    const std::string head = pick(kHeads);
+    const std::string tail = pick(kTails);
+    const int width = static_cast<int>(below(3)) * 2;  // 0, 2 or 4
+    const std::int64_t first = static_cast<std::int64_t>(below(40));
+    const std::int64_t count = 1 + static_cast<std::int64_t>(below(120));
+    for (std::int64_t n = first; n < first + count; ++n) {
+      if (below(8) == 0) continue;
+      std::string digits = std::to_string(n);
+      const int pad = below(15) == 0 ? 0 : width;
+      if (static_cast<int>(digits.size()) < pad) {
+        digits.insert(0, static_cast<std::size_t>(pad) - digits.size(), '0');
+      }
+      lines.push_back(where + head + digits + tail);
+      if (below(30) == 0) lines.push_back(where + head + digits + " (1)" + tail);
+      if (below(60) == 0) lines.push_back(lines.back());
+    }
+  }
+
+  void add_odd_name(std::vector<std::string>& lines) {
+    static const char* const kNames[] = {"readme1.txt",
+                                         ".hidden7",
+                                         "notes.txt",
+                                         "sub/",
+                                         "x\xff"
+                                         "9.bin",
+                                         "abcd1.5.dat",
+                                         "abcd2.25x.dat",
+                                         "big12345678901234567890.dat",
+                                         "abcd-3.dat",
+                                         "z0.png",
+                                         "shot.0001.exr.gz",
+                                         "img0000"};
+    lines.push_back(folder() + pick(kNames));
+  }
+
+  std::mt19937_64 rng_;
+};
+
+std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) text += lines[i] + "\n";
+  return text;
+}
+
+Arguments operator+(Arguments a, const Arguments& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The listing cut into parts, each checked with --json --shard into a file of `scratch`.
+std::vector<std::string> shard_files(const TempFolder& scratch,
+                                     const std::vector<std::string>& lines,
+                                     const std::vector<std::size_t>& cuts, const Arguments& check) {
+  std::vector<std::string> files;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= cuts.size(); ++i) {
+    const std::size_t to = i < cuts.size() ? cuts[i] : lines.size();
+    const CommandResult part = qvn_check_reading(
+        check + Arguments{"--json", "--shard", "--names", "-"}, joined(lines, from, to));
+    EXPECT_FALSE(part.out.empty()) << part.err;
+    files.push_back(scratch.touch("part" + std::to_string(i) + ".json", part.out));
+    from = to;
+  }
+  return files;
+}
+
+TEST(Merge, EightPartsGiveWhatOneRunOverTheWholeListingGives) {
+  const std::vector<Arguments> checks = {
+      {},
+      {"--sequences"},
+      {"--sequences", "--duplicates"},
+      {"--duplicates"},
+      {"--first", "0", "--last", "150"},
+      {"--sequences", "--first", "5"},
+      {"--sequences", "--last", "60", "--duplicates"},
+      {"--frames", "1-200x2"},
+      {"--sequences", "--frames", "0-40,50-90x3"},
+      {"--rule", "position", "--from", "5", "--to", "5"},
+      {"--rule", "position", "--from", "5", "--to", "4.5", "--duplicates"},
+      {"--rule", "trailing", "--sequences"},
+      {"--rule", "frame"},
+  };
+  const std::vector<Arguments> forms = {{}, {"--ranges"}, {"--json"}, {"--frame-list"}};
+  ListingGenerator generator(18);
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> lines = generator.next();
+    const std::vector<std::size_t> cuts = generator.cuts(lines.size(), 7);
+    for (const Arguments& check : checks) {
+      const TempFolder scratch;
+      const std::vector<std::string> files = shard_files(scratch, lines, cuts, check);
+      for (const Arguments& form : forms) {
+        const CommandResult whole = qvn_check_reading(check + form + Arguments{"--names", "-"},
+                                                      joined(lines, 0, lines.size()));
+        const CommandResult merged = qvn_check(Arguments{"--merge"} + form + files);
+        std::string what;
+        for (const std::string& a : check + form) what += " " + a;
+        SCOPED_TRACE("round " + std::to_string(round) + ":" + what);
+        EXPECT_EQ(merged.status, whole.status) << merged.err;
+        EXPECT_EQ(merged.out, whole.out);
+        EXPECT_EQ(merged.err, whole.err);
+      }
+    }
+  }
+}
+
+TEST(Merge, FoldersGivenToSeveralRunsMergeAsOneRunOverThemAll) {
+  const TempFolder tree;
+  test::fill(tree, {"a/f1.exr", "a/f3.exr", "b/g2", "b/g5", "b/g5 (1)"});
+  const std::string a = tree.str() + "/a";
+  const std::string b = tree.str() + "/b";
+  const std::string gone = tree.str() + "/gone";
+  const Arguments check = {"--duplicates", "--json"};
+  const TempFolder scratch;
+  Arguments files;
+  for (const std::string& folder : {a, gone, b}) {
+    const CommandResult part = qvn_check(check + Arguments{"--shard", folder});
+    files.push_back(scratch.touch("part" + std::to_string(files.size()), part.out));
+  }
+  const CommandResult whole = qvn_check(check + Arguments{a, gone, b});
+  const CommandResult merged = qvn_check({"--merge", "--json", files[0], files[1], files[2]});
+  EXPECT_EQ(whole.status, 2);
+  EXPECT_EQ(merged.status, whole.status);
+  EXPECT_EQ(merged.out, whole.out);
+  EXPECT_EQ(merged.err, whole.err);
+}
+
+TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
+  const TempFolder scratch;
+  const auto shard = [&](const std::string& name, const Arguments& check,
+                         const std::string& listing) {
+    const CommandResult r = qvn_check_reading(check + Arguments{"--json", "--names", "-"}, listing);
+    return scratch.touch(name, r.out);
+  };
+  const std::string listing = "s/a1\ns/a3\n";
+  const std::string plain = shard("plain.json", {"--shard"}, listing);
+  const std::string sequences =
+      shard("sequences.json", {"--shard", "--sequences", "--rule", "leading"}, listing);
+  const std::string unsharded = shard("unsharded.json", {}, listing);
+  std::string other_schema = test::read_bytes(plain);
+  other_schema.replace(other_schema.find("\"schema\":2"), 10, "\"schema\":1");
+  const std::string older = scratch.touch("older.json", other_schema);
+  const std::string broken = scratch.touch("broken.json", test::read_bytes(plain).substr(0, 40));
+  const std::string stranger =
+      scratch.touch("stranger.json", "{\"program\":\"other\",\"folders\":[]}");
+  const std::string cut_entries = scratch.touch(
+      "cut.json", std::string(test::read_bytes(plain))
+                      .replace(test::read_bytes(plain).find("\"forms\""), 7, "\"shapes\""));
+  struct Case {
+    Arguments args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--merge", plain, sequences},
+       ": made with other options than " + plain + " (sequences differs)"},
+      {{"--merge", plain, unsharded}, ": written without --shard, so it holds no entries to merge"},
+      {{"--merge", older}, " in schema 1; this is "},
+      {{"--merge", broken}, ": not a JSON document: a string ends early at byte 41"},
+      {{"--merge", stranger}, ": not a document of qvn-check --json"},
+      {{"--merge", cut_entries}, ": a folder's entries are not as --shard writes them"},
+      {{"--merge", scratch.str() + "/none.json"}, "cannot read " + scratch.str() + "/none.json"},
+      {{"--merge", "--sequences", plain}, "--merge checks as its documents were made"},
+      {{"--merge", "--output", scratch.str() + "/r.txt", plain},
+       "--merge writes to a file only as JSON"},
+      {{"--merge"}, "--merge needs the FILEs that --json --shard wrote"},
+      {{"--shard", "--names", "-"}, "--shard adds to the JSON document; give --json"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = qvn_check(c.args);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace qvn
