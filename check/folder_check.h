@@ -45,6 +45,9 @@ class NameCheck {
   void add(std::string_view name);
   // A name whose number was taken out elsewhere, its spans in bytes of `name`.
   void add(std::string_view name, const std::optional<Extracted>& extracted);
+  // `count` entries named as `name` is, its number in `first` and spans alike, carrying the
+  // whole numbers from first's on; only where no duplicates are looked for.
+  void add_following(std::string_view name, const Extracted& first, std::uint64_t count);
   // The findings so far; the check starts empty again afterwards.
   FolderCheck finish();
 

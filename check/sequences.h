@@ -45,7 +45,10 @@ class SequenceSplit {
  public:
   SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
       : keep_names_(keep_names), missing_bound_(missing_bound) {}
-  void add(const Extracted& taken, std::string_view name);
+  void add(const Extracted& taken, std::string_view name) { add_following(taken, name, 1); }
+  // `count` entries named as `name` is but carrying the whole numbers from `taken`'s on, one
+  // each; more than one only where no names are kept.
+  void add_following(const Extracted& taken, std::string_view name, std::uint64_t count);
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer,
                                std::vector<Single>& singles);
 

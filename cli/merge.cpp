@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -266,18 +267,63 @@ class MergeReader {
         numbers == nullptr) {
       return false;
     }
-    const auto w = static_cast<std::size_t>(width->integer);
+    const Form f{*head, *tail, static_cast<std::size_t>(width->integer)};
     for (const JsonValue& range : numbers->items) {
       if (!range.is(Kind::array) || range.items.size() != 2 || !range.items[0].is(Kind::integer) ||
           !range.items[1].is(Kind::integer) || range.items[0].integer > range.items[1].integer) {
         return false;
       }
-      for (std::int64_t n = range.items[0].integer;; ++n) {
-        feed_->add(check, form_name(*head, *tail, w, n));
-        if (n == range.items[1].integer) break;
-      }
+      take_range(f, range.items[0].integer, range.items[1].integer, check);
     }
     return true;
+  }
+
+  struct Form {
+    std::string head;
+    std::string tail;
+    std::size_t width;
+  };
+
+  // The names of a form carrying `low` to `high`, in pieces whose numbers have as many digits.
+  void take_range(const Form& form, std::int64_t low, std::int64_t high, NameCheck& check) {
+    for (std::int64_t n = low;; ++n) {
+      const std::int64_t top = n > 0 ? std::min(high, largest_as_wide(n)) : n;
+      take_alike(form, n, top, check);
+      if (top == high) return;
+      n = top;
+    }
+  }
+
+  // 9, 99, 999, ...: the largest number with as many digits as `n` (above 0).
+  static std::int64_t largest_as_wide(std::int64_t n) {
+    std::int64_t power = 1;
+    while (power <= n / 10) power *= 10;
+    return power > std::numeric_limits<std::int64_t>::max() / 10
+               ? std::numeric_limits<std::int64_t>::max()
+               : power * 10 - 1;
+  }
+
+  // Names that differ only in digits of one width are read alike by every rule: the first is
+  // read as any name, and where its number stands where the form puts it, the others are
+  // counted with it at once. Kept names (for duplicates) are each made and read.
+  void take_alike(const Form& form, std::int64_t low, std::int64_t high, NameCheck& check) {
+    const std::string name = form_name(form.head, form.tail, form.width, low);
+    const std::optional<Extracted> e = feed_->add(check, name);
+    if (low == high) return;
+    const std::size_t digits_end = name.size() - form.tail.size();
+    const bool alike = !merge_.options.settings.duplicates && e &&
+                       e->kind == Extracted::Kind::number && e->number == serial_of(low) &&
+                       e->begin == form.head.size() && e->end == digits_end;
+    if (alike) {
+      Extracted next = *e;
+      next.number = serial_of(low + 1);
+      check.add_following(name, next, static_cast<std::uint64_t>(high - low));
+      return;
+    }
+    for (std::int64_t n = low + 1;; ++n) {
+      feed_->add(check, form_name(form.head, form.tail, form.width, n));
+      if (n == high) return;
+    }
   }
 
   // A listing's folders as a walk reaches them; folders given as operands as they came.

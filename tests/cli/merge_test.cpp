@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,10 +70,16 @@ class ListingGenerator {
     const int width = static_cast<int>(below(3)) * 2;  // 0, 2 or 4
     const std::int64_t first = static_cast<std::int64_t>(below(40));
     const std::int64_t count = 1 + static_cast<std::int64_t>(below(120));
+    // Half the series change their padding partway, so that which width is the most common
+    // hangs on how many each block holds.
+    const std::int64_t change_at =
+        below(2) == 0 ? first + static_cast<std::int64_t>(below(static_cast<std::uint64_t>(count)))
+                      : first + count;
+    const int other_width = 3 + static_cast<int>(below(3));
     for (std::int64_t n = first; n < first + count; ++n) {
       if (below(8) == 0) continue;
       std::string digits = std::to_string(n);
-      const int pad = below(15) == 0 ? 0 : width;
+      const int pad = below(15) == 0 ? 0 : n >= change_at ? other_width : width;
       if (static_cast<int>(digits.size()) < pad) {
         digits.insert(0, static_cast<std::size_t>(pad) - digits.size(), '0');
       }
@@ -148,7 +155,7 @@ TEST(Merge, EightPartsGiveWhatOneRunOverTheWholeListingGives) {
   };
   const std::vector<Arguments> forms = {{}, {"--ranges"}, {"--json"}, {"--frame-list"}};
   ListingGenerator generator(18);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     const std::vector<std::string> lines = generator.next();
     const std::vector<std::size_t> cuts = generator.cuts(lines.size(), 7);
     for (const Arguments& check : checks) {
@@ -165,6 +172,67 @@ TEST(Merge, EightPartsGiveWhatOneRunOverTheWholeListingGives) {
         EXPECT_EQ(merged.out, whole.out);
         EXPECT_EQ(merged.err, whole.err);
       }
+    }
+  }
+}
+
+// Listings cut in two where what one part holds changes what the other's entries make.
+TEST(Merge, WhatOnlyBothPartsTogetherShow) {
+  const auto numbered = [](const std::string& form, int from, int to) {
+    std::vector<std::string> lines;
+    for (int n = from; n <= to; ++n) {
+      std::string line(64, '\0');
+      line.resize(
+          static_cast<std::size_t>(std::snprintf(line.data(), line.size(), form.c_str(), n)));
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    Arguments check;
+    std::vector<std::string> lines;
+    std::size_t cut;
+  };
+  const Case cases[] = {
+      {"the padding most numbers have, counted over both",
+       {"--sequences"},
+       concat(numbered("s/shot.%04d.exr", 1, 3), numbered("s/shot.%03d.exr", 10, 99)),
+       3},
+      {"a name alone in one part joins its sequence in the other",
+       {"--sequences"},
+       concat(numbered("s/a%d.txt", 1, 1), numbered("s/a%d.txt", 3, 5)),
+       1},
+      {"a number in both parts is a duplicate",
+       {"--duplicates"},
+       concat(numbered("s/%03d.jpg", 1, 4), numbered("s/%d.jpg", 4, 6)),
+       4},
+      {"missing numbers too many to list in one part, few in both",
+       {},
+       concat(numbered("s/f%d", 1, 1),
+              concat(numbered("s/f%d", 2000001, 2000001), numbered("s/f%d", 2, 2000000))),
+       2},
+      {"a fraction in one part and a large number in the other",
+       {"--rule", "position"},
+       {"s/abcd1.5.dat", "s/abcd99999999999999999.dat"},
+       1},
+      {"a folder spelled two ways is shown as first listed", {}, {"./s/x1", "s/x3", "s//x5"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder scratch;
+    const std::vector<std::string> files = shard_files(scratch, c.lines, {c.cut}, c.check);
+    for (const Arguments& form : {Arguments{}, Arguments{"--json"}}) {
+      const CommandResult whole = qvn_check_reading(c.check + form + Arguments{"--names", "-"},
+                                                    joined(c.lines, 0, c.lines.size()));
+      const CommandResult merged = qvn_check(Arguments{"--merge"} + form + files);
+      EXPECT_EQ(merged.status, whole.status) << merged.err;
+      EXPECT_EQ(merged.out, whole.out);
+      EXPECT_EQ(merged.err, whole.err);
     }
   }
 }
