@@ -131,18 +131,16 @@ class MergeReader {
   MergeReader(const CheckOptions& o, System& system, Output& err)
       : o_(o), system_(system), err_(err) {}
 
+  // Each document is taken in and let go before the next is read.
   std::optional<Merge> run() {
-    std::vector<JsonValue> docs;
     for (const std::string& file : o_.folders) {
       std::optional<JsonValue> doc = read_document(file);
-      if (!doc || !alike(*doc, file, docs)) return std::nullopt;
-      docs.push_back(std::move(*doc));
+      if (!doc || !alike(*doc, file)) return std::nullopt;
+      if (!first_ && !merged_options(*doc)) return std::nullopt;
+      if (!first_) first_ = header_of(*doc);
+      if (!take_folders(*doc, file)) return std::nullopt;
     }
-    if (!merged_options(docs.front())) return std::nullopt;
-    for (std::size_t i = 0; i < docs.size(); ++i) {
-      if (!take_folders(docs[i], o_.folders[i])) return std::nullopt;
-    }
-    order_folders(docs.front().find("names") != nullptr);
+    order_folders(first_->find("names") != nullptr);
     return std::move(merge_);
   }
 
@@ -182,10 +180,20 @@ class MergeReader {
     return std::move(read.value);
   }
 
+  // The document without its folders, all that later documents are held against.
+  static JsonValue header_of(JsonValue& doc) {
+    JsonValue header;
+    header.kind = Kind::object;
+    for (auto& m : doc.members) {
+      if (m.first != "folders") header.members.push_back(m);
+    }
+    return header;
+  }
+
   // Whether `doc` was made with the same check as the documents before it.
-  bool alike(const JsonValue& doc, const std::string& file, const std::vector<JsonValue>& docs) {
-    if (docs.empty()) return true;
-    const JsonValue& first = docs.front();
+  bool alike(const JsonValue& doc, const std::string& file) {
+    if (!first_) return true;
+    const JsonValue& first = *first_;
     for (const std::string_view key : kCheckKeys) {
       const JsonValue* a = first.find(key);
       const JsonValue* b = doc.find(key);
@@ -340,6 +348,7 @@ class MergeReader {
   System& system_;
   Output& err_;
   Merge merge_;
+  std::optional<JsonValue> first_;  // the first document's header
   std::optional<NameFeed> feed_;
   std::unordered_map<std::string, std::size_t> index_;  // by key, into merge_.folders_
 };

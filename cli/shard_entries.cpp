@@ -41,7 +41,14 @@ bool ShardEntries::add_to_form(std::string_view name, const Extracted& extracted
     if (added) forms_.push_back(Form{std::string(head), std::string(tail), width, {}});
     last_ = at->second;
   }
-  forms_[last_].numbers.push_back(number.scaled);
+  auto& runs = forms_[last_].runs;
+  // Most listings name a form's numbers in order, so most numbers extend the last run.
+  if (!runs.empty() && runs.back().second < std::numeric_limits<std::int64_t>::max() &&
+      runs.back().second + 1 == number.scaled) {
+    runs.back().second = number.scaled;
+  } else {
+    runs.emplace_back(number.scaled, number.scaled);
+  }
   return true;
 }
 
@@ -55,19 +62,20 @@ void ShardEntries::write(JsonWriter& json) {
   for (Form& form : forms_) {
     json.begin_object().text_field("head", form.head).text_field("tail", form.tail);
     json.key("width").value(static_cast<std::uint64_t>(form.width));
-    // Ranges of numbers that follow on; a number carried again (a name listed twice) opens a
-    // range of its own, so every entry is counted.
-    std::sort(form.numbers.begin(), form.numbers.end());
+    // Ascending, and joined where one run follows on from another; runs that overlap (a name
+    // listed twice) stay apart, so every entry is counted.
+    std::sort(form.runs.begin(), form.runs.end());
     json.key("numbers").begin_array();
-    for (std::size_t i = 0; i < form.numbers.size();) {
-      std::size_t j = i;
-      while (j + 1 < form.numbers.size() &&
-             form.numbers[j] < std::numeric_limits<std::int64_t>::max() &&
-             form.numbers[j + 1] == form.numbers[j] + 1) {
-        ++j;
+    for (std::size_t i = 0; i < form.runs.size();) {
+      std::int64_t last = form.runs[i].second;
+      std::size_t j = i + 1;
+      for (; j < form.runs.size() && last < std::numeric_limits<std::int64_t>::max() &&
+             form.runs[j].first == last + 1;
+           ++j) {
+        last = form.runs[j].second;
       }
-      json.begin_array().value(form.numbers[i]).value(form.numbers[j]).end_array();
-      i = j + 1;
+      json.begin_array().value(form.runs[i].first).value(last).end_array();
+      i = j;
     }
     json.end_array().end_object();
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "check/extraction.h"
@@ -33,7 +34,9 @@ class ShardEntries {
     std::string head;
     std::string tail;
     std::size_t width = 0;
-    std::vector<std::int64_t> numbers;  // one per entry, repeats included
+    // first and last of runs of numbers that followed on as the names came; each entry is in
+    // one of them, so a run that holds a number of another is a name listed again.
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
   };
   bool add_to_form(std::string_view name, const Extracted& extracted);
 
