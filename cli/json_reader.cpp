@@ -84,9 +84,9 @@ class Reader {
     if (take('}')) return true;
     do {
       blanks();
-      auto& [key, member] = v.members.emplace_back();
+      JsonValue& member = v.items.emplace_back();
       if (at_ >= text_.size() || text_[at_] != '"') return refuse("a key expected");
-      if (!read_string(key)) return false;
+      if (!read_string(member.key)) return false;
       if (!take(':')) return refuse("':' expected");
       if (!read_value(member, depth + 1)) return false;
     } while (take(','));
@@ -198,9 +198,9 @@ class Reader {
 
 }  // namespace
 
-const JsonValue* JsonValue::find(std::string_view key) const {
-  for (const auto& [name, value] : members) {
-    if (name == key) return &value;
+const JsonValue* JsonValue::find(std::string_view name) const {
+  for (const JsonValue& member : items) {
+    if (member.key == name) return &member;
   }
   return nullptr;
 }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qvn::cli {
@@ -17,11 +16,11 @@ struct JsonValue {
   std::int64_t integer = 0;  // a number without fraction or exponent that a 64-bit integer holds
   double real = 0;           // any other number
   std::string text;          // the bytes a string stands for, \u escapes as UTF-8
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the document's order
+  std::vector<JsonValue> items;  // an array's values, or an object's members in their order
+  std::string key;               // the name of an object's member
 
-  // The member named `key` of an object, or none.
-  const JsonValue* find(std::string_view key) const;
+  // The member called `name` of an object, or none.
+  const JsonValue* find(std::string_view name) const;
   bool is(Kind k) const { return kind == k; }
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };

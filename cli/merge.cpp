@@ -29,7 +29,7 @@ bool read_whole(System& system, const std::string& file, std::string& text, Outp
   std::string reason;
   const std::unique_ptr<Source> source = system.open_listing(file, reason);
   SourceRead got;
-  std::array<char, 64 * 1024> piece{};
+  std::array<char, std::size_t{64} * 1024> piece{};
   while (source && (got = source->read(piece)).ok && got.bytes > 0) {
     text.append(piece.data(), got.bytes);
   }
@@ -62,7 +62,7 @@ std::string number_text(const JsonValue& v) {
   std::array<char, 64> buffer{};
   const char* const end =
       std::to_chars(buffer.begin(), buffer.end(), v.real, std::chars_format::fixed).ptr;
-  return std::string(static_cast<const char*>(buffer.data()), end);
+  return {static_cast<const char*>(buffer.data()), end};
 }
 
 const JsonValue* member(const JsonValue& object, std::string_view key, Kind kind) {
@@ -184,8 +184,8 @@ class MergeReader {
   static JsonValue header_of(JsonValue& doc) {
     JsonValue header;
     header.kind = Kind::object;
-    for (auto& m : doc.members) {
-      if (m.first != "folders") header.members.push_back(m);
+    for (const JsonValue& m : doc.items) {
+      if (m.key != "folders") header.items.push_back(m);
     }
     return header;
   }
@@ -225,10 +225,11 @@ class MergeReader {
   Merge::Folder& folder_of(const std::string& key, const std::string& shown) {
     const auto [at, added] = index_.try_emplace(key, merge_.folders_.size());
     if (added) {
-      merge_.folders_.push_back(Merge::Folder{
-          key, shown, std::make_unique<NameCheck>(merge_.options.settings, *merge_.pacer_), {}});
-      if (merge_.options.names.has_value()) return merge_.folders_.back();
-      merge_.options.folders.push_back(shown);
+      Merge::Folder& folder = merge_.folders_.emplace_back();
+      folder.key = key;
+      folder.shown = shown;
+      folder.check = std::make_unique<NameCheck>(merge_.options.settings, *merge_.pacer_);
+      if (!merge_.options.names) merge_.options.folders.push_back(shown);
     }
     return merge_.folders_[at->second];
   }

@@ -68,8 +68,8 @@ class ListingGenerator {
     const std::string head = pick(kHeads);
     const std::string tail = pick(kTails);
     const int width = static_cast<int>(below(3)) * 2;  // 0, 2 or 4
-    const std::int64_t first = static_cast<std::int64_t>(below(40));
-    const std::int64_t count = 1 + static_cast<std::int64_t>(below(120));
+    const auto first = static_cast<std::int64_t>(below(40));
+    const auto count = 1 + static_cast<std::int64_t>(below(120));
     // Half the series change their padding partway, so that which width is the most common
     // hangs on how many each block holds.
     const std::int64_t change_at =
@@ -83,26 +83,19 @@ class ListingGenerator {
       if (static_cast<int>(digits.size()) < pad) {
         digits.insert(0, static_cast<std::size_t>(pad) - digits.size(), '0');
       }
-      lines.push_back(where + head + digits + tail);
-      if (below(30) == 0) lines.push_back(where + head + digits + " (1)" + tail);
+      const std::string name = where + head;
+      lines.push_back(std::string(name).append(digits).append(tail));
+      if (below(30) == 0)
+        lines.push_back(std::string(name).append(digits).append(" (1)").append(tail));
       if (below(60) == 0) lines.push_back(lines.back());
     }
   }
 
   void add_odd_name(std::vector<std::string>& lines) {
-    static const char* const kNames[] = {"readme1.txt",
-                                         ".hidden7",
-                                         "notes.txt",
-                                         "sub/",
-                                         "x\xff"
-                                         "9.bin",
-                                         "abcd1.5.dat",
-                                         "abcd2.25x.dat",
-                                         "big12345678901234567890.dat",
-                                         "abcd-3.dat",
-                                         "z0.png",
-                                         "shot.0001.exr.gz",
-                                         "img0000"};
+    static const char* const kNames[] = {
+        "readme1.txt", ".hidden7",    "notes.txt",        "sub/",
+        "x\xff_9.bin", "abcd1.5.dat", "abcd2.25x.dat",    "big12345678901234567890.dat",
+        "abcd-3.dat",  "z0.png",      "shot.0001.exr.gz", "img0000"};
     lines.push_back(folder() + pick(kNames));
   }
 
