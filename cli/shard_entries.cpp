@@ -1,23 +1,9 @@
 #include "cli/shard_entries.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <limits>
 
 namespace qvn::cli {
-
-std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
-                      std::int64_t number) {
-  std::array<char, 24> digits{};
-  const char* const end = std::to_chars(digits.begin(), digits.end(), number).ptr;
-  const auto size = static_cast<std::size_t>(end - digits.data());
-  std::string name(head);
-  name.append(width > size ? width - size : 0, '0');
-  name.append(digits.data(), size);
-  name.append(tail);
-  return name;
-}
 
 bool ShardEntries::add_to_form(std::string_view name, const Extracted& extracted) {
   const SerialNumber& number = extracted.number;
@@ -28,9 +14,9 @@ bool ShardEntries::add_to_form(std::string_view name, const Extracted& extracted
   const std::string_view head = name.substr(0, extracted.begin);
   const std::string_view span = name.substr(extracted.begin, extracted.end - extracted.begin);
   const std::string_view tail = name.substr(extracted.end);
-  const std::size_t width = span.size() > 1 && span.front() == '0' ? span.size() : 0;
+  const std::size_t width = extracted.padded_width;
   // Only a name that its form gives back byte for byte is kept so; the merge makes it again.
-  if (form_name(head, tail, width, number.scaled) != name) return false;
+  if (!spells(span, number.scaled, width)) return false;
   const auto same = [&](const Form& f) {
     return f.width == width && f.head == head && f.tail == tail;
   };

@@ -11,14 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "check/entry_names.h"
 #include "check/extraction.h"
 #include "cli/json_writer.h"
 
 namespace qvn::cli {
-
-// `head`, `number`'s digits padded with 0 to `width`, then `tail`.
-std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
-                      std::int64_t number);
 
 class ShardEntries {
  public:
