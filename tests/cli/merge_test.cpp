@@ -232,23 +232,36 @@ TEST(Merge, WhatOnlyBothPartsTogetherShow) {
 
 TEST(Merge, FoldersGivenToSeveralRunsMergeAsOneRunOverThemAll) {
   const TempFolder tree;
-  test::fill(tree, {"a/f1.exr", "a/f3.exr", "b/g2", "b/g5", "b/g5 (1)"});
+  test::fill(tree, {"a/f1.exr", "a/f3.exr", "a/deep/h1", "a/deep/h4", "b/g2", "b/g5", "b/g5 (1)",
+                    "b/x.0001.exr", "b/x.0003.exr"});
   const std::string a = tree.str() + "/a";
   const std::string b = tree.str() + "/b";
   const std::string gone = tree.str() + "/gone";
-  const Arguments check = {"--duplicates", "--json"};
-  const TempFolder scratch;
-  Arguments files;
-  for (const std::string& folder : {a, gone, b}) {
-    const CommandResult part = qvn_check(check + Arguments{"--shard", folder});
-    files.push_back(scratch.touch("part" + std::to_string(files.size()), part.out));
+  struct Case {
+    Arguments check;
+    Arguments form;
+  };
+  const Case cases[] = {
+      {{"--duplicates"}, {"--json"}},
+      {{"--sequences"}, {}},
+      {{"-r"}, {"--frame-list"}},
+      {{"-r", "--sequences", "--first", "0"}, {"--ranges"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check.front());
+    const TempFolder scratch;
+    Arguments files;
+    for (const std::string& folder : {a, gone, b}) {
+      const CommandResult part = qvn_check(c.check + Arguments{"--json", "--shard", folder});
+      files.push_back(scratch.touch("part" + std::to_string(files.size()), part.out));
+    }
+    const CommandResult whole = qvn_check(c.check + c.form + Arguments{a, gone, b});
+    const CommandResult merged = qvn_check(Arguments{"--merge"} + c.form + files);
+    EXPECT_EQ(whole.status, 2);
+    EXPECT_EQ(merged.status, whole.status);
+    EXPECT_EQ(merged.out, whole.out);
+    EXPECT_EQ(merged.err, whole.err);
   }
-  const CommandResult whole = qvn_check(check + Arguments{a, gone, b});
-  const CommandResult merged = qvn_check({"--merge", "--json", files[0], files[1], files[2]});
-  EXPECT_EQ(whole.status, 2);
-  EXPECT_EQ(merged.status, whole.status);
-  EXPECT_EQ(merged.out, whole.out);
-  EXPECT_EQ(merged.err, whole.err);
 }
 
 TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
@@ -263,6 +276,8 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const std::string sequences =
       shard("sequences.json", {"--shard", "--sequences", "--rule", "leading"}, listing);
   const std::string unsharded = shard("unsharded.json", {}, listing);
+  const std::string of_folder =
+      scratch.touch("folder.json", qvn_check({"--json", "--shard", scratch.str()}).out);
   std::string other_schema = test::read_bytes(plain);
   other_schema.replace(other_schema.find("\"schema\":2"), 10, "\"schema\":1");
   const std::string older = scratch.touch("older.json", other_schema);
@@ -280,6 +295,7 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
       {{"--merge", plain, sequences},
        ": made with other options than " + plain + " (sequences differs)"},
       {{"--merge", plain, unsharded}, ": written without --shard, so it holds no entries to merge"},
+      {{"--merge", plain, of_folder}, ": one of a listing and one of folders do not merge"},
       {{"--merge", older}, " in schema 1; this is "},
       {{"--merge", broken}, ": not a JSON document: a string ends early at byte 41"},
       {{"--merge", stranger}, ": not a document of qvn-check --json"},
