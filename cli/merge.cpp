@@ -245,11 +245,54 @@ class MergeReader {
       }
       Merge::Folder& into = folder_of(*key, *shown);
       if (error != nullptr && into.error.ok()) into.error = FsStatus{FsCode::other, error->text};
-      if (entries != nullptr && !take_entries(*entries, *into.check)) {
+      // Entries as many as the findings count, so that no range runs beyond what was listed.
+      if (entries != nullptr && (!listed(*entries) || counted(folder) != listed(*entries) ||
+                                 !take_entries(*entries, *into.check))) {
         return refuse(file, "a folder's entries are not as --shard writes them");
       }
     }
     return true;
+  }
+
+  // The entries that yield a number, as the folder's findings count them.
+  static std::optional<std::uint64_t> counted(const JsonValue& folder) {
+    if (const JsonValue* count = member(folder, "count", Kind::integer)) {
+      return static_cast<std::uint64_t>(count->integer);
+    }
+    const JsonValue* sequences = member(folder, "sequences", Kind::array);
+    const JsonValue* singles = member(folder, "singles", Kind::array);
+    if (sequences == nullptr || singles == nullptr) return std::nullopt;
+    std::uint64_t total = singles->items.size();
+    for (const JsonValue& sequence : sequences->items) {
+      const JsonValue* count = member(sequence, "count", Kind::integer);
+      if (count == nullptr) return std::nullopt;
+      total += static_cast<std::uint64_t>(count->integer);
+    }
+    return total;
+  }
+
+  // The entries that `entries` stands for; none where it is not as --shard writes it.
+  static std::optional<std::uint64_t> listed(const JsonValue& entries) {
+    const JsonValue* forms = member(entries, "forms", Kind::array);
+    const JsonValue* names = member(entries, "names", Kind::array);
+    if (forms == nullptr || names == nullptr) return std::nullopt;
+    std::uint64_t total = names->items.size();
+    for (const JsonValue& form : forms->items) {
+      const JsonValue* numbers = member(form, "numbers", Kind::array);
+      if (numbers == nullptr) return std::nullopt;
+      for (const JsonValue& range : numbers->items) {
+        if (!range.is(Kind::array) || range.items.size() != 2 ||
+            !range.items[0].is(Kind::integer) || !range.items[1].is(Kind::integer) ||
+            range.items[0].integer > range.items[1].integer) {
+          return std::nullopt;
+        }
+        const std::uint64_t size = static_cast<std::uint64_t>(range.items[1].integer) -
+                                   static_cast<std::uint64_t>(range.items[0].integer) + 1;
+        if (size == 0 || total + size < total) return std::nullopt;
+        total += size;
+      }
+    }
+    return total;
   }
 
   bool take_entries(const JsonValue& entries, NameCheck& check) {
@@ -278,10 +321,6 @@ class MergeReader {
     }
     const Form f{*head, *tail, static_cast<std::size_t>(width->integer)};
     for (const JsonValue& range : numbers->items) {
-      if (!range.is(Kind::array) || range.items.size() != 2 || !range.items[0].is(Kind::integer) ||
-          !range.items[1].is(Kind::integer) || range.items[0].integer > range.items[1].integer) {
-        return false;
-      }
       take_range(f, range.items[0].integer, range.items[1].integer, check);
     }
     return true;

@@ -287,6 +287,9 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const std::string cut_entries = scratch.touch(
       "cut.json", std::string(test::read_bytes(plain))
                       .replace(test::read_bytes(plain).find("\"forms\""), 7, "\"shapes\""));
+  std::string widened = test::read_bytes(plain);
+  widened.replace(widened.find("[3,3]"), 5, "[3,999999999999]");
+  const std::string claims_more = scratch.touch("more.json", widened);
   struct Case {
     Arguments args;
     std::string message;
@@ -300,6 +303,7 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
       {{"--merge", broken}, ": not a JSON document: a string ends early at byte 41"},
       {{"--merge", stranger}, ": not a document of qvn-check --json"},
       {{"--merge", cut_entries}, ": a folder's entries are not as --shard writes them"},
+      {{"--merge", claims_more}, ": a folder's entries are not as --shard writes them"},
       {{"--merge", scratch.str() + "/none.json"}, "cannot read " + scratch.str() + "/none.json"},
       {{"--merge", "--sequences", plain}, "--merge checks as its documents were made"},
       {{"--merge", "--output", scratch.str() + "/r.txt", plain},
