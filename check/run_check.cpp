@@ -125,9 +125,7 @@ void SerialRun::add(const Extracted& extracted, std::string_view name) {
 
 void SerialRun::add_following(std::int64_t first, std::uint64_t count) {
   count_ += count;
-  for (std::uint64_t k = 0; k < count; ++k) {
-    whole_set_.add(static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + k));
-  }
+  whole_set_.add_following(first, count);
 }
 
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
