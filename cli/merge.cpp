@@ -280,14 +280,15 @@ class MergeReader {
     for (const JsonValue& form : forms->items) {
       const JsonValue* numbers = member(form, "numbers", Kind::array);
       if (numbers == nullptr) return std::nullopt;
-      for (const JsonValue& range : numbers->items) {
-        if (!range.is(Kind::array) || range.items.size() != 2 ||
-            !range.items[0].is(Kind::integer) || !range.items[1].is(Kind::integer) ||
-            range.items[0].integer > range.items[1].integer) {
+      const std::vector<JsonValue>& ends = numbers->items;
+      if (ends.size() % 2 != 0) return std::nullopt;
+      for (std::size_t i = 0; i < ends.size(); i += 2) {
+        if (!ends[i].is(Kind::integer) || !ends[i + 1].is(Kind::integer) ||
+            ends[i].integer > ends[i + 1].integer) {
           return std::nullopt;
         }
-        const std::uint64_t size = static_cast<std::uint64_t>(range.items[1].integer) -
-                                   static_cast<std::uint64_t>(range.items[0].integer) + 1;
+        const std::uint64_t size = static_cast<std::uint64_t>(ends[i + 1].integer) -
+                                   static_cast<std::uint64_t>(ends[i].integer) + 1;
         if (size == 0 || total + size < total) return std::nullopt;
         total += size;
       }
@@ -320,8 +321,9 @@ class MergeReader {
       return false;
     }
     const Form f{*head, *tail, static_cast<std::size_t>(width->integer)};
-    for (const JsonValue& range : numbers->items) {
-      take_range(f, range.items[0].integer, range.items[1].integer, check);
+    const std::vector<JsonValue>& ends = numbers->items;
+    for (std::size_t i = 0; i < ends.size(); i += 2) {
+      take_range(f, ends[i].integer, ends[i + 1].integer, check);
     }
     return true;
   }

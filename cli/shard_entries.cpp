@@ -60,7 +60,7 @@ void ShardEntries::write(JsonWriter& json) {
            ++j) {
         last = form.runs[j].second;
       }
-      json.begin_array().value(form.runs[i].first).value(last).end_array();
+      json.value(form.runs[i].first).value(last);
       i = j;
     }
     json.end_array().end_object();

@@ -288,7 +288,7 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
       "cut.json", std::string(test::read_bytes(plain))
                       .replace(test::read_bytes(plain).find("\"forms\""), 7, "\"shapes\""));
   std::string widened = test::read_bytes(plain);
-  widened.replace(widened.find("[3,3]"), 5, "[3,999999999999]");
+  widened.replace(widened.find("[1,1,3,3]"), 9, "[1,1,3,999999999999]");
   const std::string claims_more = scratch.touch("more.json", widened);
   struct Case {
     Arguments args;
