@@ -98,7 +98,20 @@ class Reader {
     ++at_;
     if (take(']')) return true;
     do {
-      if (!read_value(v.items.emplace_back(), depth + 1)) return false;
+      JsonValue item;
+      if (!read_value(item, depth + 1)) return false;
+      if (item.is(JsonValue::Kind::integer) && v.items.empty()) {
+        v.wholes.push_back(item.integer);
+        continue;
+      }
+      // Not whole numbers alone after all: those read so far become values like any other.
+      for (const std::int64_t whole : v.wholes) {
+        JsonValue& earlier = v.items.emplace_back();
+        earlier.kind = JsonValue::Kind::integer;
+        earlier.integer = whole;
+      }
+      v.wholes.clear();
+      v.items.push_back(std::move(item));
     } while (take(','));
     return take(']') || refuse("',' or ']' expected");
   }

@@ -17,7 +17,9 @@ struct JsonValue {
   double real = 0;           // any other number
   std::string text;          // the bytes a string stands for, \u escapes as UTF-8
   std::vector<JsonValue> items;  // an array's values, or an object's members in their order
-  std::string key;               // the name of an object's member
+  // An array of whole numbers alone keeps them here instead, where they take far less room.
+  std::vector<std::int64_t> wholes;
+  std::string key;  // the name of an object's member
 
   // The member called `name` of an object, or none.
   const JsonValue* find(std::string_view name) const;

@@ -280,15 +280,12 @@ class MergeReader {
     for (const JsonValue& form : forms->items) {
       const JsonValue* numbers = member(form, "numbers", Kind::array);
       if (numbers == nullptr) return std::nullopt;
-      const std::vector<JsonValue>& ends = numbers->items;
-      if (ends.size() % 2 != 0) return std::nullopt;
+      const std::vector<std::int64_t>& ends = numbers->wholes;
+      if (!numbers->items.empty() || ends.size() % 2 != 0) return std::nullopt;
       for (std::size_t i = 0; i < ends.size(); i += 2) {
-        if (!ends[i].is(Kind::integer) || !ends[i + 1].is(Kind::integer) ||
-            ends[i].integer > ends[i + 1].integer) {
-          return std::nullopt;
-        }
-        const std::uint64_t size = static_cast<std::uint64_t>(ends[i + 1].integer) -
-                                   static_cast<std::uint64_t>(ends[i].integer) + 1;
+        if (ends[i] > ends[i + 1]) return std::nullopt;
+        const std::uint64_t size =
+            static_cast<std::uint64_t>(ends[i + 1]) - static_cast<std::uint64_t>(ends[i]) + 1;
         if (size == 0 || total + size < total) return std::nullopt;
         total += size;
       }
@@ -321,10 +318,8 @@ class MergeReader {
       return false;
     }
     const Form f{*head, *tail, static_cast<std::size_t>(width->integer)};
-    const std::vector<JsonValue>& ends = numbers->items;
-    for (std::size_t i = 0; i < ends.size(); i += 2) {
-      take_range(f, ends[i].integer, ends[i + 1].integer, check);
-    }
+    const std::vector<std::int64_t>& ends = numbers->wholes;
+    for (std::size_t i = 0; i < ends.size(); i += 2) take_range(f, ends[i], ends[i + 1], check);
     return true;
   }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cli/json_reader.h"
 
@@ -46,6 +47,19 @@ TEST(JsonReader, WholeNumbersExactlyAsFarAsSixtyFourBitsHoldThem) {
   const JsonValue beyond = read_ok("9223372036854775808");
   EXPECT_TRUE(beyond.is(Kind::real));
   EXPECT_EQ(beyond.real, 9223372036854775808.0);
+}
+
+TEST(JsonReader, AnArrayOfWholeNumbersAloneKeepsThemApart) {
+  const JsonValue wholes = read_ok("[3, -1, 9223372036854775807]");
+  EXPECT_TRUE(wholes.items.empty());
+  EXPECT_EQ(wholes.wholes,
+            (std::vector<std::int64_t>{3, -1, std::numeric_limits<std::int64_t>::max()}));
+  const JsonValue mixed = read_ok("[3, 4, \"x\", 5]");
+  EXPECT_TRUE(mixed.wholes.empty());
+  ASSERT_EQ(mixed.items.size(), 4U);
+  EXPECT_EQ(mixed.items[1].integer, 4);
+  EXPECT_EQ(mixed.items[2].text, "x");
+  EXPECT_EQ(mixed.items[3].integer, 5);
 }
 
 TEST(JsonReader, EscapesGiveTheirBytes) {
