@@ -11,7 +11,8 @@ set -euo pipefail
 PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-ipafont-gothic
   xvfb xdotool python3 time mingw-w64 googletest wine wine64 nlohmann-json3-dev clang clang-tidy
   clang-format libclang-rt-dev qt6-translations-l10n lintian desktop-file-utils appstream dpkg-dev
-  librsvg2-bin imagemagick bash-completion zsh fish python3-jsonschema gettext locales)
+  librsvg2-bin imagemagick bash-completion zsh fish python3-jsonschema gettext locales
+  parallel)
 
 install_missing() {
   local missing=() p

@@ -14,7 +14,19 @@ std::string_view digits_of(std::int64_t whole, Digits& buffer) {
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
-// Whether `span` is the digits of a whole number at least 0, padded with 0 to `width`.
+}  // namespace
+
+std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
+                      std::int64_t whole) {
+  Digits buffer{};
+  const std::string_view digits = digits_of(whole, buffer);
+  std::string name(head);
+  name.append(width > digits.size() ? width - digits.size() : 0, '0');
+  name += digits;
+  name += tail;
+  return name;
+}
+
 bool spells(std::string_view span, std::int64_t whole, std::size_t width) {
   Digits buffer{};
   const std::string_view digits = digits_of(whole, buffer);
@@ -22,8 +34,6 @@ bool spells(std::string_view span, std::int64_t whole, std::size_t width) {
   return span.size() == pad + digits.size() && span.find_first_not_of('0') >= pad &&
          span.substr(pad) == digits;
 }
-
-}  // namespace
 
 std::uint8_t EntryNames::form_index(std::string_view name, const Extracted& extracted) {
   const SerialNumber& number = extracted.number;
@@ -72,13 +82,7 @@ std::string EntryNames::Cursor::next(SerialNumber number) {
   const std::uint8_t form = names_.form_of_[entry_++];
   if (form >= kFraction) return std::string(names_.whole_[whole_++]);
   const Form& f = names_.forms_[form];
-  Digits buffer{};
-  const std::string_view digits = digits_of(number.scaled, buffer);
-  std::string name(f.head());
-  name.append(f.width > digits.size() ? f.width - digits.size() : 0, '0');
-  name += digits;
-  name += f.tail();
-  return name;
+  return form_name(f.head(), f.tail(), f.width, number.scaled);
 }
 
 void EntryNames::Cursor::skip() {

@@ -16,6 +16,12 @@
 
 namespace qvn {
 
+// `head`, the digits of `whole` padded with 0 to `width`, then `tail`: a name of a form.
+std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
+                      std::int64_t whole);
+// Whether `span` is the digits of `whole` padded with 0 to `width`, as form_name writes them.
+bool spells(std::string_view span, std::int64_t whole, std::size_t width);
+
 class EntryNames {
  public:
   // `extracted` is what the name carries, its spans in bytes of `name`.

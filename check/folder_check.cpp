@@ -26,6 +26,15 @@ void NameCheck::add(std::string_view name, const std::optional<Extracted>& extra
   }
 }
 
+void NameCheck::add_following(std::string_view name, const Extracted& first, std::uint64_t count) {
+  pacer_.tick();
+  if (settings_.sequences) {
+    split_.add_following(first, name, count);
+  } else {
+    run_.add_following(first.number.scaled, count);
+  }
+}
+
 FolderCheck NameCheck::finish() {
   FolderCheck check;
   if (!settings_.sequences) {

@@ -47,6 +47,9 @@ class NameCheck {
   // A name whose number was taken out elsewhere, its spans in bytes of `name`; `empty` where
   // its entry is zero bytes long.
   void add(std::string_view name, const std::optional<Extracted>& extracted, bool empty = false);
+  // `count` entries named as `name` is, its number in `first` and spans alike, carrying the
+  // whole numbers from first's on; only where no duplicates are looked for.
+  void add_following(std::string_view name, const Extracted& first, std::uint64_t count);
   // The findings so far; the check starts empty again afterwards.
   FolderCheck finish();
 

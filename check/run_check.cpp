@@ -135,6 +135,11 @@ void SerialRun::add(const Extracted& extracted, std::string_view name, bool empt
   }
 }
 
+void SerialRun::add_following(std::int64_t first, std::uint64_t count) {
+  count_ += count;
+  whole_set_.add_following(first, count);
+}
+
 RunCheck SerialRun::finish(const ExpectedRange& expected, Pacer& pacer) {
   RunCheck check;
   check.serial_count = count_;

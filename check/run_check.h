@@ -78,6 +78,9 @@ class SerialRun {
         kept_(keep_names ? std::make_unique<Kept>() : nullptr) {}
   // `empty`: the entry is zero bytes long.
   void add(const Extracted& extracted, std::string_view name, bool empty = false);
+  // `count` entries carrying the whole numbers from `first` on, one each; only where no names
+  // are kept (a merge of runs counted elsewhere).
+  void add_following(std::int64_t first, std::uint64_t count);
   // Sorts, walks and finds repeats; the run is empty again afterwards.
   RunCheck finish(const ExpectedRange& expected, Pacer& pacer);
 

@@ -23,15 +23,15 @@ bool key_is(std::string_view key, std::string_view head, std::string_view tail_a
          key.substr(head.size() + 1 + tail_a.size()) == tail_b;
 }
 
-void count_padding(std::vector<std::pair<std::size_t, std::uint64_t>>& paddings,
-                   std::size_t width) {
+void count_padding(std::vector<std::pair<std::size_t, std::uint64_t>>& paddings, std::size_t width,
+                   std::uint64_t entries) {
   for (auto& [w, count] : paddings) {
     if (w == width) {
-      ++count;
+      count += entries;
       return;
     }
   }
-  paddings.emplace_back(width, 1);
+  paddings.emplace_back(width, entries);
 }
 
 // The padding most numbers have, the wider of two as common, so that the pattern does not hang
@@ -62,7 +62,8 @@ SequenceName sequence_name(std::string_view name, Extracted& extracted) {
           name.substr(mark_end)};
 }
 
-void SequenceSplit::add(const Extracted& taken, std::string_view name, bool empty) {
+void SequenceSplit::add_following(const Extracted& taken, std::string_view name,
+                                  std::uint64_t count, bool empty) {
   Extracted extracted = taken;
   const auto [head, tail_a, tail_b] = sequence_name(name, extracted);
   if (last_ == nullptr || !key_is(last_key_, head, tail_a, tail_b)) {
@@ -82,16 +83,20 @@ void SequenceSplit::add(const Extracted& taken, std::string_view name, bool empt
     last_key_ = key_;
   }
   Open& open = *last_;
-  ++open.entries;
+  open.entries += count;
   if (extracted.padded_width > 0) {
-    count_padding(open.paddings, extracted.padded_width);
+    count_padding(open.paddings, extracted.padded_width, count);
   } else {
     const std::size_t width = extracted.end - extracted.begin;
     if (open.shortest_unpadded == 0 || width < open.shortest_unpadded) {
       open.shortest_unpadded = width;
     }
   }
-  open.run.add(extracted, name, empty);
+  if (count == 1) {
+    open.run.add(extracted, name, empty);
+  } else {
+    open.run.add_following(extracted.number.scaled, count);
+  }
 }
 
 std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer& pacer,

@@ -57,7 +57,13 @@ class SequenceSplit {
   SequenceSplit(bool keep_names, std::optional<std::uint64_t> missing_bound)
       : keep_names_(keep_names), missing_bound_(missing_bound) {}
   // `empty`: the entry is zero bytes long.
-  void add(const Extracted& taken, std::string_view name, bool empty = false);
+  void add(const Extracted& taken, std::string_view name, bool empty = false) {
+    add_following(taken, name, 1, empty);
+  }
+  // `count` entries named as `name` is but carrying the whole numbers from `taken`'s on, one
+  // each; more than one only where no names are kept (and no lengths asked for).
+  void add_following(const Extracted& taken, std::string_view name, std::uint64_t count,
+                     bool empty = false);
   std::vector<Sequence> finish(const ExpectedRange& expected, Pacer& pacer,
                                std::vector<Single>& singles);
 

@@ -19,6 +19,29 @@ std::uint64_t words_with_room(std::uint64_t low, std::uint64_t high) {
 
 }  // namespace
 
+void WholeSet::add_following(std::int64_t first, std::uint64_t count) {
+  std::uint64_t key = key_of(first);
+  while (count > 0) {
+    const std::uint64_t at = key - base_;
+    if (bits_.empty() || at >= bits_.size() * 64) {
+      add(number_of(key++));  // may make bits, or make room in them, for the rest
+      --count;
+      continue;
+    }
+    const std::uint64_t end = at + std::min(count, bits_.size() * 64 - at);
+    count_ += end - at;
+    count -= end - at;
+    key += end - at;
+    for (std::uint64_t bit = at; bit < end;) {
+      const std::uint64_t in_word = bit % 64;
+      const std::uint64_t take = std::min<std::uint64_t>(64 - in_word, end - bit);
+      const std::uint64_t ones = take == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << take) - 1;
+      bits_[bit / 64] |= ones << in_word;
+      bit += take;
+    }
+  }
+}
+
 // Bits are set only for numbers added, so while there are bits one of them is set.
 std::int64_t WholeSet::smallest() const {
   std::uint64_t key = list_.empty() ? kLargestKey : *std::min_element(list_.begin(), list_.end());

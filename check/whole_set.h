@@ -22,6 +22,9 @@ class WholeSet {
     if (key - base_ < bits_.size() * 64) return set_bit(key);
     add_beyond_bits(key);
   }
+  // `count` numbers from `first` on, held as adding each would hold them; a run that the bits
+  // cover is set a word at a time.
+  void add_following(std::int64_t first, std::uint64_t count);
   // Of the numbers added; only once one has been.
   std::int64_t smallest() const;
   std::int64_t largest() const;

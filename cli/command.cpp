@@ -13,12 +13,14 @@
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
+#include "cli/merge.h"
 #include "cli/messages.h"
 #include "cli/name_list.h"
 #include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/sequence_selection.h"
+#include "cli/shard_entries.h"
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
@@ -84,7 +86,8 @@ class Checker {
           Watched watched = {})
       : options_(options), pacer_(pacer), report_(report), err_(err), watched_(watched) {}
 
-  void folder(const std::string& path, FolderCheck check, std::string_view selection = {}) {
+  void folder(const std::string& path, FolderCheck check, std::string_view selection = {},
+              ShardEntries* shard = nullptr) {
     sort_duplicate_names(check);
     if (options_.frames) {
       keep_listed_frames(check, options_.settings.sequences, *options_.frames,
@@ -92,13 +95,14 @@ class Checker {
     }
     const ExitStatus status = status_of(check, options_.settings.sequences);
     tell_problems(path, check);
-    report_.folder(CheckedFolder{path, check, status, selection});
+    report_.folder(CheckedFolder{path, check, status, selection, shard});
     status_ = more_serious(status_, status);
     show_folder();
   }
   ExitStatus status() const { return status_; }
   const CheckSettings& settings() const { return options_.settings; }
   Pacer& pacer() { return pacer_; }
+  bool shard() const { return options_.shard; }
   // Where -v tells each name's number; none without it.
   Output* explain() { return options_.explain ? &err_ : nullptr; }
   Progress* progress() const { return watched_.progress; }
@@ -182,14 +186,23 @@ class FolderVisitor final : public TreeVisitor {
         check_(checker.settings(), checker.pacer()),
         feed_(checker.settings(), system.file_system()) {}
   void begin_folder(const std::filesystem::path& folder) override {
-    if (checker_.explain() != nullptr) begin_folder(system_.file_system().display_text(folder));
+    if (checker_.explain() != nullptr || checker_.shard()) {
+      begin_folder(system_.file_system().display_text(folder));
+    }
   }
-  void begin_folder(const std::string& shown) { folder_ = shown; }
+  void begin_folder(const std::string& shown) {
+    folder_ = shown;
+    if (checker_.shard()) shard_.emplace(shown);
+  }
   // The entries that fit `selection`'s pattern, alone, from here on; every entry again for none.
   void select(const Selection* selection) { selection_ = selection; }
   void entry(const FolderEntry& entry) override {
     if (Progress* progress = checker_.progress()) progress->entry();
     const std::optional<Extracted> e = selection_ ? fit(entry) : feed_.add(check_, entry);
+    if (shard_ && e) {
+      std::string scratch;
+      shard_->add(system_.file_system().name_utf8(entry.native, scratch), *e);
+    }
     if (Output* out = checker_.explain()) {
       std::string scratch;
       const std::string_view name = system_.file_system().name_utf8(entry.native, scratch);
@@ -205,10 +218,10 @@ class FolderVisitor final : public TreeVisitor {
   void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
     end_folder(system_.file_system().display_text(folder), listing);
   }
-  // Names told one by one must come in order, and the conversion to code page 932 serves one
-  // thread at a time: those checks stay here.
+  // Names told one by one must come in order, a shard's entries are kept by the folder's end,
+  // and the conversion to code page 932 serves one thread at a time: those checks stay here.
   std::unique_ptr<FolderWork> work_for() override {
-    if (checker_.explain() != nullptr || feed_.converts()) return nullptr;
+    if (checker_.explain() != nullptr || checker_.shard() || feed_.converts()) return nullptr;
     return std::make_unique<FolderCheckWork>(checker_.settings(), system_.file_system());
   }
   void end_work(const std::filesystem::path& folder, FolderWork& work) override {
@@ -219,7 +232,11 @@ class FolderVisitor final : public TreeVisitor {
   void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
-    if (selection_ == nullptr) return checker_.folder(shown, std::move(result));
+    if (selection_ == nullptr) {
+      checker_.folder(shown, std::move(result), {}, shard_ ? &*shard_ : nullptr);
+      shard_.reset();
+      return;
+    }
     if (!named_entry_) return checker_.folder(shown, std::move(result), selection_->name);
     // The argument names an entry that could not be opened, so it is that entry after all.
     named_entry_ = false;
@@ -245,6 +262,7 @@ class FolderVisitor final : public TreeVisitor {
   const Selection* selection_ = nullptr;
   bool named_entry_ = false;  // the folder of selection_ holds an entry of the pattern's name
   std::string name_;          // scratch for a name in UTF-8
+  std::optional<ShardEntries> shard_;
 };
 
 void check_folders(const CheckOptions& o, const Selections& selections, System& system,
@@ -265,19 +283,11 @@ void check_folders(const CheckOptions& o, const Selections& selections, System& 
   }
 }
 
-// Folder paths in the order a walk reaches them: a separator sorts before every other byte.
-bool walk_order(std::string_view a, std::string_view b, std::string_view separators) {
-  const auto key = [&](char c) {
-    return separators.find(c) != std::string_view::npos ? 0 : static_cast<unsigned char>(c) + 1;
-  };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return key(x) < key(y); });
-}
-
 // One folder of a listing, under the spelling it was first listed with.
 struct ListedFolder {
   std::string shown;
   NameCheck check;
+  std::unique_ptr<ShardEntries> shard;  // with --shard
 };
 
 // By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
@@ -295,6 +305,7 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
   }
   std::string last_folder;
   NameCheck* last = nullptr;  // most listings name one folder's entries together
+  ShardEntries* last_shard = nullptr;
   NameFeed feed(o.settings, system.file_system());
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
@@ -304,11 +315,18 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
       auto at = folders.find(last_folder);
       if (at == folders.end()) {
         const std::string shown = p.folder.empty() ? "." : std::string(p.folder);
-        at = folders.emplace(last_folder, ListedFolder{shown, NameCheck(o.settings, pacer)}).first;
+        at = folders
+                 .emplace(
+                     last_folder,
+                     ListedFolder{shown, NameCheck(o.settings, pacer),
+                                  o.shard ? std::make_unique<ShardEntries>(last_folder) : nullptr})
+                 .first;
       }
       last = &at->second.check;
+      last_shard = at->second.shard.get();
     }
     const std::optional<Extracted> e = feed.add(*last, p.name, p.is_folder);
+    if (last_shard != nullptr && e) last_shard->add(p.name, *e);
     if (explain != nullptr) {
       tell_name(*explain, p.folder, {p.name, feed.passes_over(p.is_folder), e}, o.settings.rule);
     }
@@ -335,7 +353,7 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
   });
   for (const std::string& folder : order) {
     ListedFolder& listed = folders.at(folder);
-    checker.folder(listed.shown, listed.check.finish());
+    checker.folder(listed.shown, listed.check.finish(), {}, listed.shard.get());
   }
 }
 
@@ -413,12 +431,14 @@ bool to_standard_output(const CheckOptions& o) {
 // not be made whole (told on `err`). A listing is read whole first, so that a bad line leaves
 // no output begun.
 std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& selections,
-                                    System& system, Sink& out_sink, Output& err) {
+                                    System& system, Sink& out_sink, Output& err, Merge* merge) {
   Pacer pacer;
   std::unique_ptr<Progress> progress = progress_for(o, system);
   Progress* const shown = progress.get();
   ListedFolders listed;
-  if (o.names && !read_listing(o, system, pacer, listed, err, shown)) return std::nullopt;
+  if (o.names && merge == nullptr && !read_listing(o, system, pacer, listed, err, shown)) {
+    return std::nullopt;
+  }
   NoSink nothing;
   Output out(o.quiet ? nothing : out_sink);
   std::unique_ptr<Report> report;
@@ -435,7 +455,11 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
   const Watched watched{shown, to_terminal ? &out : nullptr,
                         system.standard_error_is_terminal() ? &err : nullptr};
   Checker checker(o, pacer, *report, err, watched);
-  if (o.names) {
+  if (merge != nullptr) {
+    merge->each_folder([&](const std::string& folder, FolderCheck check) {
+      checker.folder(folder, std::move(check));
+    });
+  } else if (o.names) {
     check_listed(listed, system.path_separators(), checker);
   } else {
     check_folders(o, selections, system, checker);
@@ -451,14 +475,15 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
   return checker.status();
 }
 
+// The check the options ask for, or the merge of shard documents where `merge` is given.
 ExitStatus run(const CheckOptions& o, const Selections& selections, System& system,
-               TextEncoding encoding, Output& err) {
+               TextEncoding encoding, Output& err, Merge* merge = nullptr) {
   if (o.output && !o.json) return write_report_file(o, system, err);
   if (to_standard_output(o)) {
     // JSON is UTF-8 wherever it goes.
     EncodedSink out(system.standard_output(), system.file_system(),
                     o.json ? TextEncoding::utf8 : encoding);
-    return check_all(o, selections, system, out, err).value_or(ExitStatus::error);
+    return check_all(o, selections, system, out, err, merge).value_or(ExitStatus::error);
   }
   FileSystem& fs = system.file_system();
   std::filesystem::path target;
@@ -470,7 +495,7 @@ ExitStatus run(const CheckOptions& o, const Selections& selections, System& syst
     return ExitStatus::error;
   }
   WriterSink sink(*writer);
-  const std::optional<ExitStatus> status = check_all(o, selections, system, sink, err);
+  const std::optional<ExitStatus> status = check_all(o, selections, system, sink, err, merge);
   if (!status && sink.status().ok()) return ExitStatus::error;  // the writer goes uncommitted
   if (sink.status().ok()) s = writer->commit();
   if (!sink.status().ok() || !s.ok()) {
@@ -499,6 +524,12 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       Output out(out_sink);
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
       return out.flush() ? 0 : kError;
+    }
+    if (o.merge) {
+      std::optional<Merge> merge = read_merge(o, system, err);
+      return static_cast<int>(
+          merge ? run(merge->options, Selections{}, system, encoding, err, &*merge)
+                : ExitStatus::error);
     }
     const Selections selections = select_sequences(o, system);
     if (!selections.error.empty()) {

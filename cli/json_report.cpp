@@ -1,4 +1,6 @@
 #include "cli/json_report.h"
+
+#include "cli/shard_entries.h"
 #include "resources/version.h"
 
 namespace qvn::cli {
@@ -41,6 +43,9 @@ JsonReport::JsonReport(Output& out, const CheckOptions& options) : json_(out), o
   json_.key("duplicates").value(s.duplicates);
   if (s.empty) json_.key("empty").value(true);
   if (options.names) json_.text_field("names", *options.names);
+  if (options.shard) {
+    json_.key("shard").begin_object().key("recursive").value(options.recursive).end_object();
+  }
   json_.key("folders").begin_array();
 }
 
@@ -103,6 +108,7 @@ void JsonReport::folder(const CheckedFolder& folder) {
   // A plain folder's status is its run's, which run_fields writes.
   if (!options_.settings.sequences && folder.check.listing.ok()) {
     run_fields(folder.check);
+    shard_entries(folder);
     json_.end_object();
     return;
   }
@@ -131,7 +137,12 @@ void JsonReport::folder(const CheckedFolder& folder) {
     json_.end_object();
   }
   json_.end_array();
+  shard_entries(folder);
   json_.end_object();
+}
+
+void JsonReport::shard_entries(const CheckedFolder& folder) {
+  if (folder.shard != nullptr) folder.shard->write(json_);
 }
 
 void JsonReport::finish(ExitStatus status) {

@@ -20,6 +20,7 @@ class JsonReport final : public Report {
   void run_fields(const RunCheck& run);
   void ranges(std::string_view key, const std::vector<NumberRange>& ranges);
   void number(SerialNumber n);
+  void shard_entries(const CheckedFolder& folder);
 
   JsonWriter json_;
   const CheckOptions& options_;

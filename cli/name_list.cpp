@@ -1,5 +1,6 @@
 #include "cli/name_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -174,6 +175,14 @@ NameListStatus read_name_list(Source& source, NameListFormat format,
     }
     std::memmove(buffer.data(), buffer.data() + start, held);
   }
+}
+
+bool walk_order(std::string_view a, std::string_view b, std::string_view separators) {
+  const auto key = [&](char c) {
+    return separators.find(c) != std::string_view::npos ? 0 : static_cast<unsigned char>(c) + 1;
+  };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return key(x) < key(y); });
 }
 
 }  // namespace qvn::cli

@@ -51,4 +51,7 @@ ListedPath split_listed_path(std::string_view path, std::string_view separators)
 std::string_view normal_folder(std::string_view folder, std::string_view separators,
                                std::string& scratch);
 
+// Folder paths in the order a walk reaches them: a separator sorts before every other byte.
+bool walk_order(std::string_view a, std::string_view b, std::string_view separators);
+
 }  // namespace qvn::cli

@@ -102,7 +102,7 @@ bool take_encoding(CheckOptions& o, const std::string& value, std::string& error
 
 using S = HelpSection;
 
-constexpr std::array<OptionSpec, 23> kOptions{{
+constexpr std::array<OptionSpec, 25> kOptions{{
     {"rule", 0, "RULE", S::where,
      "leading   the first run of digits (the default)\n"
      "trailing  the run of digits ending at or before the fifth\n"
@@ -188,6 +188,14 @@ constexpr std::array<OptionSpec, 23> kOptions{{
      set<&CheckOptions::explain>},
     {"json", 0, "", S::what_written, "one JSON document with everything found (see the README)",
      set<&CheckOptions::json>},
+    {"shard", 0, "", S::what_written,
+     "with --json: add each folder's entries in short, so that documents of parts of one "
+     "listing can be merged with --merge",
+     set<&CheckOptions::shard>},
+    {"merge", 0, "", S::what_written,
+     "read the FILEs that --json --shard wrote over parts of one listing, in the listing's "
+     "order, and report what one run over the whole listing finds",
+     set<&CheckOptions::merge>},
     {"output", 0, "FILE", S::what_written,
      "write to FILE, replaced only when complete: the JSON document with --json; otherwise the "
      "report file of one folder (its path, then one number per line, Shift-JIS, CR LF); the "
@@ -216,6 +224,7 @@ constexpr std::array<SectionText, 3> kSections{{
 constexpr std::string_view kHead =
     "Usage: qvn-check [OPTION]... FOLDER...\n"
     "   or: qvn-check [OPTION]... --names FILE\n"
+    "   or: qvn-check [OPTION]... --merge FILE...\n"
     "Lists the serial numbers missing among the names of each FOLDER's entries.\n"
     "A FOLDER that is not there but ends in a sequence pattern\n"
     "(render/shot.%04d.exr, shot.####.exr, shot.@@@@.exr, or shot.1-100#.exr with\n"

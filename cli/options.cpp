@@ -62,7 +62,31 @@ class Parser {
  private:
   static ParsedOptions fail(std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; }
 
+  // --merge takes its check from the documents and only the forms of output from here.
+  static std::string merge_conflict(const CheckOptions& o) {
+    const CheckSettings& s = o.settings;
+    const bool check_given = o.rule_given || s.sequences || s.duplicates || s.expected.first ||
+                             s.expected.last || o.frames || o.names || o.recursive ||
+                             o.null_separated || o.explain || o.shard || s.empty || o.watch ||
+                             s.positions.from != 5 || s.positions.to != 5;
+    if (check_given) {
+      return said(
+          "--merge checks as its documents were made; give only --json, --frame-list, "
+          "--ranges, --quiet or --output with it");
+    }
+    if (o.folders.empty()) return said("--merge needs the FILEs that --json --shard wrote");
+    if (o.output && !o.json) return said("--merge writes to a file only as JSON; give --json");
+    if (o.frame_list && o.json) return said("--frame-list and --json are two forms; give one");
+    return {};
+  }
+
   static std::string conflict(const CheckOptions& o) {
+    if (o.merge) return merge_conflict(o);
+    if (o.shard && !o.json) return said("--shard adds to the JSON document; give --json");
+    if (o.shard && o.settings.empty) {
+      return said("--shard carries names, not the lengths that --empty reads");
+    }
+    if (o.shard && o.watch) return said("--shard and --watch do not go together; give one");
     if (o.names && !o.folders.empty()) return said("give either --names or FOLDER, not both");
     if (!o.names && o.folders.empty()) return said("no FOLDER given");
     if (o.names && o.recursive) {
@@ -95,10 +119,10 @@ class Parser {
   }
 
   static std::string watch_conflict(const CheckOptions& o) {
-    if (o.idle && !o.watch) return "--idle goes with --watch";
+    if (o.idle && !o.watch) return said("--idle goes with --watch");
     if (!o.watch) return {};
-    if (o.names) return "--watch follows folders, not a listing";
-    if (o.output) return "--watch writes to standard output";
+    if (o.names) return said("--watch follows folders, not a listing");
+    if (o.output) return said("--watch writes to standard output");
     return {};
   }
 

@@ -34,6 +34,8 @@ struct CheckOptions {
   std::optional<TextEncoding> encoding;           // --encoding; else as the platform writes text
   bool watch = false;                             // --watch
   std::optional<std::chrono::milliseconds> idle;  // --idle SECONDS
+  bool shard = false;  // --shard: the document carries what --merge needs
+  bool merge = false;  // --merge: the operands are such documents
 };
 
 struct ParsedOptions {

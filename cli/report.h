@@ -9,6 +9,8 @@
 
 namespace qvn::cli {
 
+class ShardEntries;
+
 struct CheckedFolder {
   std::string path;  // as the user gave it or the walk reached it: UTF-8 expected, bytes kept
   const FolderCheck& check;
@@ -16,6 +18,7 @@ struct CheckedFolder {
   // The sequence pattern as the user gave it, where the folder's check is that one sequence's
   // (shot.####.exr); empty otherwise.
   std::string_view selection = {};
+  ShardEntries* shard = nullptr;  // with --shard: the folder's entries, for --merge
 };
 
 class Report {

@@ -31,6 +31,9 @@ std::string clash(const CheckOptions& o, const std::string& argument, const Sele
                   std::optional<FrameList>& frames) {
   const std::string shown = shown_text(argument);
   if (o.recursive) return trf("a sequence pattern (%1) names no tree to walk with -r", {shown});
+  if (o.shard) {
+    return trf("a sequence pattern (%1) is not kept in a shard; give its folder", {shown});
+  }
   if (o.watch) {
     return trf("a sequence pattern (%1) is not watched; watch its folder with --sequences",
                {shown});

@@ -19,6 +19,8 @@ complete -c qvn-check -l frame-list -d 'The missing numbers as one line: 1-10,15
 complete -c qvn-check -s q -l quiet -d 'Write nothing; the exit status tells'
 complete -c qvn-check -s v -l explain -d 'Tell the number each name gave, or why none'
 complete -c qvn-check -l json -d 'One JSON document with everything found'
+complete -c qvn-check -l shard -d 'With --json, add the entries that --merge needs'
+complete -c qvn-check -l merge -d 'Merge the documents that --json --shard wrote'
 complete -c qvn-check -l output -r -F -d 'Write to FILE, replaced only when complete'
 complete -c qvn-check -l encoding -x -a 'utf-8 cp932' -d 'The bytes of text to a file or a pipe'
 complete -c qvn-check -s h -l help -d 'Show the help and exit'

@@ -81,6 +81,47 @@ TEST(WholeSet, GivesEachDistinctNumberOnceInOrderWhateverItHoldsThemAs) {
   }
 }
 
+TEST(WholeSet, RunsAddedAtOnceAreHeldAsAddingEachNumberHoldsThem) {
+  struct Run {
+    std::int64_t first;
+    std::uint64_t count;
+  };
+  struct Case {
+    std::string what;
+    std::vector<Run> runs;
+  };
+  const std::vector<Case> cases = {
+      {"one run into nothing", {{1, 5000}}},
+      {"runs beginning and ending inside words", {{3, 61}, {70, 200}, {300, 1}, {301, 130}}},
+      {"a run beyond the bits, then one back inside", {{0, 3000}, {100'000, 70'000}, {5, 40}}},
+      {"runs over each other", {{0, 1000}, {500, 1000}, {0, 1500}}},
+      {"far apart first, then dense", {{kMin, 1}, {kMax, 1}, {0, 9000}}},
+      {"to the top of the range", {{kMax - 4999, 5000}}},
+      {"from the bottom of the range", {{kMin, 200}, {kMin + 1000, 3000}}},
+      {"single numbers", {{7, 1}, {9, 1}, {8, 1}}},
+  };
+  for (const Case& c : cases) {
+    WholeSet each;
+    WholeSet at_once;
+    for (const Run& run : c.runs) {
+      for (std::uint64_t k = 0; k < run.count; ++k) {
+        each.add(static_cast<std::int64_t>(static_cast<std::uint64_t>(run.first) + k));
+      }
+      at_once.add_following(run.first, run.count);
+    }
+    Pacer pacer;
+    EXPECT_EQ(at_once.smallest(), each.smallest()) << c.what;
+    EXPECT_EQ(at_once.largest(), each.largest()) << c.what;
+    EXPECT_EQ(at_once.as_bits(), each.as_bits()) << c.what;
+    EXPECT_EQ(at_once.reserved_bytes(), each.reserved_bytes()) << c.what;
+    std::vector<std::int64_t> a;
+    std::vector<std::int64_t> b;
+    each.for_each(pacer, [&](std::int64_t n) { a.push_back(n); });
+    at_once.for_each(pacer, [&](std::int64_t n) { b.push_back(n); });
+    EXPECT_EQ(b, a) << c.what;
+  }
+}
+
 TEST(WholeSet, DenseNumbersTakeAboutABitEach) {
   for (const std::int64_t count : {std::int64_t{10'000}, std::int64_t{1'000'000}}) {
     for (const bool in_order : {true, false}) {

@@ -43,6 +43,8 @@ def main():
         (["--duplicates", os.path.join(shot, "beauty.1-6#.exr"), os.path.join(shot, "depth")], None),
         (["--empty", "--duplicates", shot], None),
         (["--empty", "--sequences", "-r", shot], None),
+        (["--shard", "--sequences", "--duplicates", shot], None),
+        (["--shard", "--names", "-", "--rule", "trailing"], listing + "a/\xff9.txt\n"),
     ]
     documents = []
     for args, given in runs:
