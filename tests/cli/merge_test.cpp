@@ -264,6 +264,27 @@ TEST(Merge, FoldersGivenToSeveralRunsMergeAsOneRunOverThemAll) {
   }
 }
 
+// A walk reads folders ahead on threads of its own; each folder's entries must still reach its
+// shard document, or a merge of it would see the folder empty.
+TEST(Merge, ATreeReadByThreadsKeepsEveryFoldersEntries) {
+  const TempFolder tree;
+  std::vector<std::string> names;
+  for (int folder = 0; folder < 12; ++folder) {
+    for (const int frame : {1, 2, 4, 7}) {
+      names.push_back("s" + std::to_string(folder) + "/f" + std::to_string(frame + folder));
+    }
+  }
+  test::fill(tree, names);
+  const TempFolder scratch;
+  const CommandResult part = qvn_check({"-r", "--json", "--shard", tree.str()});
+  const std::string file = scratch.touch("part", part.out);
+  const CommandResult whole = qvn_check({"-r", tree.str()});
+  const CommandResult merged = qvn_check({"--merge", file});
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_EQ(merged.status, whole.status);
+  EXPECT_EQ(merged.out, whole.out);
+}
+
 TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const TempFolder scratch;
   const auto shard = [&](const std::string& name, const Arguments& check,
