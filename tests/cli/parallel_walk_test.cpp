@@ -16,7 +16,7 @@
 #include "cli/tree_walk.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
-#include "tests/cli/string_sink.h"
+#include "tests/cli/string_system.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/watchdog.h"
@@ -138,21 +138,11 @@ TEST(ParallelWalk, AVisitorsExceptionEndsTheWalk) {
 }
 
 // The command on the POSIX file system with a given number of readers.
-class ReadersSystem final : public System {
+class ReadersSystem final : public StringSystem {
  public:
   explicit ReadersSystem(std::size_t readers)
       : fs_(EntryTypes::from_listing, ReaderPlan{readers, 1}) {}
   FileSystem& file_system() override { return fs_; }
-  Sink& standard_output() override { return out; }
-  Sink& standard_error() override { return err; }
-  std::unique_ptr<Source> open_listing(const std::string& /*path*/, std::string& reason) override {
-    reason = "no listings here";
-    return nullptr;
-  }
-  std::string_view path_separators() const override { return "/"; }
-  fs::path path_of(const std::string& utf8) override { return utf8; }
-  StringSink out;
-  StringSink err;
 
  private:
   PosixFileSystem fs_;

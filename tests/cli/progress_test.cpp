@@ -10,7 +10,7 @@
 
 #include "cli/command.h"
 #include "tests/cli/command_support.h"
-#include "tests/cli/string_sink.h"
+#include "tests/cli/string_system.h"
 #include "tests/support/forwarding_file_system.h"
 
 namespace qvn::cli {
@@ -89,25 +89,15 @@ TEST(Progress, TheDelayComesFromTheEnvironment) {
 
 // The command on the POSIX file system, told that its streams are terminals or not; at each
 // folder's listing it notes what standard output has shown so far.
-class TerminalSystem final : public System {
+class TerminalSystem final : public StringSystem {
  public:
   TerminalSystem(bool out_terminal, bool err_terminal)
       : fs_(out), out_terminal_(out_terminal), err_terminal_(err_terminal) {}
   FileSystem& file_system() override { return fs_; }
-  Sink& standard_output() override { return out; }
-  Sink& standard_error() override { return err; }
-  std::unique_ptr<Source> open_listing(const std::string& /*path*/, std::string& reason) override {
-    reason = "no listings here";
-    return nullptr;
-  }
-  std::string_view path_separators() const override { return "/"; }
-  std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
   bool standard_output_is_terminal() override { return out_terminal_; }
   bool standard_error_is_terminal() override { return err_terminal_; }
   Clock::duration progress_delay() override { return 0s; }
   std::vector<std::string> shown_at_listing() const { return fs_.shown; }
-  StringSink out;
-  StringSink err;
 
  private:
   class NotingFileSystem final : public test::ForwardingFileSystem {

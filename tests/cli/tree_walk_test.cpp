@@ -12,7 +12,7 @@
 #include "cli/command.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/cli/command_support.h"
-#include "tests/cli/string_sink.h"
+#include "tests/cli/string_system.h"
 #include "tests/support/forwarding_file_system.h"
 
 namespace qvn::cli {
@@ -62,20 +62,10 @@ std::string walked_unprivileged(const fs::path& root, EntryTypes types) {
 }
 
 // The command on the POSIX file system as the caller makes it, its output kept in strings.
-class TestSystem final : public System {
+class TestSystem final : public StringSystem {
  public:
   explicit TestSystem(FileSystem& fs) : fs_(fs) {}
   FileSystem& file_system() override { return fs_; }
-  Sink& standard_output() override { return out; }
-  Sink& standard_error() override { return err; }
-  std::unique_ptr<Source> open_listing(const std::string& /*path*/, std::string& reason) override {
-    reason = "no listings here";
-    return nullptr;
-  }
-  std::string_view path_separators() const override { return "/"; }
-  fs::path path_of(const std::string& utf8) override { return utf8; }
-  StringSink out;
-  StringSink err;
 
  private:
   FileSystem& fs_;

@@ -13,7 +13,7 @@
 #include "cli/present_numbers.h"
 #include "cli/watch_changes.h"
 #include "platform/posix/posix_file_system.h"
-#include "tests/cli/string_sink.h"
+#include "tests/cli/string_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn::cli {
@@ -153,23 +153,13 @@ class ScriptedWatch final : public FolderWatch {
   std::deque<Step> steps_;
 };
 
-class ScriptedSystem final : public System {
+class ScriptedSystem final : public StringSystem {
  public:
   explicit ScriptedSystem(std::deque<ScriptedWatch::Step> steps) : steps_(std::move(steps)) {}
   FileSystem& file_system() override { return fs_; }
-  Sink& standard_output() override { return out; }
-  Sink& standard_error() override { return err; }
-  std::unique_ptr<Source> open_listing(const std::string& /*path*/, std::string& reason) override {
-    reason = "no listings here";
-    return nullptr;
-  }
-  std::string_view path_separators() const override { return "/"; }
-  fs::path path_of(const std::string& utf8) override { return utf8; }
   std::unique_ptr<FolderWatch> folder_watch(FsStatus& /*error*/) override {
     return std::make_unique<ScriptedWatch>(std::move(steps_));
   }
-  StringSink out;
-  StringSink err;
 
  private:
   PosixFileSystem fs_;
