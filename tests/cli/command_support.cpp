@@ -1,5 +1,6 @@
 #include "tests/cli/command_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,18 @@ void fill(const TempFolder& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     std::filesystem::create_directories((folder.path() / name).parent_path());
     folder.touch(name);
+  }
+}
+
+void check_folder_cases(const std::vector<FolderCase>& cases, MakeFolder make) {
+  for (const FolderCase& c : cases) {
+    const TempFolder folder;
+    make(folder, c.names);
+    std::vector<std::string> args = c.options;
+    args.push_back(folder.str());
+    const CommandResult r = qvn_check(args);
+    EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
   }
 }
 

@@ -21,6 +21,20 @@ inline CommandResult qvn_check_reading(const std::vector<std::string>& args,
 // Empty files of these names; a name with "/" in it is made in its folder, made as needed.
 void fill(const TempFolder& folder, const std::vector<std::string>& names);
 
+// A run of the built qvn-check over a folder made of `names`, and what it must give.
+struct FolderCase {
+  const char* what;
+  std::vector<std::string> names;
+  std::vector<std::string> options;
+  std::string out;
+  int status;
+};
+
+using MakeFolder = void (*)(const TempFolder& folder, const std::vector<std::string>& names);
+
+// Runs each case over a folder of its own, made by `make`, the folder last among the arguments.
+void check_folder_cases(const std::vector<FolderCase>& cases, MakeFolder make = fill);
+
 // qvn-check as the user "nobody" where the test runs as root, whom no permission stops;
 // as the test's own user otherwise.
 CommandResult qvn_check_unprivileged(const std::vector<std::string>& args);

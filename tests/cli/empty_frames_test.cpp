@@ -35,46 +35,32 @@ const std::vector<std::string> kRender = {
 };
 
 TEST(EmptyFrames, ReportedAsAFindingInEveryTextForm) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> names;
-    std::vector<std::string> options;
-    std::string out;
-    int status;
-  };
-  const Case cases[] = {
-      {"without the option nothing is looked up", kRender, {}, "4\n", 1},
-      {"one line per empty number", kRender, {"--empty"}, "4\nempty 2\nempty 5\nempty 6\n", 1},
-      {"as ranges", kRender, {"--empty", "--ranges"}, "4\nempty 2\nempty 5-6\n", 1},
-      {"empty alone is a finding", {"a1", "0:a2", "a3"}, {"--empty"}, "empty 2\n", 1},
-      {"nothing empty, nothing missing", {"a1", "a2"}, {"--empty"}, "", 0},
-      {"per sequence, counted in its summary",
-       {"beauty.0001.exr", "0:beauty.0002.exr", "beauty.0003.exr", "depth.0001.exr",
-        "depth.0002.exr"},
-       {"--empty", "--sequences"},
-       "beauty.%04d.exr: 1 to 3, 3 entries, 0 missing, 1 empty\n  empty 2\n"
-       "depth.%04d.exr: 1 to 2, 2 entries, 0 missing, 0 empty\n",
-       1},
-      {"the frames to render again are the missing and the empty ones",
-       kRender,
-       {"--empty", "--frame-list"},
-       "2,4-6\n",
-       1},
-      {"beside the listed frames",
-       {"f1", "0:f3", "f5"},
-       {"--empty", "--frames", "1-5x2"},
-       "empty 3\n",
-       1},
-  };
-  for (const Case& c : cases) {
-    const TempFolder folder;
-    make_frames(folder, c.names);
-    std::vector<std::string> args = c.options;
-    args.push_back(folder.str());
-    const CommandResult r = qvn_check(args);
-    EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
-    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-  }
+  test::check_folder_cases(
+      {
+          {"without the option nothing is looked up", kRender, {}, "4\n", 1},
+          {"one line per empty number", kRender, {"--empty"}, "4\nempty 2\nempty 5\nempty 6\n", 1},
+          {"as ranges", kRender, {"--empty", "--ranges"}, "4\nempty 2\nempty 5-6\n", 1},
+          {"empty alone is a finding", {"a1", "0:a2", "a3"}, {"--empty"}, "empty 2\n", 1},
+          {"nothing empty, nothing missing", {"a1", "a2"}, {"--empty"}, "", 0},
+          {"per sequence, counted in its summary",
+           {"beauty.0001.exr", "0:beauty.0002.exr", "beauty.0003.exr", "depth.0001.exr",
+            "depth.0002.exr"},
+           {"--empty", "--sequences"},
+           "beauty.%04d.exr: 1 to 3, 3 entries, 0 missing, 1 empty\n  empty 2\n"
+           "depth.%04d.exr: 1 to 2, 2 entries, 0 missing, 0 empty\n",
+           1},
+          {"the frames to render again are the missing and the empty ones",
+           kRender,
+           {"--empty", "--frame-list"},
+           "2,4-6\n",
+           1},
+          {"beside the listed frames",
+           {"f1", "0:f3", "f5"},
+           {"--empty", "--frames", "1-5x2"},
+           "empty 3\n",
+           1},
+      },
+      make_frames);
 }
 
 // Only a regular file can be an empty frame: a folder (which the leading rule reads like any

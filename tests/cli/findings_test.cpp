@@ -13,24 +13,10 @@ using test::CommandResult;
 using test::qvn_check;
 using test::TempFolder;
 
-struct Case {
-  const char* what;
-  std::vector<std::string> names;
-  std::vector<std::string> options;
-  std::string out;
-  int status;
-};
+using Case = test::FolderCase;
 
 void check_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const TempFolder folder;
-    test::fill(folder, c.names);
-    std::vector<std::string> args = c.options;
-    args.push_back(folder.str());
-    const CommandResult r = qvn_check(args);
-    EXPECT_EQ(r.out, c.out) << c.what << "\n" << r.err;
-    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-  }
+  test::check_folder_cases(cases);
 }
 
 TEST(Sequences, AMixedFolderIsCheckedSequenceBySequence) {
