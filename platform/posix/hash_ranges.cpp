@@ -87,8 +87,12 @@ FsStatus lies_from(int fd, std::uint64_t from, std::uint64_t limit, std::string_
 class RangeReader {
  public:
   RangeReader(const std::filesystem::path& folder, std::uint64_t start, std::uint64_t end,
-              BatchQueue& queue)
-      : folder_(folder), start_(start), end_(end), queue_(queue) {}
+              BatchQueue& queue, const std::function<void()>& after_first_read)
+      : folder_(folder),
+        start_(start),
+        end_(end),
+        queue_(queue),
+        after_first_read_(after_first_read) {}
 
   FsStatus run() {
     const Descriptor d{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -102,6 +106,7 @@ class RangeReader {
         queue_.give_back(buffer);
         return got < 0 ? status_from_errno(errno) : FsStatus{};
       }
+      if (first_ && after_first_read_) after_first_read_();
       auto bytes = static_cast<std::size_t>(got);
       FsStatus s;
       const bool more = cut_at_end(d.fd, buffer, bytes, s);
@@ -140,6 +145,7 @@ class RangeReader {
   std::uint64_t start_;
   std::uint64_t end_;
   BatchQueue& queue_;
+  const std::function<void()>& after_first_read_;
   bool first_ = true;
   std::uint64_t next_at_ = 0;  // the position of the entry after the last one read
 };
@@ -148,13 +154,14 @@ class RangeReader {
 // a taker's exception included.
 class RangeThreads {
  public:
-  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts)
+  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+               const AfterFirstRead& after_first_read)
       : queue_(starts.size() * kBuffersEach, kBatchBytes, starts.size()),
         outcomes_(starts.size()),
         errors_(starts.size()) {
     threads_.reserve(starts.size());
     try {
-      start(folder, starts);
+      start(folder, starts, after_first_read);
     } catch (...) {
       stop();  // those started may wait for buffers that nobody takes
       throw;
@@ -177,12 +184,15 @@ class RangeThreads {
   }
 
  private:
-  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts) {
+  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+             const AfterFirstRead& after_first_read) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : UINT64_MAX;
-      threads_.emplace_back([this, &folder, start = starts[i], end, i] {
+      threads_.emplace_back([this, &folder, &after_first_read, start = starts[i], end, i] {
         try {
-          RangeReader reader(folder, start, end, queue_);
+          const std::function<void()> hook =
+              after_first_read ? [&] { after_first_read(i); } : std::function<void()>{};
+          RangeReader reader(folder, start, end, queue_, hook);
           outcomes_[i] = reader.run();
         } catch (...) {
           errors_[i] = std::current_exception();
@@ -233,10 +243,11 @@ std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
 
 std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
                                          const std::vector<std::uint64_t>& starts,
-                                         const TakeRecords& take) {
+                                         const TakeRecords& take,
+                                         const AfterFirstRead& after_first_read) {
   std::optional<RangeThreads> threads;
   try {
-    threads.emplace(folder, starts);
+    threads.emplace(folder, starts, after_first_read);
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread to be had: one reader does it all
   }
