@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,8 @@ class BatchQueue {
   struct Batch {
     char* buffer = nullptr;
     std::size_t bytes = 0;
+    std::size_t producer = 0;  // which one filled it, from 0
+    bool doubtful = false;  // for the taker: a record whose producer cannot tell if it is its own
   };
 
   // `buffers` buffers of `bytes_each` bytes, filled by `producers` threads.
@@ -25,11 +28,13 @@ class BatchQueue {
   std::size_t bytes_each() const { return bytes_each_; }
   // A buffer to fill, waiting for one to come back if need be; none once cancelled.
   char* free_buffer();
-  // Passes a filled buffer on; one that holds nothing goes straight back.
+  // Passes a filled buffer on; one that holds nothing goes straight back. A producer's first
+  // waits until the producer before it has handed its first or is done, so that the taker meets
+  // that one's first before anything of this one's.
   void hand(Batch batch);
-  void producer_done();
-  // The next filled buffer, from whichever producer filled it; none once every producer is done
-  // and every buffer has been taken.
+  void producer_done(std::size_t producer);
+  // The next filled buffer, each producer's in the order handed; none once every producer is
+  // done and every buffer has been taken.
   std::optional<Batch> next();
   void give_back(char* buffer);
   // Wakes every producer waiting for a buffer and gives none any more.
@@ -41,8 +46,10 @@ class BatchQueue {
   std::mutex mutex_;
   std::condition_variable freed_;
   std::condition_variable filled_;
+  std::condition_variable opened_;
   std::vector<char*> free_;
-  std::vector<Batch> ready_;  // taken in any order: the listing's order is none anyway
+  std::deque<Batch> ready_;
+  std::vector<bool> handed_;  // each producer's: its first handed, or done
   std::size_t producers_;
   bool cancelled_ = false;
 };

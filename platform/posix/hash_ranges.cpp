@@ -11,14 +11,13 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <exception>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "platform/posix/batch_queue.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/range_merge.h"
 
 namespace qvn {
 namespace {
@@ -34,8 +33,6 @@ constexpr std::array<std::uint64_t, 2> kEndMarkers{LLONG_MAX, 0x7fffffff};
 constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
 // Buffers for each thread: one being filled while others wait to be taken.
 constexpr std::size_t kBuffersEach = 3;
-// Enough for one record of the longest name.
-constexpr std::size_t kProbeBytes = 4096;
 
 struct Descriptor {
   int fd;
@@ -60,35 +57,17 @@ ssize_t read_records(int fd, char* buffer, std::size_t bytes) {
   return got;
 }
 
-// Whether `name` is among the entries from `from` on whose positions are `limit` at most; an entry
-// read there has a hash from `from` on, and its name fixes its hash.
-FsStatus lies_from(int fd, std::uint64_t from, std::uint64_t limit, std::string_view name,
-                   bool& found) {
-  found = false;
-  if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) return status_from_errno(errno);
-  alignas(dirent64) std::array<char, kProbeBytes> buffer{};
-  for (;;) {
-    const ssize_t got = read_records(fd, buffer.data(), buffer.size());
-    if (got < 0) return status_from_errno(errno);
-    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-      const dirent64* record = record_at(buffer.data(), at);
-      if (name == record->d_name) {
-        found = true;
-        return {};
-      }
-      if (next_position(*record) > limit) return {};
-      at += record->d_reclen;
-    }
-    if (got == 0) return {};
-  }
-}
-
 // One thread's part: the entries whose positions lie in [start, end).
 class RangeReader {
  public:
-  RangeReader(const std::filesystem::path& folder, std::uint64_t start, std::uint64_t end,
-              BatchQueue& queue)
-      : folder_(folder), start_(start), end_(end), queue_(queue) {}
+  RangeReader(const std::filesystem::path& folder, std::size_t index, std::uint64_t start,
+              std::uint64_t end, BatchQueue& queue, const std::function<void()>& after_first_read)
+      : folder_(folder),
+        index_(index),
+        start_(start),
+        end_(end),
+        queue_(queue),
+        after_first_read_(after_first_read) {}
 
   FsStatus run() {
     const Descriptor d{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -102,28 +81,28 @@ class RangeReader {
         queue_.give_back(buffer);
         return got < 0 ? status_from_errno(errno) : FsStatus{};
       }
+      if (first_ && after_first_read_) after_first_read_();
       auto bytes = static_cast<std::size_t>(got);
-      FsStatus s;
-      const bool more = cut_at_end(d.fd, buffer, bytes, s);
-      queue_.hand({buffer, bytes});
-      if (!more || !s.ok()) return s;
+      bool doubtful = false;
+      const bool more = cut_at_end(buffer, bytes, doubtful);
+      queue_.hand({buffer, bytes, index_, doubtful});
+      if (!more) return {};
     }
   }
 
  private:
   // Shortens `bytes` to the records that lie in the range; false once the range has ended. An
   // entry's record tells the position of the entry after it, so the first one read has none to
-  // tell its own: where the next one lies past the end, it may too, and a look from the end on
-  // tells.
-  bool cut_at_end(int fd, const char* buffer, std::size_t& bytes, FsStatus& s) {
+  // tell its own: where the next one lies past the end, it may too, and it goes alone, marked
+  // doubtful, for the next range's records to settle where they are taken.
+  bool cut_at_end(const char* buffer, std::size_t& bytes, bool& doubtful) {
     for (std::size_t at = 0; at < bytes;) {
       const dirent64* record = record_at(buffer, at);
       if (first_) {
         first_ = false;
         if (next_position(*record) >= end_) {
-          bool later = false;
-          s = lies_from(fd, end_, next_position(*record), record->d_name, later);
-          bytes = later || !s.ok() ? 0 : record->d_reclen;
+          bytes = record->d_reclen;
+          doubtful = true;
           return false;
         }
       } else if (next_at_ >= end_) {
@@ -137,9 +116,11 @@ class RangeReader {
   }
 
   const std::filesystem::path& folder_;
+  std::size_t index_;
   std::uint64_t start_;
   std::uint64_t end_;
   BatchQueue& queue_;
+  const std::function<void()>& after_first_read_;
   bool first_ = true;
   std::uint64_t next_at_ = 0;  // the position of the entry after the last one read
 };
@@ -148,13 +129,14 @@ class RangeReader {
 // a taker's exception included.
 class RangeThreads {
  public:
-  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts)
+  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+               const AfterFirstRead& after_first_read)
       : queue_(starts.size() * kBuffersEach, kBatchBytes, starts.size()),
         outcomes_(starts.size()),
         errors_(starts.size()) {
     threads_.reserve(starts.size());
     try {
-      start(folder, starts);
+      start(folder, starts, after_first_read);
     } catch (...) {
       stop();  // those started may wait for buffers that nobody takes
       throw;
@@ -177,17 +159,20 @@ class RangeThreads {
   }
 
  private:
-  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts) {
+  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+             const AfterFirstRead& after_first_read) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : UINT64_MAX;
-      threads_.emplace_back([this, &folder, start = starts[i], end, i] {
+      threads_.emplace_back([this, &folder, &after_first_read, start = starts[i], end, i] {
         try {
-          RangeReader reader(folder, start, end, queue_);
+          const std::function<void()> hook =
+              after_first_read ? [&] { after_first_read(i); } : std::function<void()>{};
+          RangeReader reader(folder, i, start, end, queue_, hook);
           outcomes_[i] = reader.run();
         } catch (...) {
           errors_[i] = std::current_exception();
         }
-        queue_.producer_done();
+        queue_.producer_done(i);
       });
     }
   }
@@ -233,18 +218,21 @@ std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
 
 std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
                                          const std::vector<std::uint64_t>& starts,
-                                         const TakeRecords& take) {
+                                         const TakeRecords& take,
+                                         const AfterFirstRead& after_first_read) {
   std::optional<RangeThreads> threads;
   try {
-    threads.emplace(folder, starts);
+    threads.emplace(folder, starts, after_first_read);
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread to be had: one reader does it all
   }
   BatchQueue& queue = threads->queue();
+  RangeMerge merge(starts.size(), take);
   while (const std::optional<BatchQueue::Batch> batch = queue.next()) {
-    take(batch->buffer, batch->bytes);
+    merge.add(*batch);
     queue.give_back(batch->buffer);
   }
+  merge.finish();
   return threads->finish();
 }
 

@@ -25,11 +25,16 @@ std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers);
 // Whole getdents64 records, `bytes` of them.
 using TakeRecords = std::function<void(const char* records, std::size_t bytes)>;
 
+// Called with a range's index on that range's thread once its first read has returned records,
+// before they are judged: where a test changes the folder at a moment of its choosing.
+using AfterFirstRead = std::function<void(std::size_t range)>;
+
 // Reads `folder` in the ranges [starts[i], starts[i + 1]), the last to the end, one thread each
 // (starts rising from 0), and hands the records to `take` on the calling thread only, every entry
 // once, in no particular order. None, with nothing taken, where the threads cannot be started.
 std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
                                          const std::vector<std::uint64_t>& starts,
-                                         const TakeRecords& take);
+                                         const TakeRecords& take,
+                                         const AfterFirstRead& after_first_read = {});
 
 }  // namespace qvn

@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -290,6 +293,76 @@ TEST(HashRanges, EntriesPresentThroughoutComeOnceWhileOthersComeAndGo) {
                   std::binary_search(stable.begin(), stable.end(), name))
           << name;
     }
+  }
+}
+
+// The first of two neighbours by position, each with a position of its own and a name of the
+// test's making, with room for a range between them: the range [before + 1, entry) then reads
+// `entry` first while the next range, from `entry` on, reads it too.
+std::size_t neighbours_apart(const std::vector<std::pair<std::uint64_t, std::string>>& found) {
+  for (std::size_t k = 1; k + 2 < found.size(); ++k) {
+    if (found[k].first + 1 < found[k + 1].first && found[k + 1].first < found[k + 2].first &&
+        found[k + 1].second.starts_with("shot.")) {
+      return k;
+    }
+  }
+  return found.size();
+}
+
+// One range's thread waits for another's first read, so that the order of the two is the test's.
+class FirstReads {
+ public:
+  void done(std::size_t range) {
+    {
+      const std::lock_guard lock(mutex_);
+      done_.insert(range);
+    }
+    read_.notify_all();
+  }
+  bool wait_for(std::size_t range) {
+    std::unique_lock lock(mutex_);
+    return read_.wait_for(lock, std::chrono::seconds(60), [&] { return done_.contains(range); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable read_;
+  std::set<std::size_t> done_;
+};
+
+TEST(HashRanges, AnEntryBothRangesReadComesOnceThoughRemovedInBetween) {
+  const test::Watchdog watchdog(100);
+  for (const bool remove : {true, false}) {
+    const test::TempFolder temp;
+    if (auto why = hashed_folder_unavailable(temp.path(), 3000)) GTEST_SKIP() << *why;
+    const Names want = one_reader(temp.path());
+    const auto found = positions(temp.path());
+    const std::size_t k = neighbours_apart(found);
+    ASSERT_LT(k, found.size()) << "no neighbours with room between them";
+    const std::string& entry = found[k + 1].second;
+    // Range 1 reads `entry` first and learns only where the entry after it lies, past its end;
+    // range 2 has read it by the time range 1 decides, and it is gone then where `remove`.
+    FirstReads reads;
+    std::map<std::string, int> seen;
+    const std::optional<FsStatus> read = read_hash_ranges(
+        temp.path(), {0, found[k].first + 1, found[k + 1].first},
+        [&](const char* records, std::size_t bytes) {
+          Names names;
+          add_records(records, bytes, names);
+          for (const std::string& name : names) ++seen[name];
+        },
+        [&](std::size_t range) {
+          if (range == 1) {
+            EXPECT_TRUE(reads.wait_for(2)) << "range 2 never read";
+            if (remove) {
+              EXPECT_EQ(::unlink((temp.path() / entry).c_str()), 0) << entry;
+            }
+          }
+          reads.done(range);
+        });
+    ASSERT_TRUE(read.has_value() && read->ok());
+    for (const std::string& name : want) EXPECT_EQ(seen[name], 1) << name << ", removed " << remove;
+    EXPECT_EQ(seen.size(), want.size()) << "removed " << remove;
   }
 }
 
