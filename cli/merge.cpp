@@ -1,5 +1,7 @@
 #include "cli/merge.h"
 
+#include "cli/messages.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -34,8 +36,8 @@ bool read_whole(System& system, const std::string& file, std::string& text, Outp
     text.append(piece.data(), got.bytes);
   }
   if (source && got.ok) return true;
-  err << "qvn-check: cannot read " << shown_text(file) << ": " << (source ? got.reason : reason)
-      << '\n';
+  err << "qvn-check: "
+      << trf("cannot read %1: %2", {shown_text(file), source ? got.reason : reason}) << '\n';
   return false;
 }
 
@@ -155,7 +157,7 @@ class MergeReader {
     if (!read_whole(system_, file, text, err_)) return std::nullopt;
     JsonRead read = read_json(text);
     if (!read.value) {
-      refuse(file, "not a JSON document: " + read.error);
+      refuse(file, trf("not a JSON document: %1", {read.error}));
       return std::nullopt;
     }
     const JsonValue& doc = *read.value;
@@ -164,17 +166,18 @@ class MergeReader {
     const JsonValue* version = member(doc, "version", Kind::text);
     if (program == nullptr || program->text != "qvn-check" || schema == nullptr ||
         version == nullptr || member(doc, "folders", Kind::array) == nullptr) {
-      refuse(file, "not a document of qvn-check --json");
+      refuse(file, std::string(tr("not a document of qvn-check --json")));
       return std::nullopt;
     }
     if (schema->integer != kJsonSchema || version->text != QVN_VERSION) {
-      refuse(file, "written by qvn-check " + version->text + " in schema " +
-                       std::to_string(schema->integer) + "; this is " + QVN_VERSION + ", schema " +
-                       std::to_string(kJsonSchema) + ": merge documents of one version");
+      refuse(file, trf("written by qvn-check %1 in schema %2; this is %3, schema %4: merge "
+                       "documents of one version",
+                       {version->text, std::to_string(schema->integer), QVN_VERSION,
+                        std::to_string(kJsonSchema)}));
       return std::nullopt;
     }
     if (member(doc, "shard", Kind::object) == nullptr) {
-      refuse(file, "written without --shard, so it holds no entries to merge");
+      refuse(file, std::string(tr("written without --shard, so it holds no entries to merge")));
       return std::nullopt;
     }
     return std::move(read.value);
@@ -198,12 +201,13 @@ class MergeReader {
       const JsonValue* a = first.find(key);
       const JsonValue* b = doc.find(key);
       if ((a == nullptr) != (b == nullptr) || (a != nullptr && !(*a == *b))) {
-        return refuse(file, "made with other options than " + shown_text(o_.folders.front()) +
-                                " (" + std::string(key) + " differs); merge documents made alike");
+        return refuse(file, trf("made with other options than %1 (%2 differs); merge documents "
+                                "made alike",
+                                {shown_text(o_.folders.front()), key}));
       }
     }
     if ((first.find("names") == nullptr) != (doc.find("names") == nullptr)) {
-      return refuse(file, "one of a listing and one of folders do not merge");
+      return refuse(file, std::string(tr("one of a listing and one of folders do not merge")));
     }
     return true;
   }
@@ -215,7 +219,8 @@ class MergeReader {
     }
     if (shown.empty()) shown.emplace_back(".");
     ParsedOptions parsed = parse_options(check_arguments(first, o_, shown));
-    if (!parsed.options) return refuse(o_.folders.front(), "cannot be merged: " + parsed.error);
+    if (!parsed.options)
+      return refuse(o_.folders.front(), trf("cannot be merged: %1", {parsed.error}));
     merge_.options = std::move(*parsed.options);
     merge_.options.folders.clear();
     feed_.emplace(merge_.options.settings, system_.file_system());
@@ -241,14 +246,14 @@ class MergeReader {
       const JsonValue* error = member(folder, "error", Kind::text);
       const std::optional<std::string> key = entries != nullptr ? text_of(*entries, "key") : shown;
       if (!shown || !key || (entries == nullptr && error == nullptr)) {
-        return refuse(file, "a folder without the entries that --shard writes");
+        return refuse(file, std::string(tr("a folder without the entries that --shard writes")));
       }
       Merge::Folder& into = folder_of(*key, *shown);
       if (error != nullptr && into.error.ok()) into.error = FsStatus{FsCode::other, error->text};
       // Entries as many as the findings count, so that no range runs beyond what was listed.
       if (entries != nullptr && (!listed(*entries) || counted(folder) != listed(*entries) ||
                                  !take_entries(*entries, *into.check))) {
-        return refuse(file, "a folder's entries are not as --shard writes them");
+        return refuse(file, std::string(tr("a folder's entries are not as --shard writes them")));
       }
     }
     return true;

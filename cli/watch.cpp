@@ -1,5 +1,7 @@
 #include "cli/watch.h"
 
+#include "cli/messages.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -99,7 +101,7 @@ class Watcher {
         case WatchWait::interrupted:
           return true;
         case WatchWait::failed:
-          err_ << "qvn-check: cannot watch: " << error.reason << '\n';
+          err_ << "qvn-check: " << trf("cannot watch: %1", {error.reason}) << '\n';
           return false;
         case WatchWait::changes:
           break;
@@ -124,7 +126,7 @@ class Watcher {
     Scan(Watcher& w, Listed& into) : w_(w), into_(into) {}
     void begin_folder(const std::filesystem::path& folder) override {
       if (const FsStatus s = w_.watch_.watch(folder); !s.ok()) {
-        w_.tell(folder, "cannot watch", s);
+        w_.tell(folder, tr("cannot watch %1: %2"), s);
         ok = false;
       }
       into_.folders.insert(folder);
@@ -143,7 +145,7 @@ class Watcher {
       run_->numbers.add(n->number);
     }
     void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
-      if (!listing.ok()) w_.tell(folder, "cannot list", listing);
+      if (!listing.ok()) w_.tell(folder, tr("cannot list %1: %2"), listing);
       ok = ok && listing.ok();
     }
     bool ok = true;
@@ -182,14 +184,16 @@ class Watcher {
     std::uint64_t missing = 0;
     for (const auto& [key, run] : listed_.runs) missing += run.missing;
     const std::size_t folders = listed_.folders.size();
-    err_ << "qvn-check: watching " << std::to_string(folders)
-         << (folders == 1 ? " folder, " : " folders, ") << std::to_string(missing) << " missing\n";
+    const std::string_view form =
+        folders == 1 ? tr("watching %1 folder, %2 missing") : tr("watching %1 folders, %2 missing");
+    err_ << "qvn-check: " << format(form, {std::to_string(folders), std::to_string(missing)})
+         << '\n';
     err_.flush();
   }
 
-  void tell(const std::filesystem::path& folder, const char* what, const FsStatus& s) {
-    err_ << "qvn-check: " << what << ' ' << shown_text(fs_.display_text(folder)) << ": " << s.reason
-         << '\n';
+  // `form` says what failed, the folder as %1 and the reason as %2.
+  void tell(const std::filesystem::path& folder, std::string_view form, const FsStatus& s) {
+    err_ << "qvn-check: " << format(form, {shown_text(fs_.display_text(folder)), s.reason}) << '\n';
   }
 
   // The whole number a name carries, and its sequence; a fraction of the position rule is left
@@ -357,7 +361,7 @@ bool follow_folders(const CheckOptions& o, System& system, Output& err) {
   FsStatus error;
   const std::unique_ptr<FolderWatch> watch = system.folder_watch(error);
   if (!watch) {
-    err << "qvn-check: cannot watch: " << error.reason << '\n';
+    err << "qvn-check: " << trf("cannot watch: %1", {error.reason}) << '\n';
     return false;
   }
   Watcher watcher(o, system, *watch, err);
