@@ -197,6 +197,16 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(lines[1:], [f"{sub}:", "2"])
         self.assertEqual(status, 1)
 
+    def filled_numbers(self, lines):
+        """The numbers that the lines fill, each line being one of "filled N" or "filled A-B"."""
+        filled = set()
+        for line in lines:
+            kind, numbers, _ = line.split(" ", 2)
+            self.assertEqual(kind, "filled", line)
+            first, _, last = numbers.partition("-")
+            filled.update(range(int(first), int(last or first) + 1))
+        return filled
+
     def test_keeps_up_with_ten_thousand_frames_a_second(self):
         # 100,000 frames, half of them there at the start with a gap in every thousand, the
         # rest renamed into place at 10,000 a second; bench/watch_lag.py runs a million.
@@ -207,12 +217,7 @@ class WatchTest(unittest.TestCase):
         write(self.dir, "--render", "shot.%04d.exr", str(there + 1), str(total), "10000")
         write(self.dir, *(f"put:shot.{n:04d}.exr" for n in sorted(gaps)))
         lines, status = w.end()
-        filled = set()
-        for line in lines:
-            kind, numbers, _ = line.split(" ", 2)
-            self.assertEqual(kind, "filled", line)
-            first, _, last = numbers.partition("-")
-            filled.update(range(int(first), int(last or first) + 1))
+        filled = self.filled_numbers(lines)
         self.assertEqual(filled, gaps | set(range(there + 1, total + 1)))
         self.assertTrue(lines[-1].endswith("(0 missing)"), lines[-1])
         self.assertEqual(status, 0)
@@ -236,12 +241,7 @@ class WatchTest(unittest.TestCase):
         finally:
             os.kill(w.proc.pid, signal.SIGCONT)
         lines, status = w.end()
-        filled = set()
-        for line in lines:
-            kind, numbers, _ = line.split(" ", 2)
-            self.assertEqual(kind, "filled", line)
-            first, _, last = numbers.partition("-")
-            filled.update(range(int(first), int(last or first) + 1))
+        filled = self.filled_numbers(lines)
         self.assertEqual(filled, set(range(2, total + 1)))
         self.assertEqual(status, 0)
 
