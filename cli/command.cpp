@@ -164,12 +164,16 @@ class FolderCheckWork final : public FolderWork {
  public:
   FolderCheckWork(const CheckSettings& settings, FileSystem& fs)
       : check_(settings, pacer_), feed_(settings, fs) {}
-  void entry(const FolderEntry& e) override { feed_.add(check_, e); }
+  void entry(const FolderEntry& e) override {
+    ++entries;
+    feed_.add(check_, e);
+  }
   void end(const FsStatus& listing) override {
     result = check_.finish();
     result.listing = listing;
   }
   FolderCheck result;
+  std::uint64_t entries = 0;  // for the progress line, which counts them when the folder is in
 
  private:
   Pacer pacer_;
@@ -225,8 +229,9 @@ class FolderVisitor final : public TreeVisitor {
     return std::make_unique<FolderCheckWork>(checker_.settings(), system_.file_system());
   }
   void end_work(const std::filesystem::path& folder, FolderWork& work) override {
-    checker_.folder(system_.file_system().display_text(folder),
-                    std::move(dynamic_cast<FolderCheckWork&>(work).result));
+    auto& done = dynamic_cast<FolderCheckWork&>(work);
+    if (Progress* progress = checker_.progress()) progress->entries(done.entries);
+    checker_.folder(system_.file_system().display_text(folder), std::move(done.result));
   }
   // The same for a folder shown as the user gave it.
   void end_folder(const std::string& shown, const FsStatus& listing) {

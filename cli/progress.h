@@ -28,6 +28,8 @@ class Progress {
   void entry() {
     if ((++entries_ & 0xFF) == 0) update();
   }
+  // Entries listed on another thread, counted when their folder is handed on.
+  void entries(std::uint64_t count) { entries_ += count; }
   void folder_done() {
     ++folders_;
     update();
