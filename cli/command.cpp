@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <unordered_map>
@@ -511,6 +512,11 @@ ExitStatus run(const CheckOptions& o, const Selections& selections, System& syst
 }
 
 }  // namespace
+
+// About a second, or what QVN_PROGRESS_DELAY_MS says, on every platform.
+std::chrono::steady_clock::duration System::progress_delay() {
+  return cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
+}
 
 int run_qvn_check(const std::vector<std::string>& args, System& system) {
   EncodedSink err_sink(system.standard_error(), system.file_system(), system.text_encoding());

@@ -36,7 +36,7 @@ class System {
   virtual bool standard_output_is_terminal() { return false; }
   virtual bool standard_error_is_terminal() { return false; }
   // How long a run goes before it shows its progress: about a second.
-  virtual std::chrono::steady_clock::duration progress_delay() { return std::chrono::seconds(1); }
+  virtual std::chrono::steady_clock::duration progress_delay();
   // Being told what comes and goes in folders, for --watch; none, with `error` set, where the
   // system cannot.
   virtual std::unique_ptr<FolderWatch> folder_watch(FsStatus& error) {

@@ -11,7 +11,6 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/language.h"
-#include "cli/progress.h"
 #include "platform/posix/inotify_watch.h"
 #include "platform/posix/posix_file_system.h"
 #include "programs/gettext_catalog.h"
@@ -75,9 +74,6 @@ class PosixSystem final : public qvn::cli::System {
   std::filesystem::path path_of(const std::string& utf8) override { return utf8; }
   bool standard_output_is_terminal() override { return ::isatty(1) == 1; }
   bool standard_error_is_terminal() override { return ::isatty(2) == 1; }
-  std::chrono::steady_clock::duration progress_delay() override {
-    return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
-  }
   std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
     return qvn::make_inotify_watch(error);
   }

@@ -4,14 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command.h"
-#include "cli/progress.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_watch.h"
@@ -79,9 +77,6 @@ class Win32System final : public qvn::cli::System {
   // A console is the terminal: "\r" takes the progress line back to its start there too.
   bool standard_output_is_terminal() override { return out_.takes_characters(); }
   bool standard_error_is_terminal() override { return err_.takes_characters(); }
-  std::chrono::steady_clock::duration progress_delay() override {
-    return qvn::cli::progress_delay(std::getenv("QVN_PROGRESS_DELAY_MS"));
-  }
   std::unique_ptr<qvn::FolderWatch> folder_watch(qvn::FsStatus& error) override {
     return qvn::make_win32_watch(error);
   }
