@@ -14,6 +14,7 @@
 #include "check/report_file.h"
 #include "platform/win32/win32_text.h"
 #include "tests/check/number_ranges.h"
+#include "tests/support/cp932_differences.h"
 #include "ui/fatal_error.h"
 
 namespace qvn {
@@ -105,6 +106,18 @@ TEST_F(Win32Files, ListsEveryEntryWhoseNameReadsInCp932) {
   made_.push_back(sub);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "a?2.txt", "box04.old", "h3.txt",
                                                std::string("\x83\x5C\x95\x5C") + "1.txt"}));
+}
+
+TEST(Win32Text, ConvertsBothWaysWhereShiftJisDiffers) {
+  std::string listed;
+  std::vector<std::size_t> starts;
+  for (const test::Cp932Difference& c : test::kCp932Differences) {
+    const std::wstring wide = wide_from_utf8(c.utf8);
+    EXPECT_EQ(cp932_from_wide(wide), c.cp932) << c.utf8;
+    cp932_from_utf8(c.utf8, listed, starts);
+    EXPECT_EQ(listed, c.cp932) << c.utf8;
+    EXPECT_EQ(utf8_from_wide(wide_from_cp932(c.cp932)), c.utf8) << c.utf8;
+  }
 }
 
 TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
@@ -249,6 +262,32 @@ TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
           .ok());
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+}
+
+// A file that cannot be replaced (immutable, made from Linux) fails the save and stays as it was,
+// with nothing beside it: neither the writer's temporary nor one that ReplaceFileW made.
+TEST_F(Win32MadeFolders, AFileThatCannotBeReplacedLeavesNothingBeside) {
+  const wchar_t* fixed = made(L"QVN_FIXED_FOLDER");
+  if (fixed == nullptr) {
+    GTEST_SKIP() << "needs an immutable file in a folder that takes new names, which "
+                    "made_folders_test.sh makes where it can";
+  }
+  const std::wstring folder = fixed;
+  const std::filesystem::path target = folder + L"\\LIST.TXT";
+  const std::string before = bytes_of(target.native());
+  std::unique_ptr<FileWriter> w;
+  const FsStatus opened = fs_.open_writer(target, w);
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  ASSERT_TRUE(w->write("the new report\r\n").ok());
+  EXPECT_FALSE(w->commit().ok());
+  w.reset();
+  EXPECT_EQ(bytes_of(target.native()), before);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(
+      fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
+          .ok());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "LIST.TXT"}));
 }
 
 // Wine reads a whole folder in a listing's first call, which takes seconds for a large one: the
