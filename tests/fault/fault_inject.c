@@ -99,10 +99,7 @@ static int no_tmpfile(int flags) {
 }
 
 int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   if (no_tmpfile(flags)) return errno = EOPNOTSUPP, -1;
   if (trips("open")) return -1;
   return NEXT(open)(path, flags, mode);
@@ -110,10 +107,7 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   if (no_tmpfile(flags)) return errno = EOPNOTSUPP, -1;
   if (trips("open")) return -1;
   return NEXT(openat)(dir, path, flags, mode);

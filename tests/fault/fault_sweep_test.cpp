@@ -24,12 +24,6 @@ using test::read_bytes;
 using test::Scratch;
 using test::Variant;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
-
 constexpr long kMostCalls = 5000;  // far beyond what one small run makes
 
 struct Fault {
@@ -71,7 +65,7 @@ std::vector<std::string> environment(const Case& c, long n, const std::filesyste
 class FaultSweep : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+    if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
   }
 };
 

@@ -152,10 +152,7 @@ static enum effect open_effect(int flags) {
 }
 
 int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   const int fd = NEXT(open)(path, flags, mode);
   record("open", open_effect(flags), fd, fd);
   return fd;
@@ -163,10 +160,7 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   const int fd = NEXT(openat)(dir, path, flags, mode);
   record("openat", open_effect(flags), fd, fd);
   return fd;

@@ -25,12 +25,6 @@ using test::read_bytes;
 using test::Scratch;
 using test::Variant;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
-
 using Names = std::map<std::string, std::uint64_t>;  // a folder's entries and their inodes
 
 // What a file whose bytes were never synced may read as after the cut: anything.
@@ -132,7 +126,9 @@ struct Case {
 class PowerCut : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (kUnderAsan) GTEST_SKIP() << "the journal's calls are not the program's own under ASan";
+    if (test::kUnderAsan) {
+      GTEST_SKIP() << "ASan's runtime must be the first library loaded; none can be preloaded";
+    }
   }
 };
 

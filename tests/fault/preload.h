@@ -23,6 +23,16 @@ static mode_t mode_of(int flags, va_list args) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
 
+/* That argument, read in the stand-in for open or openat whose last named argument is flags. */
+#define MODE_ARGUMENT(flags)                    \
+  ({                                            \
+    va_list args_;                              \
+    va_start(args_, flags);                     \
+    const mode_t mode_ = mode_of(flags, args_); \
+    va_end(args_);                              \
+    mode_;                                      \
+  })
+
 static atomic_int g_counting;
 
 typedef int (*main_fn)(int, char**, char**);

@@ -91,7 +91,7 @@ std::string Scratch::expected_listing(const std::string& name) const {
 }
 
 std::filesystem::path Scratch::fresh_log(const char* what) const {
-  const std::filesystem::path log = root_.path() / what;
+  std::filesystem::path log = root_.path() / what;
   ::close(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
   ::chmod(log.c_str(), 0666);
   return log;

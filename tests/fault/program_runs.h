@@ -12,6 +12,14 @@
 
 namespace qvn::test {
 
+// Under ASan, whose runtime must come first of the libraries a program loads, nothing else may
+// be preloaded.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+
 enum class Program { report, json, settings };
 enum class Variant {
   plain,       // O_TMPFILE where the file system has it

@@ -223,6 +223,15 @@ TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
 class Win32MadeFolders : public Win32Files {
  protected:
   static const wchar_t* made(const wchar_t* variable) { return _wgetenv(variable); }
+  // The folder's names in code page 932, sorted.
+  std::vector<std::string> sorted_names(const std::wstring& folder) {
+    std::vector<std::string> seen;
+    EXPECT_TRUE(
+        fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
+            .ok());
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  }
 };
 
 // Where the folder takes no new name, the file itself is written where it stands; a writer
@@ -256,12 +265,7 @@ TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
   ASSERT_TRUE(w->write("\x1A").ok());
   ASSERT_TRUE(w->commit().ok());
   EXPECT_EQ(bytes_of(target.native()), " 2 ,\"\", 5 , 5 ,\x1A");
-  std::vector<std::string> seen;
-  ASSERT_TRUE(
-      fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
-          .ok());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+  EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "qvn.ini"}));
 }
 
 // A file that cannot be replaced (immutable, made from Linux) fails the save and stays as it was,
@@ -282,12 +286,7 @@ TEST_F(Win32MadeFolders, AFileThatCannotBeReplacedLeavesNothingBeside) {
   EXPECT_FALSE(w->commit().ok());
   w.reset();
   EXPECT_EQ(bytes_of(target.native()), before);
-  std::vector<std::string> seen;
-  ASSERT_TRUE(
-      fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
-          .ok());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "LIST.TXT"}));
+  EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "LIST.TXT"}));
 }
 
 // Wine reads a whole folder in a listing's first call, which takes seconds for a large one: the
