@@ -17,7 +17,7 @@ inline constexpr std::string_view kSettingsFileName = "qvn.ini";
 inline constexpr int kSettingsEndOfData = 54;
 inline constexpr int kSettingsBadField = 58;
 
-struct SettingsStatus {
+struct [[nodiscard]] SettingsStatus {
   // What failed: opening the file to read it, reading its record, creating the new file,
   // writing a piece of the record, or closing it (the end-of-file byte and the commit).
   enum class Phase { none, open, read, create, write, close } phase = Phase::none;

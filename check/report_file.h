@@ -13,7 +13,7 @@
 namespace qvn {
 
 // How far writing the report got: the phase that failed, with the file system's status.
-struct ReportWrite {
+struct [[nodiscard]] ReportWrite {
   enum class Phase { opening, folder_line, number_line, committing } phase = Phase::opening;
   FsStatus status;
   bool ok() const { return status.ok(); }

@@ -5,7 +5,8 @@
 
 namespace qvn::cli {
 
-enum class ExitStatus : int { nothing_missing = 0, found = 1, error = 2, no_numbers = 3 };
+enum class [[nodiscard]] ExitStatus : int{nothing_missing = 0, found = 1, error = 2,
+                                          no_numbers = 3};
 
 // The more serious of two: an error, then something found, then nothing missing, then no
 // number at all (so a tree whose upper folders hold no numbered names says what its runs say).

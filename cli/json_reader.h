@@ -27,7 +27,7 @@ struct JsonValue {
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 };
 
-struct JsonRead {
+struct [[nodiscard]] JsonRead {
   std::optional<JsonValue> value;
   std::string error;  // why and where, when value is empty
 };

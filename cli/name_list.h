@@ -21,7 +21,7 @@ struct ListedPath {
   bool is_folder = false;   // the path ended in a separator
 };
 
-struct NameListStatus {
+struct [[nodiscard]] NameListStatus {
   bool ok = true;
   std::size_t line = 0;  // the refused line or NUL-separated name, counted from 1; 0 when the
                          // source could not be read

@@ -38,7 +38,7 @@ struct CheckOptions {
   bool merge = false;  // --merge: the operands are such documents
 };
 
-struct ParsedOptions {
+struct [[nodiscard]] ParsedOptions {
   std::optional<CheckOptions> options;
   std::string error;  // set when options is empty
 };

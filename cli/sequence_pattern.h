@@ -20,7 +20,7 @@ struct SequencePattern {
   std::optional<FrameList> frames;  // the frames of the range form, shot.1-100#.exr
 };
 
-struct PatternParse {
+struct [[nodiscard]] PatternParse {
   std::optional<SequencePattern> pattern;
   // Why a name that holds a pattern's marks ("%", "#", "@") is no pattern; empty otherwise.
   std::string error;

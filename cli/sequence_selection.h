@@ -22,7 +22,7 @@ struct Selection {
   FsStatus absent;
 };
 
-struct Selections {
+struct [[nodiscard]] Selections {
   std::vector<std::optional<Selection>> by_argument;  // one per FOLDER, none for a folder
   std::string error;  // set where the arguments cannot be checked as given
 };

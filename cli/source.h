@@ -8,7 +8,7 @@
 
 namespace qvn::cli {
 
-struct SourceRead {
+struct [[nodiscard]] SourceRead {
   std::size_t bytes = 0;  // 0 at the end
   bool ok = true;
   std::string reason;  // set when !ok

@@ -277,7 +277,8 @@ class Watcher {
   // The entries of the folder that carry the number in the sequence, as it holds them now.
   std::uint32_t carriers(const std::filesystem::path& folder, const Numbered& n) {
     std::uint32_t count = 0;
-    fs_.list_entries(folder, [&](const FolderEntry& e) {
+    // A folder gone or unreadable by now carries only what was seen of it.
+    (void)fs_.list_entries(folder, [&](const FolderEntry& e) {
       const std::optional<Numbered> m = numbered(e.native, e.is_folder);
       if (m && m->number == n.number && m->sequence == n.sequence) ++count;
     });

@@ -25,7 +25,7 @@ enum class FsCode : int {
   access_denied = 75,
 };
 
-struct FsStatus {
+struct [[nodiscard]] FsStatus {
   FsCode code = FsCode::ok;
   std::string reason;  // the platform's own words, for messages outside the window program
   bool ok() const { return code == FsCode::ok; }

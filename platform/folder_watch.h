@@ -26,7 +26,7 @@ struct FolderChange {
   bool is_folder = false;
 };
 
-enum class WatchWait { changes, timed_out, interrupted, failed };
+enum class [[nodiscard]] WatchWait{changes, timed_out, interrupted, failed};
 
 class FolderWatch {
  public:

@@ -55,9 +55,10 @@ class ToolkitEvents {
 enum class Icon { information, exclamation, warning, stop, error };
 
 // Why a window could not be made.
-enum class CreateFailure { none, definition_missing, cannot_load, cannot_open, no_memory };
+enum class [[nodiscard]] CreateFailure{none, definition_missing, cannot_load, cannot_open,
+                                       no_memory};
 
-enum class ClipboardFailure { none, no_image, no_memory, cannot_open };
+enum class [[nodiscard]] ClipboardFailure{none, no_image, no_memory, cannot_open};
 
 class Toolkit {
  public:

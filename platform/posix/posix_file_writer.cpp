@@ -135,6 +135,10 @@ class PosixFileWriter final : public FileWriter {
     }
     if (::fsync(fd_) != 0) return fail(errno);
     // The bytes are durable from here on, so what close says cannot change the outcome.
+    if (place_.via == Via::in_place) return finish();
+    // Opened before the name changes, so that only the sync itself can fail after them.
+    folder_fd_ = ::open(folder_of(place_.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd_ < 0) return fail(errno);
     if (place_.via == Via::unnamed) {
       if (const int error = link_unnamed(); error != 0) return fail(error);
     }
@@ -143,10 +147,7 @@ class PosixFileWriter final : public FileWriter {
       return fail(errno);
     }
     place_.temp.clear();
-    touched_ = false;
-    ::close(std::exchange(fd_, -1));
-    held_.release();
-    return {};
+    return finish();
   }
 
  private:
@@ -206,6 +207,19 @@ class PosixFileWriter final : public FileWriter {
     return EEXIST;
   }
 
+  // The new name is the file's only once its folder is synced: until then a power cut may
+  // take it back to the old file, so a failed sync is a failed save though the name has moved.
+  FsStatus finish() {
+    touched_ = false;
+    ::close(std::exchange(fd_, -1));
+    held_.release();
+    if (folder_fd_ < 0) return {};
+    // EINVAL: a file system that keeps no folder to sync (as some FUSE ones do).
+    const int error = ::fsync(folder_fd_) != 0 && errno != EINVAL ? errno : 0;
+    ::close(std::exchange(folder_fd_, -1));
+    return error != 0 ? status_from_errno(error) : FsStatus{};
+  }
+
   // Devices and FIFOs cannot be synced; what they took is theirs, but a failed close may mean
   // that they did not take it.
   FsStatus finish_direct() {
@@ -223,6 +237,7 @@ class PosixFileWriter final : public FileWriter {
   void discard() {
     if (touched_) put_back();
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (folder_fd_ >= 0) ::close(std::exchange(folder_fd_, -1));
     if (!place_.temp.empty()) ::unlink(place_.temp.c_str());
     place_.temp.clear();
     held_.release();
@@ -239,6 +254,7 @@ class PosixFileWriter final : public FileWriter {
   }
 
   int fd_ = -1;
+  int folder_fd_ = -1;  // the target's folder, from just before its names change
   Placement place_;
   DeferredSignals held_;
   std::string old_bytes_;

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/win32_folder_reader.h"
 #include "platform/win32/win32_listing.h"
@@ -89,6 +91,46 @@ bool delete_on_close(HANDLE file, bool on) {
          0;
 }
 
+// The folder part of a full path, with its final separator.
+std::wstring folder_part(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+// The temporaries that ReplaceFileW makes beside the file it replaces ("rf" and a number; Wine
+// leaves one where the replaced file cannot be moved, as an immutable one cannot).
+std::vector<std::wstring> replace_temporaries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((folder + L"rf*.tmp").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// ReplaceFileW, leaving nothing of its own behind where it fails. A temporary is removed only
+// while the target is still there, so that it is never the last copy of the old file.
+bool replace_file(const std::wstring& target, const std::wstring& replacement) {
+  const std::wstring folder = folder_part(target);
+  const std::vector<std::wstring> before = replace_temporaries(folder);
+  if (ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    for (const std::wstring& name : replace_temporaries(folder)) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) {
+        DeleteFileW((folder + name).c_str());
+      }
+    }
+  }
+  SetLastError(error);
+  return false;
+}
+
 // Where the bytes go: a device written as it stands, or a disk file replaced through a temporary.
 struct Placement {
   std::wstring target;
@@ -130,8 +172,7 @@ class Win32FileWriter final : public FileWriter {
       // ReplaceFileW keeps the old file's security; not every system keeps its attributes too.
       const DWORD attributes = GetFileAttributesW(place_.target.c_str());
       SetFileAttributesW(place_.temp.c_str(), attributes & kKeptAttributes);
-      return ReplaceFileW(place_.target.c_str(), place_.temp.c_str(), nullptr,
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+      return replace_file(place_.target, place_.temp);
     }
     return MoveFileExW(place_.temp.c_str(), place_.target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -341,7 +382,7 @@ FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return status_from_win32(ERROR_ACCESS_DENIED);
   }
-  const std::wstring folder = to.substr(0, to.find_last_of(L'\\') + 1);
+  const std::wstring folder = folder_part(to);
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::wstring temp = folder + L".qvn-" + std::to_wstring(random()) + L".tmp";

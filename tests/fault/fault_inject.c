@@ -12,14 +12,14 @@
  *   QVN_FAULT_N       the Nth such call from main() on fails (1 is the first)
  *   QVN_FAULT_ERRNO   with this errno (a number)
  *   QVN_FAULT_SIGNAL  instead of failing, the call first raises this signal, then goes on
- *   QVN_FAULT_LOG     a file to which one line is appended when the call is made to fail
+ *   QVN_FAULT_LOG     a file to which one line is appended when the call is made to fail: the
+ *                     kind and N, and " folder" where a sync was of a folder
  *   QVN_FAULT_NO_TMPFILE  when set, open() refuses O_TMPFILE with EOPNOTSUPP, as a file system
  *                     without unnamed files does (never counted)
  *
  * Calls before main() starts (the loader's, the libraries' constructors) are never counted. */
 #define _GNU_SOURCE
 #include <dirent.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -32,11 +32,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "preload.h"
+
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* old, size_t size);
 
-static atomic_int g_counting;
 static atomic_long g_seen;
 static atomic_int g_tripped;
 
@@ -51,27 +52,28 @@ static long number_setting(const char* name) {
 }
 
 /* Appends the line with the raw system call, so that the log is never a counted write. */
-static void log_trip(const char* family, long n) {
+static void log_trip(const char* family, long n, const char* note) {
   const char* path = setting("QVN_FAULT_LOG");
   if (path == NULL) return;
   const int fd =
       (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char line[96];
-  const int len = snprintf(line, sizeof line, "%s %ld\n", family, n);
+  const int len = snprintf(line, sizeof line, "%s %ld%s\n", family, n, note);
   if (len > 0) (void)syscall(SYS_write, fd, line, (size_t)len);
   (void)syscall(SYS_close, fd);
 }
 
-/* 1 when this call is the one to fail; errno is then set. A signal raised instead returns 0. */
-static int trips(const char* family) {
+/* 1 when this call is the one to fail; errno is then set. A signal raised instead returns 0.
+ * The note goes into the log after the call's number. */
+static int trips_noting(const char* family, const char* note) {
   if (!atomic_load(&g_counting)) return 0;
   const char* chosen = setting("QVN_FAULT_CALL");
   if (chosen == NULL || strcmp(chosen, family) != 0) return 0;
   const long n = atomic_fetch_add(&g_seen, 1) + 1;
   if (n != number_setting("QVN_FAULT_N") || atomic_exchange(&g_tripped, 1)) return 0;
   const int saved = errno;
-  log_trip(family, n);
+  log_trip(family, n, note);
   const long sig = number_setting("QVN_FAULT_SIGNAL");
   if (sig > 0) {
     errno = saved;
@@ -82,27 +84,22 @@ static int trips(const char* family) {
   return 1;
 }
 
-/* The library's own function, looked up once. */
-#define NEXT(name)                                                           \
-  ({                                                                         \
-    static __typeof__(&(name)) real_;                                        \
-    if (real_ == NULL) real_ = (__typeof__(&(name)))dlsym(RTLD_NEXT, #name); \
-    real_;                                                                   \
-  })
+static int trips(const char* family) {
+  return trips_noting(family, "");
+}
+
+/* " folder" for a descriptor of a folder, looked at with the raw call so that it is not counted. */
+static const char* kind_note(int fd) {
+  struct stat st;
+  return syscall(SYS_fstat, fd, &st) == 0 && S_ISDIR(st.st_mode) ? " folder" : "";
+}
 
 static int no_tmpfile(int flags) {
   return (flags & O_TMPFILE) == O_TMPFILE && setting("QVN_FAULT_NO_TMPFILE") != NULL;
 }
 
-static mode_t mode_of(int flags, va_list args) {
-  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
-}
-
 int open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   if (no_tmpfile(flags)) return errno = EOPNOTSUPP, -1;
   if (trips("open")) return -1;
   return NEXT(open)(path, flags, mode);
@@ -110,10 +107,7 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
+  const mode_t mode = MODE_ARGUMENT(flags);
   if (no_tmpfile(flags)) return errno = EOPNOTSUPP, -1;
   if (trips("open")) return -1;
   return NEXT(openat)(dir, path, flags, mode);
@@ -186,12 +180,12 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
 }
 
 int fsync(int fd) {
-  if (trips("fsync")) return -1;
+  if (trips_noting("fsync", kind_note(fd))) return -1;
   return NEXT(fsync)(fd);
 }
 
 int fdatasync(int fd) {
-  if (trips("fsync")) return -1;
+  if (trips_noting("fsync", kind_note(fd))) return -1;
   return NEXT(fdatasync)(fd);
 }
 
@@ -256,19 +250,4 @@ void* calloc(size_t count, size_t size) {
 void* realloc(void* old, size_t size) {
   if (trips("malloc")) return NULL;
   return __libc_realloc(old, size);
-}
-
-/* Counting starts with main(). */
-typedef int (*main_fn)(int, char**, char**);
-static main_fn g_main;
-
-static int counted_main(int argc, char** argv, char** envp) {
-  atomic_store(&g_counting, 1);
-  return g_main(argc, argv, envp);
-}
-
-int __libc_start_main(main_fn main, int argc, char** argv, void (*init)(void), void (*fini)(void),
-                      void (*rtld_fini)(void), void* stack_end) {
-  g_main = main;
-  return NEXT(__libc_start_main)(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
 }

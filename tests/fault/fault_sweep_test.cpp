@@ -4,45 +4,27 @@
 // complete, and nothing left beside it. The sweep ends at the first N that no call reaches.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/fault/program_runs.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
 namespace {
 
+using test::Ending;
+using test::Invocation;
 using test::listing;
+using test::Program;
 using test::read_bytes;
-using test::TempFolder;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
+using test::Scratch;
+using test::Variant;
 
 constexpr long kMostCalls = 5000;  // far beyond what one small run makes
-constexpr uid_t kNobody = 65534;
-
-enum class Program { report, json, settings };
-enum class Variant {
-  plain,       // O_TMPFILE where the file system has it
-  no_tmpfile,  // a named temporary beside the target
-  in_place,    // the folder refuses new names, the file itself may be written
-  new_file,    // nothing there yet: the file is linked straight to its name
-};
-
-// What a target that is not there reads as.
-const std::string kNoFile = "(no file)";
 
 struct Fault {
   const char* call;
@@ -56,190 +38,49 @@ struct Case {
   Fault fault;
 };
 
-struct Ending {
-  bool exited = false;
-  int status = -1;  // the exit status, or the signal that ended it
+// What the preloaded library wrote: whether the call failed or raised its signal, and whether
+// that was a sync of a folder.
+struct Trip {
   bool tripped = false;
-  std::string out;
-  std::string err;
+  bool folder_sync = false;
 };
 
-const char* program_name(Program p) {
-  switch (p) {
-    case Program::report:
-      return "Report";
-    case Program::json:
-      return "Json";
-    case Program::settings:
-      return "Settings";
-  }
-  return "";
+Trip trip_of(const std::string& log) {
+  return {!log.empty(), log.find(" folder") != std::string::npos};
 }
 
-const char* variant_name(Variant v) {
-  switch (v) {
-    case Variant::plain:
-      return "";
-    case Variant::no_tmpfile:
-      return "NoTmpfile";
-    case Variant::in_place:
-      return "InPlace";
-    case Variant::new_file:
-      return "NewFile";
-  }
-  return "";
-}
-
-// A scratch tree that the user "nobody" may walk: the checked folder (a gap at 2) and the
-// report's folder, which is made read-only for the in-place variant.
-class Scratch {
- public:
-  explicit Scratch(Variant variant) : variant_(variant) {
-    ::chmod(root_.str().c_str(), 0755);
-    std::filesystem::create_directory(input());
-    std::filesystem::create_directory(out());
-    for (const char* name : {"a1.txt", "a3.txt", "a5.txt"}) {
-      std::filesystem::path p = input() / name;
-      std::fclose(std::fopen(p.c_str(), "w"));
-    }
-  }
-  ~Scratch() { ::chmod(out().c_str(), 0755); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  std::filesystem::path input() const { return root_.path() / "scans"; }
-  std::filesystem::path out() const { return root_.path() / "out"; }
-
-  // The target back to its old bytes (or gone), and nothing else beside it.
-  void reset(const std::string& name, const std::string& old) const {
-    ::chmod(out().c_str(), 0755);
-    std::filesystem::remove_all(out());
-    std::filesystem::create_directory(out());
-    if (old == kNoFile) return;
-    const std::filesystem::path target = out() / name;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    EXPECT_EQ(::write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
-    ::close(fd);
-    ::chmod(target.c_str(), 0666);
-    ::chmod(out().c_str(), variant_ == Variant::in_place ? 0555 : 0755);
-  }
-
-  std::string state(const std::string& name) const {
-    const std::filesystem::path target = out() / name;
-    return std::filesystem::exists(target) ? read_bytes(target) : kNoFile;
-  }
-  // The folder holds the target, if it is there, and nothing else.
-  std::string expected_listing(const std::string& name) const {
-    return std::filesystem::exists(out() / name) ? name + "\n" : "";
-  }
-
-  std::filesystem::path log() const { return root_.path() / "fault.log"; }
-  // Empty, and open to "nobody" too.
-  void clear_log() const {
-    ::close(::open(log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    ::chmod(log().c_str(), 0666);
-  }
-  std::filesystem::path captured(const char* what) const { return root_.path() / what; }
-
- private:
-  TempFolder root_;
-  Variant variant_;
-};
-
-struct Invocation {
-  std::string target_name;
-  std::vector<std::string> args;  // the program first
-  int success = 0;                // the status of a run that nothing disturbed
-};
-
-Invocation run_of(Program p, const Scratch& s) {
-  const std::string target = (s.out() / "LIST.TXT").string();
-  switch (p) {
-    case Program::report:
-      return {"LIST.TXT", {QVN_CHECK_PATH, "--output", target, s.input().string()}, 1};
-    case Program::json:
-      return {"LIST.TXT", {QVN_CHECK_PATH, "--json", "--output", target, s.input().string()}, 1};
-    case Program::settings:
-      return {"qvn.ini", {QVN_QUIT_TOOL}, 0};
-  }
-  return {};
-}
-
-std::vector<std::string> environment(const Case& c, long n, const Scratch& s, bool faulty) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "QVN_FAULT_", 10) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.emplace_back(std::string("LD_PRELOAD=") + QVN_FAULT_LIB);
+std::vector<std::string> environment(const Case& c, long n, const std::filesystem::path& log,
+                                     bool faulty) {
+  std::vector<std::string> env = test::preloading(QVN_FAULT_LIB);
   if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");
   if (!faulty) return env;
   env.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);
   env.emplace_back("QVN_FAULT_N=" + std::to_string(n));
   env.emplace_back("QVN_FAULT_ERRNO=" + std::to_string(c.fault.error));
   env.emplace_back("QVN_FAULT_SIGNAL=" + std::to_string(c.fault.signal));
-  env.emplace_back("QVN_FAULT_LOG=" + s.log().string());
+  env.emplace_back("QVN_FAULT_LOG=" + log.string());
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Runs the program in the report's folder, as "nobody" where the folder's permissions must
-// hold against root.
-Ending run_once(const Case& c, const Invocation& r, long n, const Scratch& s, bool faulty) {
-  s.clear_log();
-  std::vector<std::string> args = r.args;
-  std::vector<std::string> env = environment(c, n, s, faulty);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
-  const std::string out = s.captured("stdout").string();
-  const std::string err = s.captured("stderr").string();
-  const bool drop_root = c.variant == Variant::in_place && ::geteuid() == 0;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(120);
-    if (drop_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(121);
-    if (::chdir(s.out().c_str()) != 0) ::_exit(122);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(123);
-  }
-  Ending e;
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  e.exited = WIFEXITED(status);
-  e.status = e.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  e.tripped = !read_bytes(s.log()).empty();
-  e.out = read_bytes(out);
-  e.err = read_bytes(err);
-  return e;
 }
 
 class FaultSweep : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+    if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
   }
 };
 
-// What a run that failed one call may end as.
-void judge_failure(const Case& c, const Ending& e, const std::string& now, const std::string& old,
-                   const std::string& complete) {
+// What a run that failed one call may end as. A failed sync of the folder comes after the new
+// file has taken the name, which it keeps, though the save is told as failed.
+void judge_failure(const Case& c, const Ending& e, const Trip& t, const std::string& now,
+                   const std::string& old, const std::string& complete) {
+  const std::string& failed = t.folder_sync ? complete : old;
   if (c.program == Program::settings) {
     ASSERT_TRUE(e.exited) << "ended by signal " << e.status;
     if (e.status == 0) {
       EXPECT_EQ(now, complete);
       EXPECT_EQ(e.out.find("qvn ["), std::string::npos) << e.out;
     } else if (e.status == 1) {
-      EXPECT_EQ(now, old);
+      EXPECT_EQ(now, failed);
       EXPECT_NE(e.out.find("qvn ["), std::string::npos) << "no fatal report: " << e.out;
     } else {
       EXPECT_EQ(e.status, 3) << e.out;  // the front end itself could not go on
@@ -252,7 +93,7 @@ void judge_failure(const Case& c, const Ending& e, const std::string& now, const
     // A document may say that the folder could not be read; it is then the whole document.
     const bool told_in_document = c.program == Program::json && now.ends_with("\"status\":2}\n");
     if (!told_in_document) {
-      EXPECT_EQ(now, old) << e.err;
+      EXPECT_EQ(now, failed) << e.err;
     }
     EXPECT_EQ(e.err.rfind("qvn-check: ", 0), 0U) << e.err;
     if (std::strcmp(c.fault.call, "malloc") == 0) {
@@ -277,16 +118,13 @@ void judge_signal(const Case& c, const Ending& e, const std::string& now, const 
 
 TEST_P(FaultSweep, EveryCallInTurn) {
   const Case& c = GetParam();
-  if (c.variant == Variant::in_place && ::geteuid() == 0) {
-    if (test::run_as_nobody([] { return 0; }) != 0) GTEST_SKIP() << "cannot drop root to nobody";
-  }
+  if (!test::in_place_runs(c.variant)) GTEST_SKIP() << "cannot drop root to nobody";
   const Scratch s(c.variant);
-  const Invocation r = run_of(c.program, s);
-  const std::string old = c.variant == Variant::new_file   ? kNoFile
-                          : c.program == Program::settings ? std::string(" 2 ,\"\", 7 , 9 ,\x1A")
-                                                           : std::string("the old report\r\n");
+  const Invocation r = run_of(c.program, c.variant, s);
+  const std::string& old = r.old;
   s.reset(r.target_name, old);
-  const Ending clean = run_once(c, r, 0, s, false);
+  const Ending clean =
+      run_once(r, c.variant, s, environment(c, 0, s.fresh_log("fault.log"), false));
   ASSERT_TRUE(clean.exited && clean.status == r.success) << clean.status << ": " << clean.err;
   const std::string complete = read_bytes(s.out() / r.target_name);
   ASSERT_NE(complete, old);
@@ -295,11 +133,13 @@ TEST_P(FaultSweep, EveryCallInTurn) {
   for (long n = 1;; ++n) {
     ASSERT_LT(n, kMostCalls) << "the sweep never ended";
     s.reset(r.target_name, old);
-    const Ending e = run_once(c, r, n, s, true);
+    const std::filesystem::path log = s.fresh_log("fault.log");
+    const Ending e = run_once(r, c.variant, s, environment(c, n, log, true));
+    const Trip t = trip_of(read_bytes(log));
     const std::string now = s.state(r.target_name);
     SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n));
     EXPECT_EQ(listing(s.out()), s.expected_listing(r.target_name));
-    if (!e.tripped) {
+    if (!t.tripped) {
       EXPECT_TRUE(e.exited && e.status == r.success) << e.status << ": " << e.err;
       EXPECT_EQ(now, complete);
       return;
@@ -307,7 +147,7 @@ TEST_P(FaultSweep, EveryCallInTurn) {
     if (c.fault.signal != 0) {
       judge_signal(c, e, now, old, complete);
     } else {
-      judge_failure(c, e, now, old, complete);
+      judge_failure(c, e, t, now, old, complete);
     }
     if (HasFailure()) return;
   }
@@ -343,13 +183,13 @@ std::vector<Case> all_cases() {
 }
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << program_name(c.program) << variant_name(c.variant) << " " << c.fault.call;
+  *os << test::program_name(c.program) << test::variant_name(c.variant) << " " << c.fault.call;
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
-  std::string name =
-      std::string(program_name(c.program)) + variant_name(c.variant) + "_" + c.fault.call + "_";
+  std::string name = std::string(test::program_name(c.program)) + test::variant_name(c.variant) +
+                     "_" + c.fault.call + "_";
   name += c.fault.signal != 0 ? std::string("SIG") + sigabbrev_np(c.fault.signal)
                               : std::string(strerrorname_np(c.fault.error));
   return name;

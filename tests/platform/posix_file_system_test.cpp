@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cp932_differences.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/watchdog.h"
 
@@ -47,6 +48,18 @@ TEST(Cp932Names, ConvertsWhatItCanAndKeepsWhatItCannot) {
   for (const Case& c : cases) EXPECT_EQ(names.to_cp932(c.native), c.cp932) << c.native;
   EXPECT_EQ(names.to_native("\x83\x5C\x95\x5C"), "\xE3\x82\xBD\xE8\xA1\xA8");
   EXPECT_EQ(names.to_native("\x83"), "\x83");  // half a character comes through as it is
+}
+
+TEST(Cp932Names, ConvertsBothWaysWhereShiftJisDiffers) {
+  Cp932Names names;
+  std::string listed;
+  std::vector<std::size_t> starts;
+  for (const test::Cp932Difference& c : test::kCp932Differences) {
+    EXPECT_EQ(names.to_cp932(c.utf8), c.cp932) << c.utf8;
+    names.to_cp932(c.utf8, listed, starts);
+    EXPECT_EQ(listed, c.cp932) << c.utf8;
+    EXPECT_EQ(names.to_native(c.cp932), c.utf8) << c.utf8;
+  }
 }
 
 TEST(PosixFileSystem, FullPathTakesDotDotAsTheKernelDoes) {

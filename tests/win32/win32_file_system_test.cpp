@@ -14,6 +14,7 @@
 #include "check/report_file.h"
 #include "platform/win32/win32_text.h"
 #include "tests/check/number_ranges.h"
+#include "tests/support/cp932_differences.h"
 #include "ui/fatal_error.h"
 
 namespace qvn {
@@ -105,6 +106,18 @@ TEST_F(Win32Files, ListsEveryEntryWhoseNameReadsInCp932) {
   made_.push_back(sub);
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "a?2.txt", "box04.old", "h3.txt",
                                                std::string("\x83\x5C\x95\x5C") + "1.txt"}));
+}
+
+TEST(Win32Text, ConvertsBothWaysWhereShiftJisDiffers) {
+  std::string listed;
+  std::vector<std::size_t> starts;
+  for (const test::Cp932Difference& c : test::kCp932Differences) {
+    const std::wstring wide = wide_from_utf8(c.utf8);
+    EXPECT_EQ(cp932_from_wide(wide), c.cp932) << c.utf8;
+    cp932_from_utf8(c.utf8, listed, starts);
+    EXPECT_EQ(listed, c.cp932) << c.utf8;
+    EXPECT_EQ(utf8_from_wide(wide_from_cp932(c.cp932)), c.utf8) << c.utf8;
+  }
 }
 
 TEST_F(Win32Files, FoldersBeyondMaxPathAreListed) {
@@ -210,6 +223,15 @@ TEST_F(Win32Files, AKillDuringAWriteLeavesNothingBeside) {
 class Win32MadeFolders : public Win32Files {
  protected:
   static const wchar_t* made(const wchar_t* variable) { return _wgetenv(variable); }
+  // The folder's names in code page 932, sorted.
+  std::vector<std::string> sorted_names(const std::wstring& folder) {
+    std::vector<std::string> seen;
+    EXPECT_TRUE(
+        fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
+            .ok());
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  }
 };
 
 // Where the folder takes no new name, the file itself is written where it stands; a writer
@@ -243,12 +265,28 @@ TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
   ASSERT_TRUE(w->write("\x1A").ok());
   ASSERT_TRUE(w->commit().ok());
   EXPECT_EQ(bytes_of(target.native()), " 2 ,\"\", 5 , 5 ,\x1A");
-  std::vector<std::string> seen;
-  ASSERT_TRUE(
-      fs_.list_entries(folder, [&](const FolderEntry& e) { seen.push_back(cp932_of(e.native)); })
-          .ok());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{".", "..", "qvn.ini"}));
+  EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "qvn.ini"}));
+}
+
+// A file that cannot be replaced (immutable, made from Linux) fails the save and stays as it was,
+// with nothing beside it: neither the writer's temporary nor one that ReplaceFileW made.
+TEST_F(Win32MadeFolders, AFileThatCannotBeReplacedLeavesNothingBeside) {
+  const wchar_t* fixed = made(L"QVN_FIXED_FOLDER");
+  if (fixed == nullptr) {
+    GTEST_SKIP() << "needs an immutable file in a folder that takes new names, which "
+                    "made_folders_test.sh makes where it can";
+  }
+  const std::wstring folder = fixed;
+  const std::filesystem::path target = folder + L"\\LIST.TXT";
+  const std::string before = bytes_of(target.native());
+  std::unique_ptr<FileWriter> w;
+  const FsStatus opened = fs_.open_writer(target, w);
+  ASSERT_TRUE(opened.ok()) << opened.reason;
+  ASSERT_TRUE(w->write("the new report\r\n").ok());
+  EXPECT_FALSE(w->commit().ok());
+  w.reset();
+  EXPECT_EQ(bytes_of(target.native()), before);
+  EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "LIST.TXT"}));
 }
 
 // Wine reads a whole folder in a listing's first call, which takes seconds for a large one: the

@@ -48,7 +48,8 @@ TEST(Win32Listing, AnExceptionWhileTheSystemReadsDoesNotWaitForTheRead) {
   const auto reader = std::make_shared<Reader>();
   bool thrown = false;
   try {
-    list_while_serving(
+    // The closing window throws out of the wait, so no status comes back.
+    (void)list_while_serving(
         [reader](const std::function<void(ListedEntry entry)>& sink) {
           // A read that lasts until the test lets it go, or thirty seconds at most.
           WaitForSingleObject(reader->let_go, 30000);
