@@ -93,8 +93,9 @@ bool append_left_out(const FrameSpan& taken, std::int64_t low, std::int64_t high
   if (step - 1 <= members + 1) {
     for (std::uint64_t k = 1; k < step; ++k) {
       const std::uint64_t offset = (distance(low, taken.first) + k) % step;
-      if (offset <= distance(low, high))
+      if (offset <= distance(low, high)) {
         out.push_back(walk(low + static_cast<std::int64_t>(offset), high, step));
+      }
     }
     return true;
   }
