@@ -36,6 +36,15 @@ std::uint64_t distance(std::int64_t from, std::int64_t to) {
   return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
 }
 
+// `from` moved up or down by `by`, reckoned modulo 2^64: exact wherever the result is held.
+std::int64_t moved_up(std::int64_t from, std::uint64_t by) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(from) + by);
+}
+
+std::int64_t moved_down(std::int64_t from, std::uint64_t by) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(from) - by);
+}
+
 // One item as written: its ends in the order given, and how its step picks the frames.
 struct Item {
   std::int64_t from = 0;
@@ -73,11 +82,8 @@ std::optional<Item> take_item(std::string_view piece) {
 // The frames met walking from `first` toward `to`, `step` at a time, held ascending.
 FrameSpan walk(std::int64_t first, std::int64_t to, std::uint64_t step) {
   const auto signed_step = static_cast<std::int64_t>(step);
-  if (first <= to) {
-    return {first, first + static_cast<std::int64_t>(distance(first, to) / step * step),
-            signed_step};
-  }
-  return {first - static_cast<std::int64_t>(distance(to, first) / step * step), first, signed_step};
+  if (first <= to) return {first, moved_up(first, distance(first, to) / step * step), signed_step};
+  return {moved_down(first, distance(to, first) / step * step), first, signed_step};
 }
 
 // More spans than this for one "y" item are refused: its frames are held as spans of a step.
@@ -94,14 +100,14 @@ bool append_left_out(const FrameSpan& taken, std::int64_t low, std::int64_t high
     for (std::uint64_t k = 1; k < step; ++k) {
       const std::uint64_t offset = (distance(low, taken.first) + k) % step;
       if (offset <= distance(low, high)) {
-        out.push_back(walk(low + static_cast<std::int64_t>(offset), high, step));
+        out.push_back(walk(moved_up(low, offset), high, step));
       }
     }
     return true;
   }
   std::int64_t next = low;  // the first frame not yet placed
   for (std::uint64_t m = 0; m < members; ++m) {
-    const std::int64_t frame = taken.first + static_cast<std::int64_t>(m * step);
+    const std::int64_t frame = moved_up(taken.first, m * step);
     if (frame > next) out.push_back({next, frame - 1, 1});
     if (frame == high) return true;
     next = frame + 1;

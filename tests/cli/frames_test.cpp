@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ void check_cases(const std::vector<Case>& cases) {
 
 TEST(FrameSpans, ReadAsRenderToolsWriteThem) {
   using cli::FrameSpan;
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
   struct SpanCase {
     const char* text;
     std::vector<FrameSpan> want;
@@ -84,6 +88,13 @@ TEST(FrameSpans, ReadAsRenderToolsWriteThem) {
       {"1-10:3", {{1, 10, 1}}},
       {"-10--1", {{-10, -1, 1}}},
       {"-3-2", {{-3, 2, 1}}},
+      // Every 64-bit frame, either way, and steps across them.
+      {"-9223372036854775808-9223372036854775807", {{kLowest, kHighest, 1}}},
+      {"9223372036854775807--9223372036854775808", {{kLowest, kHighest, 1}}},
+      {"9223372036854775807--9223372036854775808x9223372036854775807",
+       {{-9223372036854775807, kHighest, 9223372036854775807}}},
+      {"-9223372036854775808-9223372036854775807y9223372036854775807",
+       {{-9223372036854775807, -2, 1}, {0, 9223372036854775805, 1}, {kHighest, kHighest, 1}}},
   };
   for (const SpanCase& c : cases) {
     std::string error;
