@@ -133,15 +133,17 @@ std::optional<Kind> strongest_mark(std::string_view name) {
 
 // The frames of the range form at the end of `head` (shot.1-100x2 before "#" or "%04d"), which
 // it then leaves; an error where they do not read as frames. A run that ends in "-" or "," is
-// the head's own (shot010-####.exr), and printf's and Houdini's marks take a range only with a
-// "-" or a "," in it, where fileseq's take one frame too (plate_v2#.exr).
+// the head's own (shot010-####.exr). printf's and Houdini's marks take a range only where it
+// ends in a digit and holds a "-" or a ",", so that no head the frame rule leaves (a1-2x before
+// 0001) reads as one; fileseq's take one frame too (plate_v2#.exr).
 std::string take_range(std::string& head, Kind kind, std::optional<FrameList>& frames) {
   const std::size_t run = head.find_last_not_of("0123456789,-xy:");
   std::size_t begin = run == std::string::npos ? 0 : run + 1;
   while (begin < head.size() && !is_digit(head[begin]) && !is_frame_sign(head, begin)) ++begin;
   if (begin == head.size() || head.back() == '-' || head.back() == ',') return {};
   const std::string_view range = std::string_view(head).substr(begin);
-  if (kind != Kind::padding && range.find_first_of("-,") == std::string_view::npos) return {};
+  const bool listed = is_digit(head.back()) && range.find_first_of("-,") != std::string_view::npos;
+  if (kind != Kind::padding && !listed) return {};
   std::string error;
   frames = parse_frames(range, error);
   if (!frames) return trf("the frames before the number: %1", {error});

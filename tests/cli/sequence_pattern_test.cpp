@@ -46,7 +46,8 @@ TEST(SequencePattern, ReadAsRenderToolsWriteThem) {
       {"shot010-####.exr", "shot010-", ".exr", 4, std::nullopt},  // a run ending in "-"
       {"shot.1-100%04d.exr", "shot.", ".exr", 4, FrameList{{1, 100, 1}}},
       {"shot.1-100x2%04d.exr", "shot.", ".exr", 4, FrameList{{1, 99, 2}}},
-      {"ab12%03d.png", "ab12", ".png", 3, std::nullopt},  // printf's range has a "-" or ","
+      {"ab12%03d.png", "ab12", ".png", 3, std::nullopt},    // printf's range has a "-" or ","
+      {"a1-2x%04d.exr", "a1-2x", ".exr", 4, std::nullopt},  // and ends in a digit
       // Houdini: $F unpadded, $F2 to $F9 padded; other variables are the name's own.
       {"shot.$F.exr", "shot.", ".exr", 1, std::nullopt},
       {"shot.$F4.exr", "shot.", ".exr", 4, std::nullopt},
@@ -106,7 +107,7 @@ TEST(SequencePattern, RefusedWithTheReason) {
       {"shot.#@.exr", "mixes"},
       {"shot.%04d.%04d.exr", "more than one frame number"},
       {"shot_####.@@@@.exr", "more than one frame number"},
-      {"shot.1-100x%04d.exr", "the frames before the number"},
+      {"shot.1-100x0%04d.exr", "the frames before the number"},
       {"shot.$F4.$F4.exr", "more than one frame number"},
       {"shot.1-5#.exr 1-10", "given twice"},
       {"100%_####.png", "begins no frame number"},
