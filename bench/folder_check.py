@@ -9,9 +9,12 @@ and qvn-check with each VARIANT's options. Prints the median times, the plain ch
 floor and to find, the one reader's ratio to the floor, each variant's ratio to the plain check,
 and every command's peak memory. A variant that this qvn-check does not offer (exit status 2) is
 left out and said so. With --cpus every command runs on those processors alone (taskset -c).
+With --baseline an earlier qvn-check is timed alike, plain and with each variant, in the same
+turns, and each of this one's times is given as a ratio to the earlier one's.
 
     bench/folder_check.py [--qvn-check PATH] [--list-floor PATH] [--dir DIR] [--count N]
                           [--runs N] [--keep] [--cpus LIST] [--variant "OPTIONS"]...
+                          [--baseline PATH]
 """
 import argparse
 import os
@@ -75,6 +78,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the folder for the next run")
     parser.add_argument("--variant", action="append", help="qvn-check options to time as well")
     parser.add_argument("--cpus", help="run every command on these processors (taskset -c LIST)")
+    parser.add_argument("--baseline", help="an earlier qvn-check, timed alike in the same turns")
     args = parser.parse_args()
     on_cpus = ["taskset", "-c", args.cpus] if args.cpus else []
 
@@ -92,12 +96,20 @@ def main():
             "plain": [args.qvn_check, folder],
             "plain, one reader": ["env", "QVN_READERS=1", args.qvn_check, folder],
         }
+        variants = []
         for variant in args.variant or DEFAULT_VARIANTS:
             command = [args.qvn_check, *shlex.split(variant), folder]
             if timed(command)[2] not in (0, 1):
                 print(f"qvn-check {variant}: not offered by this qvn-check, left out")
                 continue
             commands[variant] = command
+            variants.append(variant)
+        compared = []  # what the baseline offers as well
+        for name in ["plain", *variants] if args.baseline else []:
+            command = [args.baseline, *commands[name][1:]]
+            if timed(command)[2] in (0, 1):
+                commands["baseline: " + name] = command
+                compared.append(name)
         commands = {name: on_cpus + command for name, command in commands.items()}
         timed(commands["find"])  # warm the directory cache for all
         times = {name: [] for name in commands}
@@ -116,8 +128,10 @@ def main():
         print(f"ratio plain / floor: {median['plain'] / median['floor']:.2f}")
         print(f"ratio plain / find:  {median['plain'] / median['find']:.2f}")
         print(f"ratio plain, one reader / floor: {median['plain, one reader'] / median['floor']:.2f}")
-        for name in list(commands)[4:]:
+        for name in variants:
             print(f"ratio {name} / plain: {median[name] / median['plain']:.2f}")
+        for name in compared:
+            print(f"ratio {name} / baseline's: {median[name] / median['baseline: ' + name]:.3f}")
     finally:
         if scratch and not args.keep:
             shutil.rmtree(scratch)

@@ -19,9 +19,15 @@ std::string_view digits_of(std::int64_t whole, Digits& buffer) {
 std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
                       std::int64_t whole) {
   Digits buffer{};
-  const std::string_view digits = digits_of(whole, buffer);
+  std::string_view digits = digits_of(whole, buffer);
+  const std::size_t pad = width > digits.size() ? width - digits.size() : 0;
   std::string name(head);
-  name.append(width > digits.size() ? width - digits.size() : 0, '0');
+  // As printf pads: the sign, then the zeros (-005).
+  if (whole < 0) {
+    name += '-';
+    digits.remove_prefix(1);
+  }
+  name.append(pad, '0');
   name += digits;
   name += tail;
   return name;
@@ -29,15 +35,20 @@ std::string form_name(std::string_view head, std::string_view tail, std::size_t 
 
 bool spells(std::string_view span, std::int64_t whole, std::size_t width) {
   Digits buffer{};
-  const std::string_view digits = digits_of(whole, buffer);
+  std::string_view digits = digits_of(whole, buffer);
   const std::size_t pad = width > digits.size() ? width - digits.size() : 0;
+  if (whole < 0) {
+    if (!span.starts_with('-')) return false;
+    span.remove_prefix(1);
+    digits.remove_prefix(1);
+  }
   return span.size() == pad + digits.size() && span.find_first_not_of('0') >= pad &&
          span.substr(pad) == digits;
 }
 
 std::uint8_t EntryNames::form_index(std::string_view name, const Extracted& extracted) {
   const SerialNumber& number = extracted.number;
-  if (extracted.kind != Extracted::Kind::number || number.decimals != 0 || number.scaled < 0 ||
+  if (extracted.kind != Extracted::Kind::number || number.decimals != 0 ||
       extracted.begin > extracted.end || extracted.end > name.size()) {
     return kWhole;
   }

@@ -16,7 +16,7 @@
 
 namespace qvn {
 
-// `head`, the digits of `whole` padded with 0 to `width`, then `tail`: a name of a form.
+// `head`, `whole` padded with 0 to `width` as printf pads it (-005), then `tail`: a form's name.
 std::string form_name(std::string_view head, std::string_view tail, std::size_t width,
                       std::int64_t whole);
 // Whether `span` is the digits of `whole` padded with 0 to `width`, as form_name writes them.

@@ -150,11 +150,26 @@ void read_span(std::string_view text, Extracted& e) {
   }
 }
 
-// The span's width when it is a run of digits that starts with a 0 and holds more than one.
+// The span's width when it is a run of digits, after a frame's sign if any, that starts with a
+// 0 and holds more than one: printf's %04d writes -5 as -005, 4 wide.
 std::size_t padded_width(std::string_view span, bool digits_only) {
-  const bool padded = span.size() > 1 && span.front() == '0' &&
-                      (digits_only || std::all_of(span.begin(), span.end(), is_digit));
+  const bool sign = digits_only && !span.empty() && span.front() == '-';
+  const std::string_view digits = span.substr(sign ? 1 : 0);
+  const bool padded = digits.size() > 1 && digits.front() == '0' &&
+                      (digits_only || std::all_of(digits.begin(), digits.end(), is_digit));
   return padded ? span.size() : 0;
+}
+
+// The frame's span widened to its sign, where one stands before its digits.
+Span with_frame_sign(std::string_view name, Span digits) {
+  if (digits.begin > 0 && is_frame_sign(name, digits.begin - 1)) --digits.begin;
+  return digits;
+}
+
+// A frame's span, sign and digits, into `e`.
+void read_frame(std::string_view name, Span span, Extracted& e) {
+  const bool negative = name[span.begin] == '-';
+  read_digit_run(cut(name, {span.begin + (negative ? 1 : 0), span.end}), negative, e);
 }
 
 void place(Extracted& e, std::string_view name, Span span, bool digits_only, Span mark = {0, 0}) {
@@ -166,6 +181,22 @@ void place(Extracted& e, std::string_view name, Span span, bool digits_only, Spa
 }
 
 }  // namespace
+
+bool is_frame_sign(std::string_view name, std::size_t sign) {
+  return sign > 0 && sign < name.size() && name[sign] == '-' &&
+         (name[sign - 1] == '.' || name[sign - 1] == '_');
+}
+
+std::optional<Extracted> read_frame_text(std::string_view text) {
+  std::optional<Extracted> out;
+  const std::size_t digits = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (text.size() == digits || !std::all_of(text.begin() + digits, text.end(), is_digit))
+    return out;
+  Extracted& e = out.emplace();
+  read_frame(text, {0, text.size()}, e);
+  place(e, text, {0, text.size()}, true);
+  return out;
+}
 
 void find_copy_mark(std::string_view name, Extracted& e) {
   const std::size_t dot = name.rfind('.');
@@ -191,8 +222,9 @@ std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positi
     case Rule::frame:
       if (const auto frame = frame_span(name)) {
         Extracted& e = out.emplace();
-        read_digit_run(cut(name, frame->number), false, e);
-        place(e, name, frame->number, true, frame->mark);
+        const Span signed_span = with_frame_sign(name, frame->number);
+        read_frame(name, signed_span, e);
+        place(e, name, signed_span, true, frame->mark);
       }
       return out;
     case Rule::position:

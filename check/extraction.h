@@ -15,6 +15,8 @@ namespace qvn {
 // shot_v002.0001.exr 1, DSC_1234.JPG 1234, video1.mp4 1, page_10 10, shot.0999.exr.gz 999
 // (the digits before ".gz"), movie.mp4 4. A copy mark " (N)" that a file manager or a browser
 // puts before the extension is passed over when digits stand before it: scan012 (1).jpg 12.
+// A "-" between the separator before the frame ("." or "_") and its digits is the frame's sign,
+// as printf writes frame -5 of shot.%04d.exr: shot.-005.exr -5; shot-0001.exr 1, head "shot-".
 enum class Rule { none, leading, trailing, position, frame };
 
 // The two positions of the position rule: the number's first byte counted from the start of the
@@ -46,6 +48,13 @@ struct Extracted {
 // of up to 18 significant digits does); a longer one, and a position-rule value beyond ±2^53 that
 // is not such a run, is too_large.
 std::optional<Extracted> extract_serial(std::string_view name, Rule rule, Positions positions);
+
+// Whether a "-" at `sign` is a frame's sign: it follows a "." or a "_", so no word joins it.
+bool is_frame_sign(std::string_view name, std::size_t sign);
+
+// A frame's text as printf writes it ("0012", "-005", "7"): its number, its span [0, size) and
+// its padded width; none where it is not digits after an optional "-".
+std::optional<Extracted> read_frame_text(std::string_view text);
 
 // Sets the copy mark " (N)" before the extension, where it stands after the number, under any
 // rule: scan012 (1).jpg is a copy of scan012.jpg in its sequence whatever read the 12.

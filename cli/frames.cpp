@@ -10,8 +10,14 @@
 namespace qvn::cli {
 namespace {
 
-// A whole number at the front of `text`, which it then leaves.
+// Blanks around an item's parts, as render managers' fields paste them (1-10, 20-30).
+void skip_blanks(std::string_view& text) {
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+// A whole number at the front of `text`, blanks before it passed over, which it then leaves.
 std::optional<std::int64_t> take_number(std::string_view& text) {
+  skip_blanks(text);
   std::int64_t value = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc{}) return std::nullopt;
@@ -20,6 +26,7 @@ std::optional<std::int64_t> take_number(std::string_view& text) {
 }
 
 bool take_char(std::string_view& text, char c) {
+  skip_blanks(text);
   if (text.empty() || text.front() != c) return false;
   text.remove_prefix(1);
   return true;
@@ -29,26 +36,99 @@ std::uint64_t distance(std::int64_t from, std::int64_t to) {
   return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
 }
 
-// "N", "N-M" or "N-MxS", its last frame moved down onto the step.
-std::optional<FrameSpan> take_span(std::string_view piece) {
-  FrameSpan span;
-  const std::optional<std::int64_t> first = take_number(piece);
-  if (!first) return std::nullopt;
-  span.first = span.last = *first;
+// `from` moved up or down by `by`, reckoned modulo 2^64: exact wherever the result is held.
+std::int64_t moved_up(std::int64_t from, std::uint64_t by) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(from) + by);
+}
+
+std::int64_t moved_down(std::int64_t from, std::uint64_t by) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(from) - by);
+}
+
+// One item as written: its ends in the order given, and how its step picks the frames.
+struct Item {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::uint64_t step = 1;
+  char how = 'x';  // x: every step-th frame; y: the others; ":": all, in staggered passes
+};
+
+// "N", "N-M", or "N-M" with "xS", "yS" or ":S"; a step's sign says nothing, the ends do.
+std::optional<Item> take_item(std::string_view piece) {
+  Item item;
+  const std::optional<std::int64_t> from = take_number(piece);
+  if (!from) return std::nullopt;
+  item.from = item.to = *from;
   if (take_char(piece, '-')) {
-    const std::optional<std::int64_t> last = take_number(piece);
-    if (!last || *last < span.first) return std::nullopt;
-    span.last = *last;
-    if (take_char(piece, 'x')) {
+    const std::optional<std::int64_t> to = take_number(piece);
+    if (!to) return std::nullopt;
+    item.to = *to;
+    skip_blanks(piece);
+    if (!piece.empty() && std::string_view("xy:").find(piece.front()) != std::string_view::npos) {
+      item.how = piece.front();
+      piece.remove_prefix(1);
       const std::optional<std::int64_t> step = take_number(piece);
-      if (!step || *step < 1) return std::nullopt;
-      span.step = *step;
+      if (!step || *step == 0 || *step == std::numeric_limits<std::int64_t>::min()) {
+        return std::nullopt;
+      }
+      item.step = static_cast<std::uint64_t>(*step < 0 ? -*step : *step);
     }
   }
+  skip_blanks(piece);
   if (!piece.empty()) return std::nullopt;
-  const auto step = static_cast<std::uint64_t>(span.step);
-  span.last = span.first + static_cast<std::int64_t>(distance(span.first, span.last) / step * step);
-  return span;
+  return item;
+}
+
+// The frames met walking from `first` toward `to`, `step` at a time, held ascending.
+FrameSpan walk(std::int64_t first, std::int64_t to, std::uint64_t step) {
+  const auto signed_step = static_cast<std::int64_t>(step);
+  if (first <= to) return {first, moved_up(first, distance(first, to) / step * step), signed_step};
+  return {moved_down(first, distance(to, first) / step * step), first, signed_step};
+}
+
+// More spans than this for one "y" item are refused: its frames are held as spans of a step.
+constexpr std::uint64_t kMostLeftOutSpans = 10'000;
+
+// The frames from `low` to `high` that `taken` leaves out, as spans of its step (one for each
+// other remainder) or as the runs between its frames, whichever are fewer; false where both are
+// too many.
+bool append_left_out(const FrameSpan& taken, std::int64_t low, std::int64_t high, FrameList& out) {
+  const auto step = static_cast<std::uint64_t>(taken.step);
+  const std::uint64_t members = distance(taken.first, taken.last) / step + 1;
+  if (std::min(step - 1, members + 1) > kMostLeftOutSpans) return false;
+  if (step - 1 <= members + 1) {
+    for (std::uint64_t k = 1; k < step; ++k) {
+      const std::uint64_t offset = (distance(low, taken.first) + k) % step;
+      if (offset <= distance(low, high)) {
+        out.push_back(walk(moved_up(low, offset), high, step));
+      }
+    }
+    return true;
+  }
+  std::int64_t next = low;  // the first frame not yet placed
+  for (std::uint64_t m = 0; m < members; ++m) {
+    const std::int64_t frame = moved_up(taken.first, m * step);
+    if (frame > next) out.push_back({next, frame - 1, 1});
+    if (frame == high) return true;
+    next = frame + 1;
+  }
+  out.push_back({next, high, 1});
+  return true;
+}
+
+bool append_item(const Item& item, FrameList& out) {
+  const std::int64_t low = std::min(item.from, item.to);
+  const std::int64_t high = std::max(item.from, item.to);
+  if (item.how == ':') {
+    out.push_back({low, high, 1});
+    return true;
+  }
+  const FrameSpan taken = walk(item.from, item.to, item.step);
+  if (item.how == 'x') {
+    out.push_back(taken);
+    return true;
+  }
+  return append_left_out(taken, low, high, out);
 }
 
 NumberRange range_of(std::int64_t first, std::uint64_t count) {
@@ -152,13 +232,23 @@ std::optional<FrameList> parse_frames(std::string_view text, std::string& error)
   FrameList frames;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::optional<FrameSpan> span = take_span(text.substr(start, comma - start));
-    if (!span) {
-      error = trf("'--frames' takes frames such as 1-100, 1-10,20-30 or 1-100x2, not '%1'", {text});
+    const std::string_view piece = text.substr(start, comma - start);
+    start = comma + 1;
+    if (piece.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (piece.find('.') != std::string_view::npos) {
+      error = trf("'--frames' takes whole frames; subframes such as '%1' are no files of their own",
+                  {piece});
       return std::nullopt;
     }
-    frames.push_back(*span);
-    start = comma + 1;
+    const std::optional<Item> item = take_item(piece);
+    if (!item || !append_item(*item, frames)) {
+      frames.clear();
+      break;
+    }
+  }
+  if (frames.empty()) {
+    error = trf("'--frames' takes frames such as 1-100, 1-10,20-30 or 1-100x2, not '%1'", {text});
+    return std::nullopt;
   }
   return frames;
 }

@@ -23,7 +23,11 @@ struct FrameSpan {
 
 using FrameList = std::vector<FrameSpan>;
 
-// "5", "1-100", "1-100x2", "-10--1", joined by ","; none, with `error` set, for anything else.
+// "5", "1-100", "1-100x2", "-10--1", joined by ",", as render tools and managers write them:
+// blanks around items and dashes, empty items skipped; a descending range (10-1) or a negative
+// step (20-1x-5) walks from its first end, its frames held ascending; "y" keeps the frames "x"
+// leaves out (1-10y3: 2,3,5,6,8,9), ":" all of them (1-10:3). None, with `error` set, for
+// anything else, subframes (1-5x0.25) too.
 std::optional<FrameList> parse_frames(std::string_view text, std::string& error);
 
 // The smallest and largest frame of a list that is not empty.

@@ -111,7 +111,9 @@ constexpr std::array<OptionSpec, 25> kOptions{{
      "          --to, counted from the end\n"
      "frame     the last run of digits before the extension, else\n"
      "          the last in the name (shot_v002.0001.exr gives 1,\n"
-     "          page_10 gives 10); the default with --sequences",
+     "          page_10 gives 10), a \"-\" after \".\" or \"_\" its\n"
+     "          sign (shot.-005.exr gives -5); the default with\n"
+     "          --sequences",
      take_rule},
     {"from", 0, "TEXT", S::where, "first position for --rule position (default 5)",
      [](CheckOptions& o, const std::string& v, std::string&) {
@@ -140,7 +142,9 @@ constexpr std::array<OptionSpec, 25> kOptions{{
        return take_end("--last", v, o.settings.expected.last, e);
      }},
     {"frames", 0, "LIST", S::what_checked,
-     "the frames the run should hold, as 1-100, 1-10,20-30 or 1-100x2 (every second one): "
+     "the frames the run should hold, as 1-100, 1-10,20-30 or 1-100x2 (every second one), "
+     "blanks and empty items passed over (1-10, 20-30); 10-1 and 20-1x-5 run down, -10--1 "
+     "lies below zero, 1-10y3 holds the frames x3 leaves out, 1-10:3 all of 1-10: "
      "listed frames not found are missing, numbers found that are not listed are outside",
      [](CheckOptions& o, const std::string& v, std::string& e) {
        o.frames = parse_frames(v, e);
@@ -227,8 +231,10 @@ constexpr std::string_view kHead =
     "   or: qvn-check [OPTION]... --merge FILE...\n"
     "Lists the serial numbers missing among the names of each FOLDER's entries.\n"
     "A FOLDER that is not there but ends in a sequence pattern\n"
-    "(render/shot.%04d.exr, shot.####.exr, shot.@@@@.exr, or shot.1-100#.exr with\n"
-    "the frames expected) checks that sequence alone, as --sequences reports one.\n";
+    "(render/shot.%04d.exr, shot.$F4.exr, shot.####.exr, shot.@@@@.exr; with the\n"
+    "frames expected shot.1-100#.exr, shot.1-100%04d.exr or \"shot.%04d.exr 1-100\")\n"
+    "checks that sequence alone, as --sequences reports one; frame -5 of %04d is\n"
+    "-005, and printf's mark outranks $F, which outranks # and @ (icon@2x.%03d.png).\n";
 
 constexpr std::string_view kTail =
     "Exit status: 0 nothing missing (and with --duplicates no duplicate, with\n"

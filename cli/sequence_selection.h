@@ -28,10 +28,10 @@ struct [[nodiscard]] Selections {
 };
 
 // A FOLDER that is no file or folder but whose last part is a pattern selects that sequence.
-// With one, every FOLDER is checked by sequences (as --sequences does), and a range form's
-// frames are the frames expected (as --frames gives them). Refused: a pattern with -r, with
-// --output without --json, or with frames given twice; a FOLDER that exists nowhere and is no
-// pattern though it holds a pattern's marks.
+// With one, every FOLDER is checked by sequences (as --sequences does), and the frames of a
+// range form or of lss's line are the frames expected (as --frames gives them). Refused: a
+// pattern with -r, with --output without --json, or with frames given twice; a FOLDER that
+// exists nowhere and is no pattern though it holds a pattern's marks.
 Selections select_sequences(CheckOptions& o, System& system);
 
 }  // namespace qvn::cli

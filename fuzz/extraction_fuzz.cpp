@@ -1,5 +1,5 @@
 // Extraction on any name, rule and positions: it never fails, the scans give whole numbers, and
-// the span lies inside the name.
+// the span lies inside the name; only the frame rule's sign makes one negative.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::isfinite(qvn::serial_value(n))) std::abort();
   const bool scan =
       rule == qvn::Rule::leading || rule == qvn::Rule::trailing || rule == qvn::Rule::frame;
-  if (scan && (n.decimals > 0 || n.scaled < 0)) std::abort();
+  // Of the scans only the frame rule reads a sign, a "-" after a "." or "_".
+  const bool sign = rule == qvn::Rule::frame && qvn::is_frame_sign(name, serial->begin);
+  if (scan && (n.decimals > 0 || (n.scaled < 0 && !sign))) std::abort();
   return 0;
 }

@@ -1,4 +1,5 @@
 # fish completion for qvn-check; the package test compares its options with qvn-check --help.
+# A FOLDER may be a sequence pattern too: shot.%04d.exr, shot.$F4.exr, shot.-5-5#.exr.
 complete -c qvn-check -f -a '(__fish_complete_directories)'
 complete -c qvn-check -l rule -x -a 'leading trailing position frame' -d 'Where the number stands'
 complete -c qvn-check -l from -x -d 'First position for --rule position'
@@ -6,7 +7,7 @@ complete -c qvn-check -l to -x -d 'Last position, from the end, for --rule posit
 complete -c qvn-check -l sequences -d 'Check each sequence of a folder on its own'
 complete -c qvn-check -l first -x -d 'The run should start at N'
 complete -c qvn-check -l last -x -d 'The run should end at N'
-complete -c qvn-check -l frames -x -d 'The frames the run should hold: 1-100, 1-10,20-30, 1-100x2'
+complete -c qvn-check -l frames -x -d 'The frames the run should hold: 1-100, 1-10, 20-30, 10-1, -10--1, 1-100x2, 1-10y3, 1-10:3'
 complete -c qvn-check -l duplicates -d 'List numbers that more than one entry carries'
 complete -c qvn-check -l empty -d 'List numbers whose every entry is an empty file'
 complete -c qvn-check -s r -l recursive -d 'Check every folder under FOLDER as well'

@@ -51,6 +51,8 @@ TEST(EntryNames, GivesEveryNameAndItsKindOfNumberBackInListingOrder) {
       {"the largest whole numbers",
        entries_of({"n999999999999999999.x", "n000000000000000001.x"}, Rule::leading)},
       {"more forms than are kept as forms", entries_of(many_forms(40), Rule::trailing)},
+      {"negative frames",
+       entries_of({"s.-005.exr", "s.-5.exr", "s.0005.exr", "s_-0012.exr"}, Rule::frame)},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.entries.empty()) << c.what;
@@ -73,6 +75,27 @@ TEST(EntryNames, GivesEveryNameAndItsKindOfNumberBackInListingOrder) {
     EntryNames::Cursor again(names);
     for (const Entry& e : c.entries) EXPECT_EQ(again.next(e.extracted.number), e.name) << c.what;
   }
+}
+
+TEST(EntryNames, AFormPadsAsPrintfDoes) {
+  struct Case {
+    std::int64_t whole;
+    std::size_t width;
+    std::string want;
+  };
+  const Case cases[] = {
+      {5, 4, "f.0005.x"},      {-5, 4, "f.-005.x"},     {-5, 0, "f.-5.x"},
+      {-1000, 4, "f.-1000.x"}, {12345, 4, "f.12345.x"}, {0, 3, "f.000.x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(form_name("f.", ".x", c.width, c.whole), c.want) << c.whole << " " << c.width;
+    const std::string span = c.want.substr(2, c.want.size() - 4);
+    EXPECT_TRUE(spells(span, c.whole, c.width)) << span;
+  }
+  // Zeros before the sign, or a sign missing, are not what printf writes.
+  EXPECT_FALSE(spells("00-5", -5, 4));
+  EXPECT_FALSE(spells("0005", -5, 4));
+  EXPECT_FALSE(spells("-005", 5, 4));
 }
 
 TEST(EntryNames, NamesOfOneFormTakeAByteEach) {

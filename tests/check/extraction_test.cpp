@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -197,6 +198,45 @@ TEST(Extraction, FrameRuleOnRealWorldNames) {
     EXPECT_EQ(c.name.substr(e->begin, e->end - e->begin), c.span) << c.name;
     EXPECT_EQ(c.name.substr(e->mark_begin, e->mark_end - e->mark_begin), c.mark) << c.name;
   }
+}
+
+// Frame -5 of shot.%04d.exr as printf writes it is shot.-005.exr: under the frame rule a "-"
+// after the separator is the frame's sign; every rule of the window program reads digits only.
+TEST(Extraction, OnlyTheFrameRuleReadsASignAfterTheSeparator) {
+  struct Case {
+    std::string name;
+    Rule rule;
+    std::optional<std::int64_t> want;
+    std::string span;  // the bytes the number was read from
+    std::size_t padded_width;
+  };
+  const Case cases[] = {
+      {"shot.-005.exr", Rule::frame, -5, "-005", 4},
+      {"shot.-5.exr", Rule::frame, -5, "-5", 0},
+      {"shot.-1000.exr", Rule::frame, -1000, "-1000", 0},
+      {"sim_-0012.bgeo", Rule::frame, -12, "-0012", 5},
+      {"shot_v002.-0001.exr", Rule::frame, -1, "-0001", 5},
+      {"shot.-005 (1).exr", Rule::frame, -5, "-005", 4},  // a copy's sign as well
+      {"shot-0001.exr", Rule::frame, 1, "0001", 4},       // after a letter: a separator
+      {"shot--005.exr", Rule::frame, 5, "005", 3},        // after a "-": no sign either
+      {"-005.exr", Rule::frame, 5, "005", 3},             // no separator before it
+      {"shot.-9223372036854775808.exr", Rule::frame, std::numeric_limits<std::int64_t>::min(),
+       "-9223372036854775808", 0},
+      {"shot.-005.exr", Rule::leading, 5, "005", 3},
+      {"shot.-005.exrx", Rule::trailing, 5, "005", 3},
+      {"shot_-12.exr", Rule::trailing, 12, "12", 0},
+      {"shot.-005.exr", Rule::position, 5, "005", 3},  // the span holds no sign
+  };
+  for (const Case& c : cases) {
+    const Positions positions = c.rule == Rule::position ? Positions{7, 5} : Positions{};
+    const std::optional<Extracted> e = extract_serial(c.name, c.rule, positions);
+    ASSERT_EQ(e.has_value(), c.want.has_value()) << c.name;
+    EXPECT_EQ(e->number, serial_of(*c.want)) << c.name;
+    EXPECT_EQ(c.name.substr(e->begin, e->end - e->begin), c.span) << c.name;
+    EXPECT_EQ(e->padded_width, c.padded_width) << c.name;
+  }
+  EXPECT_EQ(extract_serial("shot.-9223372036854775809.exr", Rule::frame, {})->kind,
+            Extracted::Kind::too_large);
 }
 
 TEST(Extraction, PaddedWidthIsTheWidthOfANumberWithLeadingZeros) {

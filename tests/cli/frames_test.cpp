@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ void check_cases(const std::vector<Case>& cases) {
 
 TEST(FrameSpans, ReadAsRenderToolsWriteThem) {
   using cli::FrameSpan;
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
   struct SpanCase {
     const char* text;
     std::vector<FrameSpan> want;
@@ -64,6 +68,33 @@ TEST(FrameSpans, ReadAsRenderToolsWriteThem) {
       {"-10--1", {{-10, -1, 1}}},
       {"0-9223372036854775807x4611686018427387904",
        {{0, 4611686018427387904, 4611686018427387904}}},
+      // As render managers' fields paste them: blanks around items and dashes, empty items.
+      {"1-10, 20-30", {{1, 10, 1}, {20, 30, 1}}},
+      {" 1 - 10 x 3 ,5 ", {{1, 10, 3}, {5, 5, 1}}},
+      {"1,,3,", {{1, 1, 1}, {3, 3, 1}}},
+      // Walked from the first end, whichever way: 20, 15, 10, 5.
+      {"10-1", {{1, 10, 1}}},
+      {"20-1x-5", {{5, 20, 5}}},
+      {"20-2x5", {{5, 20, 5}}},
+      {"1-9x-2", {{1, 9, 2}}},
+      {"5--5x3", {{-4, 5, 3}}},
+      // What x leaves out: 2,3,5,6,8,9 as the two other remainders, or the runs between.
+      {"1-10y3", {{2, 8, 3}, {3, 9, 3}}},
+      {"10-2y3", {{2, 8, 3}, {3, 9, 3}}},
+      {"1-10y2", {{2, 10, 2}}},
+      {"1-20y10", {{2, 10, 1}, {12, 20, 1}}},
+      {"0-9y100", {{1, 9, 1}}},
+      // Staggered passes render every frame of the range.
+      {"1-10:3", {{1, 10, 1}}},
+      {"-10--1", {{-10, -1, 1}}},
+      {"-3-2", {{-3, 2, 1}}},
+      // Every 64-bit frame, either way, and steps across them.
+      {"-9223372036854775808-9223372036854775807", {{kLowest, kHighest, 1}}},
+      {"9223372036854775807--9223372036854775808", {{kLowest, kHighest, 1}}},
+      {"9223372036854775807--9223372036854775808x9223372036854775807",
+       {{-9223372036854775807, kHighest, 9223372036854775807}}},
+      {"-9223372036854775808-9223372036854775807y9223372036854775807",
+       {{-9223372036854775807, -2, 1}, {0, 9223372036854775805, 1}, {kHighest, kHighest, 1}}},
   };
   for (const SpanCase& c : cases) {
     std::string error;
@@ -71,11 +102,38 @@ TEST(FrameSpans, ReadAsRenderToolsWriteThem) {
     ASSERT_TRUE(frames.has_value()) << c.text << ": " << error;
     EXPECT_EQ(*frames, c.want) << c.text;
   }
-  for (const char* bad :
-       {"", "x", "1-", "-", "5-1", "1-9x0", "1-9x-2", "1,,3", "1-9x", "1x2", "a"}) {
+}
+
+TEST(FrameSpans, RefusedWithTheReason) {
+  struct Refusal {
+    const char* text;
+    const char* reason;  // a part of the error
+  };
+  const char* const kNotFrames = "takes frames such as 1-100";
+  const char* const kSubframes = "subframes such as";
+  const Refusal cases[] = {
+      {"", kNotFrames},
+      {" , ", kNotFrames},
+      {"x", kNotFrames},
+      {"1-", kNotFrames},
+      {"-", kNotFrames},
+      {"1-9x0", kNotFrames},
+      {"1-9x", kNotFrames},
+      {"1x2", kNotFrames},
+      {"a", kNotFrames},
+      {"1-10y1", kNotFrames},
+      {"1-10:0", kNotFrames},
+      {"1 2", kNotFrames},
+      {"1-9x-9223372036854775808", kNotFrames},
+      {"1-1000000000y20000", kNotFrames},
+      {"1-5x0.25", kSubframes},
+      {"1.5-3", kSubframes},
+      {"1-10, 2.5", kSubframes},
+  };
+  for (const Refusal& c : cases) {
     std::string error;
-    EXPECT_FALSE(cli::parse_frames(bad, error).has_value()) << bad;
-    EXPECT_NE(error, "") << bad;
+    EXPECT_FALSE(cli::parse_frames(c.text, error).has_value()) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
   }
 }
 
@@ -123,6 +181,58 @@ TEST(Frames, OnlyTheListedFramesAreExpected) {
        "mask.%04d.exr: 2 to 3, 2 entries, 1 missing, 1 outside\n  1\n  outside 2\n"
        "shot.%04d.exr: 1 to 3, 2 entries, 0 missing\n",
        1},
+  });
+}
+
+// Pre-roll and handles as printf("%04d") names them: frames -5, -4, -2, -1, 0, 1 and 3.
+const std::vector<std::string> kPreRoll = {"shot.-005.exr", "shot.-004.exr", "shot.-002.exr",
+                                           "shot.-001.exr", "shot.0000.exr", "shot.0001.exr",
+                                           "shot.0003.exr"};
+
+TEST(NegativeFrames, AreFramesBelowZero) {
+  check_cases({
+      {"one sequence, not one of -%03d beside it",
+       kPreRoll,
+       {"--sequences"},
+       "shot.%04d.exr: -5 to 3, 7 entries, 2 missing\n  -3\n  2\n",
+       1},
+      {"the frame rule", kPreRoll, {"--rule", "frame"}, "-3\n2\n", 1},
+      {"frames expected below zero, on one line",
+       kPreRoll,
+       {"--rule", "frame", "--frames=-7--3,2-4", "--frame-list"},
+       "-7--6,-3,2,4\n",
+       1},
+      {"ranges of them",
+       {"sim_-0010.bgeo", "sim_-0001.bgeo", "sim_0000.bgeo"},
+       {"--rule", "frame", "--ranges"},
+       "-9--2\n",
+       1},
+      {"a hyphen after a letter is a separator",
+       {"shot-0001.exr", "shot-0003.exr"},
+       {"--sequences"},
+       "shot-%04d.exr: 1 to 3, 2 entries, 1 missing\n  2\n",
+       1},
+      {"the trailing rule reads digits only",
+       {"shot.-003.exr", "shot.-001.exr", "shot.0002.exr"},
+       {"--rule", "trailing"},
+       "",
+       0},
+  });
+}
+
+TEST(FrameListForms, AsRenderManagersWriteThem) {
+  const std::vector<std::string> names = {"f1.txt", "f2.txt", "f4.txt", "f6.txt", "f9.txt"};
+  check_cases({
+      {"blanks around items and dashes", names, {"--frames", "1 - 4, 6-9"}, "3\n7\n8\n", 1},
+      {"empty items", names, {"--frames", "1-4,,9,"}, "3\noutside 6\n", 1},
+      {"descending, a negative step",
+       names,
+       {"--frames", "9-1x-4"},
+       "5\noutside 2\noutside 4\noutside 6\n",
+       1},
+      {"what x leaves out", names, {"--frames", "1-9y4", "--frame-list"}, "3,7-8\n", 1},
+      {"staggered", names, {"--frames", "1-9:4", "--frame-list"}, "3,5,7-8\n", 1},
+      {"subframes", names, {"--frames", "1-5x0.25"}, "", 2},
   });
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,77 @@ TEST(PatternArgument, FrameListAndSeveralArguments) {
       // Without a folder the pattern names the current one.
       {{"--frame-list", "shot.%04d.exr"}, "", 3},
   });
+}
+
+// roll/ holds frames -5, -4, -2, -1, 0, 1, 3 and 5 as printf("%04d") names them.
+void make_roll(const TempFolder& root) {
+  fill(root,
+       {"roll/shot.-005.exr", "roll/shot.-004.exr", "roll/shot.-002.exr", "roll/shot.-001.exr",
+        "roll/shot.0000.exr", "roll/shot.0001.exr", "roll/shot.0003.exr", "roll/shot.0005.exr"});
+}
+
+TEST(PatternArgument, FramesBelowZeroInEveryForm) {
+  const TempFolder root;
+  make_roll(root);
+  const Case cases[] = {
+      {{"--frames=-5-5", "roll/shot.%04d.exr"},
+       "shot.%04d.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
+       1},
+      {{"roll/shot.-5-5#.exr"},
+       "shot.-5-5#.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
+       1},
+      {{"--frame-list", "roll/shot.-3-2#.exr"}, "-3,2\n", 1},
+      {{"--frame-list", "roll/shot.-7--4@@@@.exr"}, "-7--6\n", 1},
+      {{"--frame-list", "roll/shot.$F4.exr"}, "-3,2,4\n", 1},
+      {{"--frame-list", "roll/shot.-6-6%04d.exr"}, "-6,-3,2,4,6\n", 1},
+      {{"--frame-list", "roll/shot.%04d.exr -6-6x2"}, "-6,2,4,6\n", 1},
+  };
+  for (const Case& c : cases) {
+    const CommandResult r = qvn_check(c.args, root.str());
+    EXPECT_EQ(r.out, c.out) << c.args.back() << "\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
+  }
+}
+
+TEST(PatternArgument, AnLssLineOnlyWhereNoEntryHasItsName) {
+  const TempFolder root;
+  make_roll(root);
+  const CommandResult line = qvn_check({"--frame-list", "roll/shot.%04d.exr 0-6"}, root.str());
+  EXPECT_EQ(line.out, "2,4,6\n") << line.err;
+  EXPECT_EQ(line.status, 1);
+  fill(root, {"roll/shot.%04d.exr 0-6/f1.txt", "roll/shot.%04d.exr 0-6/f3.txt"});
+  const CommandResult folder = qvn_check({"--frame-list", "roll/shot.%04d.exr 0-6"}, root.str());
+  EXPECT_EQ(folder.out, "2\n") << folder.err;
+  EXPECT_EQ(folder.status, 1);
+}
+
+// Each pattern --sequences shows, given back, selects that sequence: the same lines.
+TEST(PatternArgument, EveryPatternShownSelectsItsSequence) {
+  const TempFolder root;
+  fill(root, {"f/a#b.0001.exr", "f/a#b.0003.exr", "f/icon@2x.001.png", "f/icon@2x.003.png",
+              "f/100%_0001.png", "f/100%_0004.png", "f/cost$F.0001.exr", "f/cost$F.0003.exr",
+              "f/sh010-0001.exr", "f/sh010-0003.exr", "f/take1-2.0001.exr", "f/take1-2.0003.exr",
+              "f/shot.-005.exr", "f/shot.-003.exr", "f/x@@.1.tif", "f/x@@.3.tif", "f/a1-2x0001.exr",
+              "f/a1-2x0003.exr"});
+  const CommandResult all = qvn_check({"--sequences", "f"}, root.str());
+  ASSERT_EQ(all.status, 1) << all.err;
+  std::istringstream lines(all.out);
+  std::vector<std::string> blocks;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("  ")) {
+      ASSERT_FALSE(blocks.empty()) << all.out;
+      blocks.back() += line + "\n";
+    } else {
+      blocks.push_back(line + "\n");
+    }
+  }
+  ASSERT_EQ(blocks.size(), 9U) << all.out;
+  for (const std::string& block : blocks) {
+    const std::string pattern = block.substr(0, block.find(": "));
+    const CommandResult one = qvn_check({"f/" + pattern}, root.str());
+    EXPECT_EQ(one.out, block) << pattern << "\n" << one.err;
+    EXPECT_EQ(one.status, 1) << pattern;
+  }
 }
 
 TEST(PatternArgument, InTheJsonDocument) {

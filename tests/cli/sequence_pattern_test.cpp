@@ -39,7 +39,34 @@ TEST(SequencePattern, ReadAsRenderToolsWriteThem) {
       {"shot.1-10,20-30@@@.exr", "shot.", ".exr", 3, FrameList{{1, 10, 1}, {20, 30, 1}}},
       {"shot-1001-1100####.exr", "shot-", ".exr", 4, FrameList{{1001, 1100, 1}}},
       {"plate_v2#.exr", "plate_v", ".exr", 4, FrameList{{2, 2, 1}}},  // as fileseq reads it
-      {"shot.1-100%04d.exr", "shot.1-100", ".exr", 4, std::nullopt},  // printf has no range
+      {"shot.100-1#.exr", "shot.", ".exr", 4, FrameList{{1, 100, 1}}},
+      {"shot.-5-5#.exr", "shot.", ".exr", 4, FrameList{{-5, 5, 1}}},  // a sign after the "."
+      {"shot.-3-2#.exr", "shot.", ".exr", 4, FrameList{{-3, 2, 1}}},
+      {"sim_-10--1@@@@.bgeo", "sim_", ".bgeo", 4, FrameList{{-10, -1, 1}}},
+      {"shot010-####.exr", "shot010-", ".exr", 4, std::nullopt},  // a run ending in "-"
+      {"shot.1-100%04d.exr", "shot.", ".exr", 4, FrameList{{1, 100, 1}}},
+      {"shot.1-100x2%04d.exr", "shot.", ".exr", 4, FrameList{{1, 99, 2}}},
+      {"ab12%03d.png", "ab12", ".png", 3, std::nullopt},    // printf's range has a "-" or ","
+      {"a1-2x%04d.exr", "a1-2x", ".exr", 4, std::nullopt},  // and ends in a digit
+      // Houdini: $F unpadded, $F2 to $F9 padded; other variables are the name's own.
+      {"shot.$F.exr", "shot.", ".exr", 1, std::nullopt},
+      {"shot.$F4.exr", "shot.", ".exr", 4, std::nullopt},
+      {"shot.$F9.exr", "shot.", ".exr", 9, std::nullopt},
+      {"$HIP_$F3.bgeo", "$HIP_", ".bgeo", 3, std::nullopt},
+      {"$FSTART_$F2", "$FSTART_", "", 2, std::nullopt},
+      {"shot.1-24$F4.exr", "shot.", ".exr", 4, FrameList{{1, 24, 1}}},
+      // lss's line: the pattern, a blank, its frames.
+      {"shot.%04d.exr 1-100", "shot.", ".exr", 4, FrameList{{1, 100, 1}}},
+      {"shot.%04d.exr 1-3, 5", "shot.", ".exr", 4, FrameList{{1, 3, 1}, {5, 5, 1}}},
+      {"shot.#.exr -5-5", "shot.", ".exr", 4, FrameList{{-5, 5, 1}}},
+      {"shot.%04d final.exr", "shot.", " final.exr", 4, std::nullopt},  // no frames: a name
+      // The strongest kind of mark is the frame's; the others stand for themselves.
+      {"a#b.%04d.exr", "a#b.", ".exr", 4, std::nullopt},
+      {"icon@2x.%03d.png", "icon@2x.", ".png", 3, std::nullopt},
+      {"a##b@c.%04d.exr", "a##b@c.", ".exr", 4, std::nullopt},
+      {"cost$F.%04d.exr", "cost$F.", ".exr", 4, std::nullopt},
+      {"a#b.$F4.exr", "a#b.", ".exr", 4, std::nullopt},
+      {"100%%#.exr", "100%", ".exr", 4, std::nullopt},
   };
   for (const Read& c : cases) {
     const cli::PatternParse parsed = parse_sequence_pattern(c.text);
@@ -53,7 +80,7 @@ TEST(SequencePattern, ReadAsRenderToolsWriteThem) {
 }
 
 TEST(SequencePattern, NamesWithoutMarksAreNoPattern) {
-  for (const char* name : {"render", "shot.0001.exr", "100%%", ""}) {
+  for (const char* name : {"render", "shot.0001.exr", "100%%", "", "$HIP.0001.exr", "$FF"}) {
     const cli::PatternParse parsed = parse_sequence_pattern(name);
     EXPECT_FALSE(parsed.pattern) << name;
     EXPECT_EQ(parsed.error, "") << name;
@@ -80,7 +107,10 @@ TEST(SequencePattern, RefusedWithTheReason) {
       {"shot.#@.exr", "mixes"},
       {"shot.%04d.%04d.exr", "more than one frame number"},
       {"shot_####.@@@@.exr", "more than one frame number"},
-      {"shot.100-1#.exr", "the frames before the number"},
+      {"shot.1-100x0%04d.exr", "the frames before the number"},
+      {"shot.$F4.$F4.exr", "more than one frame number"},
+      {"shot.1-5#.exr 1-10", "given twice"},
+      {"100%_####.png", "begins no frame number"},
       {"shot.1-100x#.exr", "the frames before the number"},
       {"shot.1-100x0#.exr", "the frames before the number"},
   };
@@ -126,13 +156,25 @@ TEST(SequencePattern, NamesFitTheirPaddingOrWiderWhereTheNumberNeedsIt) {
                                    {"shot.00a1.exr", std::nullopt},
                                    {"beauty.0001.exr", std::nullopt},
                                    {"shot.0001 (1).exr", std::nullopt},
+                                   // printf's %04d of -5 and -1000
+                                   {"shot.-005.exr", -5},
+                                   {"shot.-1000.exr", -1000},
+                                   {"shot.-0005.exr", std::nullopt},
+                                   {"shot.-05.exr", std::nullopt},
+                                   {"shot.--005.exr", std::nullopt},
                                });
   expect_fits("shot.%d.exr", {
                                  {"shot.0.exr", 0},
                                  {"shot.7.exr", 7},
                                  {"shot.120.exr", 120},
                                  {"shot.07.exr", std::nullopt},  // %d pads nothing
+                                 {"shot.-5.exr", -5},
+                                 {"shot.-05.exr", std::nullopt},
+                                 {"shot.-.exr", std::nullopt},
                              });
+  // A "-" after a letter joins the head, as the frame rule reads it.
+  expect_fits("shot-%04d.exr", {{"shot-0005.exr", 5}, {"shot--005.exr", std::nullopt}});
+  expect_fits("sim_$F4.bgeo", {{"sim_-012.bgeo", -12}, {"sim_0012.bgeo", 12}});
   expect_fits(".hidden.#.exr", {{".hidden.0001.exr", std::nullopt}});  // "." names never count
   expect_fits("%04d", {{"0012", 12}, {"0012.exr", std::nullopt}});
 }

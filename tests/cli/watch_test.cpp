@@ -240,6 +240,21 @@ TEST(WatchCommand, ANumberTwoEntriesCarryGoesWithTheLastOfThem) {
   EXPECT_EQ(again.out.text, "missing 7 (1 missing)\n7\n");
 }
 
+TEST(WatchCommand, PreRollFramesBelowZeroAreFollowed) {
+  const test::TempFolder dir;
+  for (const char* name : {"shot.-005.exr", "shot.-002.exr", "shot.0001.exr"}) dir.touch(name);
+  const fs::path& d = dir.path();
+  using K = FolderChange::Kind;
+  ScriptedSystem system({
+      {[&] { dir.touch("shot.-003.exr"); }, {change(K::appeared, d, "shot.-003.exr")}},
+      {[&] { fs::remove(d / "shot.-002.exr"); }, {change(K::went, d, "shot.-002.exr")}},
+  });
+  EXPECT_EQ(run_qvn_check({"--watch", "--sequences", d.string()}, system), 1);
+  EXPECT_EQ(system.out.text,
+            "shot.%04d.exr: filled -3 (3 missing)\nshot.%04d.exr: missing -2 (4 missing)\n"
+            "shot.%04d.exr: -5 to 1, 3 entries, 4 missing\n  -4\n  -2\n  -1\n  0\n");
+}
+
 TEST(WatchCommand, AFolderThatComesIntoATreeIsWatchedAndListed) {
   const test::TempFolder dir;
   dir.touch("a1");
