@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "platform/win32/win32_file_system.h"
 
@@ -21,6 +23,21 @@ BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   const HANDLE port = g_port.load();
   return port != nullptr && PostQueuedCompletionStatus(port, 0, kInterrupted, nullptr);
+}
+
+// How often files still held by their writer are tried again, where the system tells nothing of
+// a handle being closed.
+constexpr DWORD kPendingRetryMs = 50;
+
+// No program holds the file open for writing: it opens without sharing write access. One that
+// cannot be opened for another reason is taken as it is.
+bool written(const std::filesystem::path& entry) {
+  const HANDLE file = CreateFileW(long_path(entry.wstring()).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(file);
+  return true;
 }
 
 // A folder being watched: its handle and the read that is under way on it.
@@ -91,14 +108,18 @@ class Win32Watch final : public FolderWatch {
 
   WatchWait wait(std::optional<std::chrono::milliseconds> timeout,
                  std::vector<FolderChange>& changes, FsStatus& error) override {
+    settle(changes);
+    if (!changes.empty()) return WatchWait::changes;
     DWORD bytes = 0;
     ULONG_PTR key = 0;
     OVERLAPPED* overlapped = nullptr;
-    const DWORD ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
+    DWORD ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
+    const bool retrying = !pending_.empty() && ms > kPendingRetryMs;
+    if (retrying) ms = kPendingRetryMs;
     const BOOL done = GetQueuedCompletionStatus(port_, &bytes, &key, &overlapped, ms);
     if (!done && overlapped == nullptr) {
       const DWORD e = GetLastError();
-      if (e == WAIT_TIMEOUT) return WatchWait::timed_out;
+      if (e == WAIT_TIMEOUT) return retrying ? WatchWait::changes : WatchWait::timed_out;
       error = status_from_win32(e);
       return WatchWait::failed;
     }
@@ -108,7 +129,10 @@ class Win32Watch final : public FolderWatch {
     Watched& w = *at->second;
     if (w.forgotten || !done) {
       // A folder closed, or gone: its read has ended for good.
-      if (!w.forgotten) CloseHandle(w.handle);
+      if (!w.forgotten) {
+        CloseHandle(w.handle);
+        changes.push_back({FolderChange::Kind::gone, w.path, {}, true});
+      }
       folders_.erase(at);
       return WatchWait::changes;
     }
@@ -126,7 +150,9 @@ class Win32Watch final : public FolderWatch {
   static bool read(Watched& w) {
     w.overlapped = OVERLAPPED{};
     return ReadDirectoryChangesW(w.handle, w.buffer.data(), static_cast<DWORD>(w.buffer.size()),
-                                 FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                 FALSE,
+                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                     FILE_NOTIFY_CHANGE_LAST_WRITE,
                                  nullptr, &w.overlapped, nullptr) != 0;
   }
 
@@ -139,9 +165,22 @@ class Win32Watch final : public FolderWatch {
     return false;
   }
 
-  // A name renamed in counts as it appearing, one renamed away as it going. Windows does not say
-  // whether an entry is a folder: one that came is looked at, one that went was one if watched.
-  void take(const Watched& w, std::vector<FolderChange>& changes) const {
+  // The files that their writers have let go of since they were last tried, as appearing.
+  void settle(std::vector<FolderChange>& changes) {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (!written(it->first / it->second)) {
+        ++it;
+        continue;
+      }
+      changes.push_back({FolderChange::Kind::appeared, it->first, it->second, false});
+      it = pending_.erase(it);
+    }
+  }
+
+  // A name renamed in counts as it appearing, one renamed away as it going; a file made counts
+  // once its writer lets go of it, tried again as it is written to. Windows does not say whether
+  // an entry is a folder: one that came is looked at, one that went was one if watched.
+  void take(const Watched& w, std::vector<FolderChange>& changes) {
     for (std::size_t at = 0;;) {
       FILE_NOTIFY_INFORMATION info;
       std::memcpy(&info, w.buffer.data() + at, offsetof(FILE_NOTIFY_INFORMATION, FileName));
@@ -152,6 +191,8 @@ class Win32Watch final : public FolderWatch {
           info.Action == FILE_ACTION_ADDED || info.Action == FILE_ACTION_RENAMED_NEW_NAME;
       const bool went =
           info.Action == FILE_ACTION_REMOVED || info.Action == FILE_ACTION_RENAMED_OLD_NAME;
+      if (went) pending_.erase({w.path, name});
+      if (info.Action == FILE_ACTION_MODIFIED) settle(changes);
       if (appeared || went) {
         const std::filesystem::path entry = w.path / name;
         const DWORD attributes =
@@ -160,8 +201,12 @@ class Win32Watch final : public FolderWatch {
                                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                                               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
                                         : watched(entry);
-        changes.push_back({appeared ? FolderChange::Kind::appeared : FolderChange::Kind::went,
-                           w.path, name, is_folder});
+        if (info.Action == FILE_ACTION_ADDED && !is_folder && !written(entry)) {
+          pending_.emplace(w.path, name);
+        } else {
+          changes.push_back({appeared ? FolderChange::Kind::appeared : FolderChange::Kind::went,
+                             w.path, name, is_folder});
+        }
       }
       if (info.NextEntryOffset == 0) return;
       at += info.NextEntryOffset;
@@ -170,6 +215,8 @@ class Win32Watch final : public FolderWatch {
 
   HANDLE port_;
   std::map<ULONG_PTR, std::unique_ptr<Watched>> folders_;
+  // Files made that a writer still holds: each folder and name.
+  std::set<std::pair<std::filesystem::path, std::filesystem::path>> pending_;
 };
 
 }  // namespace
