@@ -29,15 +29,21 @@ BOOL WINAPI on_console_event(DWORD event) {
 // a handle being closed.
 constexpr DWORD kPendingRetryMs = 50;
 
-// No program holds the file open for writing: it opens without sharing write access. One that
-// cannot be opened for another reason is taken as it is.
-bool written(const std::filesystem::path& entry) {
+enum class Hold { free, held, gone };
+
+// Whether a program holds the file open for writing: it does where the file cannot be opened
+// without sharing write access. One that cannot be opened for another reason is taken as it is.
+Hold hold_on(const std::filesystem::path& entry) {
   const HANDLE file = CreateFileW(long_path(entry.wstring()).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
-  CloseHandle(file);
-  return true;
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return Hold::free;
+  }
+  const DWORD e = GetLastError();
+  if (e == ERROR_SHARING_VIOLATION) return Hold::held;
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Hold::gone : Hold::free;
 }
 
 // A folder being watched: its handle and the read that is under way on it.
@@ -47,6 +53,9 @@ struct Watched {
   OVERLAPPED overlapped{};
   alignas(DWORD) std::array<char, 64 * 1024> buffer{};
   bool forgotten = false;  // closed; the record waits for its read's end
+  // Watched for its folders going alone: the parent of a folder watched, which Windows does not
+  // tell of its own removal.
+  bool parent_only = false;
 };
 
 class Win32Watch final : public FolderWatch {
@@ -77,11 +86,20 @@ class Win32Watch final : public FolderWatch {
   }
 
   FsStatus watch(const std::filesystem::path& folder) override {
-    for (const auto& [key, w] : folders_) {
-      if (!w->forgotten && w->path == folder) return {};
+    if (watched(folder)) return {};
+    const FsStatus s = open_watch(folder, false);
+    const std::filesystem::path parent = folder.parent_path();
+    // Without it the folder's going is not told, which only a folder given needs.
+    if (s.ok() && !parent.empty() && parent != folder && !watched_at_all(parent)) {
+      (void)open_watch(parent, true);
     }
+    return s;
+  }
+
+  FsStatus open_watch(const std::filesystem::path& folder, bool parent_only) {
     auto w = std::make_unique<Watched>();
     w->path = folder;
+    w->parent_only = parent_only;
     w->handle =
         CreateFileW(long_path(folder.wstring()).c_str(), FILE_LIST_DIRECTORY,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -99,7 +117,7 @@ class Win32Watch final : public FolderWatch {
 
   void forget(const std::filesystem::path& folder) override {
     for (auto& [key, w] : folders_) {
-      if (w->forgotten || w->path != folder) continue;
+      if (w->forgotten || w->parent_only || w->path != folder) continue;
       w->forgotten = true;
       CloseHandle(w->handle);
       return;
@@ -108,8 +126,9 @@ class Win32Watch final : public FolderWatch {
 
   WatchWait wait(std::optional<std::chrono::milliseconds> timeout,
                  std::vector<FolderChange>& changes, FsStatus& error) override {
+    const std::size_t told = changes.size();
     settle(changes);
-    if (!changes.empty()) return WatchWait::changes;
+    if (changes.size() > told) return WatchWait::changes;
     DWORD bytes = 0;
     ULONG_PTR key = 0;
     OVERLAPPED* overlapped = nullptr;
@@ -149,16 +168,24 @@ class Win32Watch final : public FolderWatch {
  private:
   static bool read(Watched& w) {
     w.overlapped = OVERLAPPED{};
+    const DWORD filter = w.parent_only
+                             ? FILE_NOTIFY_CHANGE_DIR_NAME
+                             : FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                   FILE_NOTIFY_CHANGE_LAST_WRITE;
     return ReadDirectoryChangesW(w.handle, w.buffer.data(), static_cast<DWORD>(w.buffer.size()),
-                                 FALSE,
-                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                                     FILE_NOTIFY_CHANGE_LAST_WRITE,
-                                 nullptr, &w.overlapped, nullptr) != 0;
+                                 FALSE, filter, nullptr, &w.overlapped, nullptr) != 0;
   }
 
   std::size_t pending() const { return folders_.size(); }
 
   bool watched(const std::filesystem::path& folder) const {
+    for (const auto& [key, w] : folders_) {
+      if (!w->forgotten && !w->parent_only && w->path == folder) return true;
+    }
+    return false;
+  }
+
+  bool watched_at_all(const std::filesystem::path& folder) const {
     for (const auto& [key, w] : folders_) {
       if (!w->forgotten && w->path == folder) return true;
     }
@@ -168,11 +195,14 @@ class Win32Watch final : public FolderWatch {
   // The files that their writers have let go of since they were last tried, as appearing.
   void settle(std::vector<FolderChange>& changes) {
     for (auto it = pending_.begin(); it != pending_.end();) {
-      if (!written(it->first / it->second)) {
+      const Hold hold = hold_on(it->first / it->second);
+      if (hold == Hold::held) {
         ++it;
         continue;
       }
-      changes.push_back({FolderChange::Kind::appeared, it->first, it->second, false});
+      if (hold == Hold::free) {
+        changes.push_back({FolderChange::Kind::appeared, it->first, it->second, false});
+      }
       it = pending_.erase(it);
     }
   }
@@ -193,7 +223,11 @@ class Win32Watch final : public FolderWatch {
           info.Action == FILE_ACTION_REMOVED || info.Action == FILE_ACTION_RENAMED_OLD_NAME;
       if (went) pending_.erase({w.path, name});
       if (info.Action == FILE_ACTION_MODIFIED) settle(changes);
-      if (appeared || went) {
+      if (w.parent_only) {
+        if (went && watched(w.path / name)) {
+          changes.push_back({FolderChange::Kind::gone, w.path / name, {}, true});
+        }
+      } else if (appeared || went) {
         const std::filesystem::path entry = w.path / name;
         const DWORD attributes =
             appeared ? GetFileAttributesW(long_path(entry.wstring()).c_str()) : 0;
@@ -201,7 +235,7 @@ class Win32Watch final : public FolderWatch {
                                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                                               (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0
                                         : watched(entry);
-        if (info.Action == FILE_ACTION_ADDED && !is_folder && !written(entry)) {
+        if (info.Action == FILE_ACTION_ADDED && !is_folder && hold_on(entry) == Hold::held) {
           pending_.emplace(w.path, name);
         } else {
           changes.push_back({appeared ? FolderChange::Kind::appeared : FolderChange::Kind::went,
