@@ -14,6 +14,7 @@
 
 #include "check/name_feed.h"
 #include "check/sequences.h"
+#include "cli/folder_returns.h"
 #include "cli/present_numbers.h"
 #include "cli/sequence_pattern.h"
 #include "cli/text_report.h"
@@ -57,19 +58,17 @@ struct Listed {
   WatchedRuns runs;
 };
 
-// Where a folder given comes back after it went: its parent and its name there.
-struct FolderReturn {
-  std::filesystem::path parent;
-  std::filesystem::path name;
-  bool gone = false;
-};
-
 // An entry's whole number and the sequence it belongs to ("" without --sequences).
 struct Numbered {
   std::int64_t number = 0;
   std::string sequence;
   std::string pattern;
 };
+
+// The sequence a pattern names, as the report names it.
+Numbered selected_sequence(const Selection& s) {
+  return {0, std::string(s.pattern.head).append(1, '\0').append(s.pattern.tail), s.name};
+}
 
 // `path` is `folder` or lies under it.
 bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -82,7 +81,6 @@ class Watcher {
   Watcher(const CheckOptions& o, const Selections& selections, System& system, FolderWatch& watch,
           Output& err)
       : o_(o),
-        system_(system),
         fs_(system.file_system()),
         watch_(watch),
         feed_(o.settings, fs_),
@@ -103,7 +101,7 @@ class Watcher {
   bool start() {
     bool ok = true;
     for (const std::filesystem::path& root : roots_) {
-      note_return(root);
+      if (std::filesystem::path full; fs_.full_path(root, full).ok()) returns_.note(root, full);
       ok = scan(root, listed_) && ok;
     }
     for (auto& [key, run] : listed_.runs) count_missing(run);
@@ -158,8 +156,8 @@ class Watcher {
       if (!w_.o_.settings.sequences) run_ = &w_.run_of(into_.runs, folder, {});
       // A sequence named is waited for before any of its frames is there.
       if (const Selection* s = w_.selection_of(folder)) {
-        sequence_ = w_.selected_sequence(*s).sequence;
-        run_ = &w_.run_of(into_.runs, folder, w_.selected_sequence(*s));
+        sequence_ = selected_sequence(*s).sequence;
+        run_ = &w_.run_of(into_.runs, folder, selected_sequence(*s));
       }
     }
     void entry(const FolderEntry& entry) override {
@@ -224,11 +222,6 @@ class Watcher {
   const Selection* selection_of(const std::filesystem::path& folder) const {
     const auto at = selected_.find(folder);
     return at == selected_.end() ? nullptr : at->second;
-  }
-
-  // The sequence a pattern names, as the report names it.
-  static Numbered selected_sequence(const Selection& s) {
-    return {0, std::string(s.pattern.head).append(1, '\0').append(s.pattern.tail), s.name};
   }
 
   // Told once the folders are listed: from here on every change is a line of its own.
@@ -376,16 +369,6 @@ class Watcher {
     forget([&](const std::filesystem::path& path) { return within(path, gone); });
   }
 
-  // Where a folder given would come back after it went: its parent folder and its name there,
-  // found while it is there to find.
-  void note_return(const std::filesystem::path& root) {
-    std::filesystem::path full;
-    if (!fs_.full_path(root, full).ok()) return;
-    full = full.lexically_normal();
-    if (!full.has_filename()) full = full.parent_path();
-    returns_.try_emplace(root, FolderReturn{full.parent_path(), full.filename()});
-  }
-
   std::uint64_t missing_in(const std::filesystem::path& folder) const {
     std::uint64_t missing = 0;
     for (const auto& [key, run] : listed_.runs) {
@@ -404,10 +387,11 @@ class Watcher {
   }
 
   // A folder given went, deleted or renamed away (render managers wipe one before rendering
-  // into it again): its frames go, and its parent is watched for its return.
+  // into it again): its frames go, and the folder it was in is watched for its return.
   void root_went(const std::filesystem::path& root) {
-    const auto back = returns_.find(root);
-    if (back == returns_.end() || back->second.gone || !listed_.folders.contains(root)) return;
+    if (!listed_.folders.contains(root)) return;
+    const std::optional<std::filesystem::path> parent = returns_.went(root);
+    if (!parent) return;
     forget([&](const std::filesystem::path& path) { return path != root && within(path, root); });
     for (auto& [key, run] : listed_.runs) {
       if (key.folder != root) continue;
@@ -416,49 +400,32 @@ class Watcher {
     }
     watch_.forget(root);
     listed_.folders.erase(root);
-    back->second.gone = true;
     tell_turn(root, FolderTurn::gone);
-    const std::filesystem::path& parent = back->second.parent;
-    if (awaiting(parent) == 1 && !listed_.folders.contains(parent)) {
-      if (const FsStatus s = watch_.watch(parent); !s.ok()) {
-        tell(parent, tr("cannot watch %1: %2"), s);
+    if (returns_.awaited_in(*parent) == 1 && !listed_.folders.contains(*parent)) {
+      if (const FsStatus s = watch_.watch(*parent); !s.ok()) {
+        tell(*parent, tr("cannot watch %1: %2"), s);
         failed_ = true;
         return;
       }
     }
-    // Made again before its parent was watched, it is back already.
+    // Made again before the folder it was in was watched, it is back already.
     std::string none;
-    if (fs_.read_file(root, 0, none).code != FsCode::not_found) come_back(root, back->second);
-  }
-
-  bool is_gone(const std::filesystem::path& root) const {
-    const auto at = returns_.find(root);
-    return at != returns_.end() && at->second.gone;
-  }
-
-  // How many folders gone are awaited in `parent`.
-  std::size_t awaiting(const std::filesystem::path& parent) const {
-    return static_cast<std::size_t>(
-        std::count_if(returns_.begin(), returns_.end(),
-                      [&](const auto& r) { return r.second.gone && r.second.parent == parent; }));
+    if (fs_.read_file(root, 0, none).code != FsCode::not_found) come_back(root);
   }
 
   // A folder made in the parent of a folder gone: that folder, back.
   bool came_back(const FolderChange& c) {
-    for (auto& [root, back] : returns_) {
-      if (back.gone && back.parent == c.folder && back.name == c.name) {
-        come_back(root, back);
-        return true;
-      }
-    }
-    return false;
+    const std::optional<std::filesystem::path> root = returns_.brought_back(c.folder, c.name);
+    if (root) come_back(*root);
+    return root.has_value();
   }
 
-  void come_back(const std::filesystem::path& root, FolderReturn& back) {
-    if (awaiting(back.parent) == 1 && !listed_.folders.contains(back.parent)) {
-      watch_.forget(back.parent);
+  void come_back(const std::filesystem::path& root) {
+    const std::filesystem::path& parent = returns_.parent_of(root);
+    if (returns_.awaited_in(parent) == 1 && !listed_.folders.contains(parent)) {
+      watch_.forget(parent);
     }
-    back.gone = false;
+    returns_.back(root);
     tell_turn(root, FolderTurn::back);
     Listed found;
     failed_ = !scan(root, found) || failed_;
@@ -469,7 +436,7 @@ class Watcher {
   void rescan() {
     Listed now;
     for (const std::filesystem::path& root : roots_) {
-      if (!is_gone(root)) scan(root, now);
+      if (!returns_.gone(root)) scan(root, now);
     }
     forget([&](const std::filesystem::path& folder) { return !now.folders.contains(folder); });
     // A run whose last entry went while the changes were lost.
@@ -499,7 +466,6 @@ class Watcher {
   }
 
   const CheckOptions& o_;
-  System& system_;
   FileSystem& fs_;
   FolderWatch& watch_;
   NameFeed feed_;
@@ -509,8 +475,8 @@ class Watcher {
   WatchLineForm form_;
   WatchedFrames frames_;
   Listed listed_;
-  std::vector<std::filesystem::path> roots_;               // the folders given, one an argument
-  std::map<std::filesystem::path, FolderReturn> returns_;  // by the folder given
+  std::vector<std::filesystem::path> roots_;  // the folders given, one an argument
+  FolderReturns returns_;
   bool failed_ = false;  // a folder could not be watched again: the watch ends
   std::map<std::filesystem::path, const Selection*>
       selected_;      // a root whose pattern names a sequence

@@ -27,8 +27,11 @@ def put(folder, name):
 
 
 def write_in_place(folder, name):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(b"x")
+    fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        os.write(fd, b"x")
+    finally:
+        os.close(fd)
 
 
 STEPS = {
