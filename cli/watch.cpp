@@ -343,8 +343,8 @@ class Watcher {
     take_over(found);
   }
 
-  // Forgets the folders that are `gone`, and the runs in them, telling what was missing there as
-  // dropped.
+  // Forgets the folders that are `gone`, and the runs in them, telling their frames as going;
+  // with both ends given, a run waited for is kept, its frames missing.
   void forget(const std::function<bool(const std::filesystem::path&)>& gone) {
     for (auto it = listed_.folders.begin(); it != listed_.folders.end();) {
       if (!gone(*it)) {
@@ -359,9 +359,15 @@ class Watcher {
         ++it;
         continue;
       }
-      compare_numbers(it->second.numbers, PresentNumbers{}, frames_of(it->second),
-                      teller(it->second));
-      it = listed_.runs.erase(it);
+      Watched& run = it->second;
+      compare_numbers(run.numbers, PresentNumbers{}, frames_of(run), teller(run));
+      // A render waited for stays missing until its folder comes back.
+      if (run.waited && frames_.bounded()) {
+        run.numbers = PresentNumbers{};
+        ++it;
+      } else {
+        it = listed_.runs.erase(it);
+      }
     }
   }
 
@@ -392,14 +398,7 @@ class Watcher {
     if (!listed_.folders.contains(root)) return;
     const std::optional<std::filesystem::path> parent = returns_.went(root);
     if (!parent) return;
-    forget([&](const std::filesystem::path& path) { return path != root && within(path, root); });
-    for (auto& [key, run] : listed_.runs) {
-      if (key.folder != root) continue;
-      compare_numbers(run.numbers, PresentNumbers{}, frames_of(run), teller(run));
-      run.numbers = PresentNumbers{};
-    }
-    watch_.forget(root);
-    listed_.folders.erase(root);
+    forget([&](const std::filesystem::path& path) { return within(path, root); });
     tell_turn(root, FolderTurn::gone);
     if (returns_.awaited_in(*parent) == 1 && !listed_.folders.contains(*parent)) {
       if (const FsStatus s = watch_.watch(*parent); !s.ok()) {

@@ -456,6 +456,32 @@ TEST(WatchCommand, AFolderGoneIsAwaitedInItsParentUntilItComesBack) {
   EXPECT_EQ(renamed.record.steps_left, 1U);
 }
 
+TEST(WatchCommand, AFolderOfATreeThatGoesIsMissingUntilItComesBack) {
+  const test::TempFolder dir;
+  const fs::path& d = dir.path();
+  for (const char* name : {"sh010/f1", "sh010/f2", "sh020/f1", "sh020/f2", "sh020/f3"}) {
+    fs::create_directories((d / name).parent_path());
+    dir.touch(name);
+  }
+  using K = FolderChange::Kind;
+  ScriptedSystem system({{[&] { fs::remove_all(d / "sh010"); }, {{K::went, d, "sh010", true}}},
+                         {[&] {
+                            fs::create_directory(d / "sh010");
+                            for (const char* name : {"sh010/f1", "sh010/f2", "sh010/f3"})
+                              dir.touch(name);
+                          },
+                          {{K::appeared, d, "sh010", true}}},
+                         step(d / "sh020", "-f1")});
+  EXPECT_EQ(
+      run_qvn_check({"--watch", "-r", "--rule", "frame", "--first", "1", "--last", "3", d.string()},
+                    system),
+      0);
+  const std::string sh010 = (d / "sh010").string();
+  EXPECT_EQ(change_lines(system.out.text),
+            sh010 + ": missing 1-2 (3 missing)\n" + sh010 + ": filled 1-3 (0 missing)\n");
+  EXPECT_EQ(system.record.steps_left, 1U);
+}
+
 TEST(WatchCommand, TakesOnlyWhatItCanFollow) {
   struct Case {
     std::vector<std::string> args;
