@@ -242,6 +242,28 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(lines, ["filled 3 (1 missing)", "filled 2 (0 missing)"])
         self.assertEqual(status, 0)
 
+    def test_a_pattern_is_watched_for_its_sequence_alone(self):
+        for name in ("beauty.0001.exr", "depth.0001.exr", "readme1.txt"):
+            open(os.path.join(self.dir, name), "wb").close()
+        w = Watch([os.path.join(self.dir, "beauty.1-2#.exr")], self.dir)
+        self.watches.append(w)
+        w.started()
+        write(self.dir, "put:depth.0002.exr", "put:beauty.0002.exr")
+        lines, status = w.end()
+        self.assertEqual(lines[0], "beauty.1-2#.exr: filled 2 (0 missing)")
+        self.assertEqual(len(lines), 2, lines)  # the report's one line follows
+        self.assertEqual(status, 0)
+
+    def test_notes_beside_a_render_do_not_hold_the_watch(self):
+        for name in ("beauty.1001.exr", "readme1.txt"):
+            open(os.path.join(self.dir, name), "wb").close()
+        w = self.watch("--sequences", "--frames", "1001-1002")
+        write(self.dir, "del:beauty.1001.exr", "put:beauty.1001.exr", "put:beauty.1002.exr")
+        lines, _ = w.end()
+        self.assertEqual(lines[:3], ["beauty.%d.exr: missing 1001 (2 missing)",
+                                     "beauty.%d.exr: filled 1001 (1 missing)",
+                                     "beauty.%d.exr: filled 1002 (0 missing)"])
+
     def filled_numbers(self, lines):
         """The numbers that the lines fill, each line being one of "filled N" or "filled A-B"."""
         filled = set()
