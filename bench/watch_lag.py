@@ -3,14 +3,16 @@
 
 Fills DIR with frames 1 ... THERE (shot.0000001.exr ...), starts `qvn-check --watch --first 1
 --last TOTAL DIR`, waits for it to say it is watching, then has bench's writer (the watch tests'
-tests/cli/watch_writer.py, a process of its own) rename frames THERE+1 ... TOTAL into place from
-temporary names at RATE a second, noting each rename on the monotonic clock; this process reads
+tests/cli/watch_writer.py, a process of its own) write frames THERE+1 ... TOTAL where they stand
+(made, written and closed, as a renderer writing in place; with --rename, renamed into place from
+temporary names) at RATE a second, noting each close (or rename) on the monotonic clock; this
+process reads
 the watch's lines as they come and notes each one on the same clock. Prints the median, 99th
 percentile and worst lag, whether every frame got its line, the watch's peak memory (time(1))
 and how long its start (watching and listing the folder) took.
 
     bench/watch_lag.py [--qvn-check PATH] [--dir DIR] [--there N] [--total N] [--rate N] [--keep]
-                       [--option OPTION]...      (more options for the watch: --sequences)
+                       [--rename] [--option OPTION]...      (more options for the watch: --sequences)
 """
 import argparse
 import os
@@ -43,6 +45,8 @@ def main():
     parser.add_argument("--rate", type=float, default=10_000)
     parser.add_argument("--keep", action="store_true", help="keep the folder (its first frames)")
     parser.add_argument("--option", action="append", default=[], help="another option for the watch")
+    parser.add_argument("--rename", action="store_true",
+                        help="rename frames into place rather than write them where they stand")
     args = parser.parse_args()
     scratch = None
     folder = args.dir
@@ -63,7 +67,8 @@ def main():
     times = os.path.join(scratch or tempfile.gettempdir(), "watch-times.txt")
     writer = subprocess.Popen([sys.executable, os.path.join(here, "..", "tests", "cli", "watch_writer.py"),
                                folder, "--render", "shot.%07d.exr", str(args.there + 1),
-                               str(args.total), str(args.rate), "--times", times])
+                               str(args.total), str(args.rate),
+                               *([] if args.rename else ["--in-place"]), "--times", times])
     seen = {}
     for line in watch.stdout:
         at = time.monotonic()
@@ -80,7 +85,8 @@ def main():
     lags = sorted((seen[n] - t) * 1000 for n, t in renamed.items() if n in seen)
     written = (max(renamed.values()) - min(renamed.values()))
     print(f"watch start (watch and list {args.there} entries): {start_time * 1000:.0f} ms")
-    print(f"{len(renamed)} frames renamed in {written:.2f} s ({len(renamed) / written:.0f} a second)")
+    how = "renamed" if args.rename else "written in place"
+    print(f"{len(renamed)} frames {how} in {written:.2f} s ({len(renamed) / written:.0f} a second)")
     print(f"frames with a line: {len(lags)} of {len(renamed)}; status {status}")
     print(f"lag: median {statistics.median(lags):.2f} ms, 99th percentile "
           f"{lags[int(len(lags) * 0.99)]:.2f} ms, worst {lags[-1]:.2f} ms")

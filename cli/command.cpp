@@ -548,7 +548,7 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       return kError;
     }
     // A watch ends in the report of the moment, as a check run then would make it.
-    const bool watched = !o.watch || follow_folders(o, system, err);
+    const bool watched = !o.watch || follow_folders(o, selections, system, err);
     const ExitStatus status = run(o, selections, system, encoding, err);
     return static_cast<int>(watched ? status : ExitStatus::error);
   } catch (const std::bad_alloc&) {

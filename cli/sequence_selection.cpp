@@ -34,10 +34,6 @@ std::string clash(const CheckOptions& o, const std::string& argument, const Sele
   if (o.shard) {
     return trf("a sequence pattern (%1) is not kept in a shard; give its folder", {shown});
   }
-  if (o.watch) {
-    return trf("a sequence pattern (%1) is not watched; watch its folder with --sequences",
-               {shown});
-  }
   if (o.output && !o.json) {
     return trf(
         "a sequence pattern (%1) is reported as a sequence; --output without --json "

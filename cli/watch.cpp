@@ -14,7 +14,9 @@
 
 #include "check/name_feed.h"
 #include "check/sequences.h"
+#include "cli/folder_returns.h"
 #include "cli/present_numbers.h"
+#include "cli/sequence_pattern.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
 #include "cli/watch_changes.h"
@@ -33,6 +35,9 @@ struct Watched {
   std::string pattern;  // with --sequences: the sequence's, as the report shows it
   PresentNumbers numbers;
   std::uint64_t missing = 0;
+  // The watch waits for its frames: once it has held an expected frame, from the start for a
+  // folder given alone or a sequence named by its pattern.
+  bool waited = false;
 };
 
 // Where a run's numbers come from: its folder, and with --sequences the sequence's name in it
@@ -60,6 +65,11 @@ struct Numbered {
   std::string pattern;
 };
 
+// The sequence a pattern names, as the report names it.
+Numbered selected_sequence(const Selection& s) {
+  return {0, std::string(s.pattern.head).append(1, '\0').append(s.pattern.tail), s.name};
+}
+
 // `path` is `folder` or lies under it.
 bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
   const auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -68,9 +78,9 @@ bool within(const std::filesystem::path& path, const std::filesystem::path& fold
 
 class Watcher {
  public:
-  Watcher(const CheckOptions& o, System& system, FolderWatch& watch, Output& err)
+  Watcher(const CheckOptions& o, const Selections& selections, System& system, FolderWatch& watch,
+          Output& err)
       : o_(o),
-        system_(system),
         fs_(system.file_system()),
         watch_(watch),
         feed_(o.settings, fs_),
@@ -78,12 +88,22 @@ class Watcher {
         out_(o.quiet ? nothing_ : system.standard_output()),
         form_{o.json, o.folders.size() > 1 || o.recursive},
         frames_{o.settings.expected.first, o.settings.expected.last,
-                o.frames ? &*o.frames : nullptr} {}
+                o.frames ? &*o.frames : nullptr} {
+    for (std::size_t i = 0; i < o.folders.size(); ++i) {
+      const std::optional<Selection>& s = selections.by_argument[i];
+      const std::filesystem::path root = system.path_of(s ? s->folder : o.folders[i]);
+      roots_.push_back(root);
+      if (s) selected_.emplace(root, &*s);
+    }
+  }
 
   // Watches and lists every folder, in that order, so that nothing written meanwhile is lost.
   bool start() {
     bool ok = true;
-    for (const std::string& folder : o_.folders) ok = scan(system_.path_of(folder), listed_) && ok;
+    for (const std::filesystem::path& root : roots_) {
+      if (std::filesystem::path full; fs_.full_path(root, full).ok()) returns_.note(root, full);
+      ok = scan(root, listed_) && ok;
+    }
     for (auto& [key, run] : listed_.runs) count_missing(run);
     if (ok && !o_.quiet) tell_start();
     return ok;
@@ -110,6 +130,7 @@ class Watcher {
       for (const FolderChange& c : changes) take(c);
       out_.flush();
       err_.flush();
+      if (failed_) return false;
     }
     return true;
   }
@@ -133,9 +154,14 @@ class Watcher {
       folder_ = folder;
       run_ = nullptr;
       if (!w_.o_.settings.sequences) run_ = &w_.run_of(into_.runs, folder, {});
+      // A sequence named is waited for before any of its frames is there.
+      if (const Selection* s = w_.selection_of(folder)) {
+        sequence_ = selected_sequence(*s).sequence;
+        run_ = &w_.run_of(into_.runs, folder, selected_sequence(*s));
+      }
     }
     void entry(const FolderEntry& entry) override {
-      std::optional<Numbered> n = w_.numbered(entry.native, entry.is_folder);
+      std::optional<Numbered> n = w_.numbered(folder_, entry.native, entry.is_folder);
       if (!n) return;
       // Most entries of a folder belong to the sequence of the entry before them.
       if (run_ == nullptr || n->sequence != sequence_) {
@@ -143,6 +169,7 @@ class Watcher {
         run_ = &w_.run_of(into_.runs, folder_, *n);
       }
       run_->numbers.add(n->number);
+      w_.note(*run_, n->number);
     }
     void end_folder(const std::filesystem::path& folder, const FsStatus& listing) override {
       if (!listing.ok()) w_.tell(folder, tr("cannot list %1: %2"), listing);
@@ -175,8 +202,26 @@ class Watcher {
     if (made) {
       at->second.folder = fs_.display_text(folder);
       at->second.pattern = n.pattern;
+      at->second.waited =
+          selection_of(folder) != nullptr || !(o_.settings.sequences || o_.recursive);
     }
     return at->second;
+  }
+
+  // A run that holds an expected frame is a render of them, and waited for from then on.
+  void note(Watched& run, std::int64_t n) const {
+    run.waited = run.waited || (frames_.bounded() && frames_.expects(n));
+  }
+
+  WatchedFrames frames_of(const Watched& run) const {
+    WatchedFrames f = frames_;
+    f.kept_when_empty = run.waited;
+    return f;
+  }
+
+  const Selection* selection_of(const std::filesystem::path& folder) const {
+    const auto at = selected_.find(folder);
+    return at == selected_.end() ? nullptr : at->second;
   }
 
   // Told once the folders are listed: from here on every change is a line of its own.
@@ -196,9 +241,18 @@ class Watcher {
     err_ << "qvn-check: " << format(form, {shown_text(fs_.display_text(folder)), s.reason}) << '\n';
   }
 
-  // The whole number a name carries, and its sequence; a fraction of the position rule is left
-  // to the report.
-  std::optional<Numbered> numbered(NativeName native, bool is_folder) {
+  // The whole number a name of `folder` carries, and its sequence; a fraction of the position
+  // rule is left to the report. Where a pattern names the sequence, only names that fit it.
+  std::optional<Numbered> numbered(const std::filesystem::path& folder, NativeName native,
+                                   bool is_folder) {
+    if (const Selection* s = selection_of(folder)) {
+      if (is_folder) return std::nullopt;
+      const std::optional<Extracted> e = fit_pattern(s->pattern, fs_.name_utf8(native, utf8_));
+      if (!e || e->kind != Extracted::Kind::number || e->number.decimals != 0) return std::nullopt;
+      Numbered n = selected_sequence(*s);
+      n.number = e->number.scaled;
+      return n;
+    }
     std::optional<Extracted> e = feed_.native_number_of(native, is_folder);
     if (!e || e->kind != Extracted::Kind::number || e->number.decimals != 0) return std::nullopt;
     Numbered n{e->number.scaled, {}, {}};
@@ -221,23 +275,19 @@ class Watcher {
     return std::max(*o_.idle - passed, std::chrono::milliseconds(0));
   }
 
-  // Every frame expected is there, in every folder that has any.
+  // Every frame expected is there, in every run waited for.
   bool complete() const {
     if (!frames_.bounded()) return false;
     bool any = false;
     for (const auto& [key, run] : listed_.runs) {
-      if (run.numbers.empty()) continue;
+      if (!run.waited) continue;
       if (run.missing != 0) return false;
       any = true;
     }
     return any;
   }
 
-  void count_missing(Watched& run) {
-    run.missing = 0;
-    compare_numbers(PresentNumbers{}, run.numbers, frames_,
-                    [&](const WatchChange& c) { run.missing += c.count(); });
-  }
+  void count_missing(Watched& run) { run.missing = missing_count(run.numbers, frames_of(run)); }
 
   ChangeVisit teller(Watched& run) {
     return [this, &run](const WatchChange& c) {
@@ -249,12 +299,14 @@ class Watcher {
 
   void take(const FolderChange& c) {
     if (c.kind == FolderChange::Kind::lost_track) return rescan();
+    if (c.kind == FolderChange::Kind::gone) return root_went(c.folder);
+    if (c.kind == FolderChange::Kind::appeared && c.is_folder && came_back(c)) return;
     if (!listed_.folders.contains(c.folder)) return;
     if (c.is_folder && o_.recursive) {
       c.kind == FolderChange::Kind::appeared ? folder_came(c.folder / c.name)
                                              : folder_went(c.folder / c.name);
     }
-    const std::optional<Numbered> n = numbered(c.name.native(), c.is_folder);
+    const std::optional<Numbered> n = numbered(c.folder, c.name.native(), c.is_folder);
     if (!n) return;
     const bool came = c.kind == FolderChange::Kind::appeared;
     const auto known = listed_.runs.find(RunKey{c.folder, n->sequence});
@@ -270,8 +322,9 @@ class Watcher {
       run.numbers.remove(n->number);
     }
     if (run.numbers.contains(n->number) != was) {
-      compare_one(run.numbers, n->number, was, frames_, teller(run));
+      compare_one(run.numbers, n->number, was, frames_of(run), teller(run));
     }
+    if (came) note(run, n->number);
   }
 
   // The entries of the folder that carry the number in the sequence, as it holds them now.
@@ -279,7 +332,7 @@ class Watcher {
     std::uint32_t count = 0;
     // A folder gone or unreadable by now carries only what was seen of it.
     (void)fs_.list_entries(folder, [&](const FolderEntry& e) {
-      const std::optional<Numbered> m = numbered(e.native, e.is_folder);
+      const std::optional<Numbered> m = numbered(folder, e.native, e.is_folder);
       if (m && m->number == n.number && m->sequence == n.sequence) ++count;
     });
     return count;
@@ -291,8 +344,8 @@ class Watcher {
     take_over(found);
   }
 
-  // Forgets the folders that are `gone`, and the runs in them, telling what was missing there as
-  // dropped.
+  // Forgets the folders that are `gone`, and the runs in them, telling their frames as going;
+  // with both ends given, a run waited for is kept, its frames missing.
   void forget(const std::function<bool(const std::filesystem::path&)>& gone) {
     for (auto it = listed_.folders.begin(); it != listed_.folders.end();) {
       if (!gone(*it)) {
@@ -307,8 +360,15 @@ class Watcher {
         ++it;
         continue;
       }
-      compare_numbers(it->second.numbers, PresentNumbers{}, frames_, teller(it->second));
-      it = listed_.runs.erase(it);
+      Watched& run = it->second;
+      compare_numbers(run.numbers, PresentNumbers{}, frames_of(run), teller(run));
+      // A render waited for stays missing until its folder comes back.
+      if (run.waited && frames_.bounded()) {
+        run.numbers = PresentNumbers{};
+        ++it;
+      } else {
+        it = listed_.runs.erase(it);
+      }
     }
   }
 
@@ -316,15 +376,73 @@ class Watcher {
     forget([&](const std::filesystem::path& path) { return within(path, gone); });
   }
 
+  std::uint64_t missing_in(const std::filesystem::path& folder) const {
+    std::uint64_t missing = 0;
+    for (const auto& [key, run] : listed_.runs) {
+      if (key.folder == folder) missing += run.missing;
+    }
+    return missing;
+  }
+
+  void tell_turn(const std::filesystem::path& root, FolderTurn turn) {
+    const std::string shown = fs_.display_text(root);
+    write_folder_turn(out_, form_, shown, turn, missing_in(root));
+    const std::string_view form = turn == FolderTurn::gone
+                                      ? tr("the folder %1 went; watching for it to come back")
+                                      : tr("the folder %1 came back; watching it again");
+    err_ << "qvn-check: " << format(form, {shown_text(shown)}) << '\n';
+  }
+
+  // A folder given went, deleted or renamed away (render managers wipe one before rendering
+  // into it again): its frames go, and the folder it was in is watched for its return.
+  void root_went(const std::filesystem::path& root) {
+    if (!listed_.folders.contains(root)) return;
+    const std::optional<std::filesystem::path> parent = returns_.went(root);
+    if (!parent) return;
+    forget([&](const std::filesystem::path& path) { return within(path, root); });
+    tell_turn(root, FolderTurn::gone);
+    if (returns_.awaited_in(*parent) == 1 && !listed_.folders.contains(*parent)) {
+      if (const FsStatus s = watch_.watch(*parent); !s.ok()) {
+        tell(*parent, tr("cannot watch %1: %2"), s);
+        failed_ = true;
+        return;
+      }
+    }
+    // Made again before the folder it was in was watched, it is back already.
+    std::string none;
+    if (fs_.read_file(root, 0, none).code != FsCode::not_found) come_back(root);
+  }
+
+  // A folder made in the parent of a folder gone: that folder, back.
+  bool came_back(const FolderChange& c) {
+    const std::optional<std::filesystem::path> root = returns_.brought_back(c.folder, c.name);
+    if (root) come_back(*root);
+    return root.has_value();
+  }
+
+  void come_back(const std::filesystem::path& root) {
+    const std::filesystem::path& parent = returns_.parent_of(root);
+    if (returns_.awaited_in(parent) == 1 && !listed_.folders.contains(parent)) {
+      watch_.forget(parent);
+    }
+    returns_.back(root);
+    tell_turn(root, FolderTurn::back);
+    Listed found;
+    failed_ = !scan(root, found) || failed_;
+    take_over(found);
+  }
+
   // The system lost changes: every folder is listed again, and what differs told.
   void rescan() {
     Listed now;
-    for (const std::string& folder : o_.folders) scan(system_.path_of(folder), now);
+    for (const std::filesystem::path& root : roots_) {
+      if (!returns_.gone(root)) scan(root, now);
+    }
     forget([&](const std::filesystem::path& folder) { return !now.folders.contains(folder); });
     // A run whose last entry went while the changes were lost.
     for (auto& [key, run] : listed_.runs) {
       if (!now.runs.contains(key))
-        now.runs.try_emplace(key, Watched{run.folder, run.pattern, {}, 0});
+        now.runs.try_emplace(key, Watched{run.folder, run.pattern, {}, 0, run.waited});
     }
     take_over(now);
   }
@@ -335,15 +453,19 @@ class Watcher {
     listed_.folders.merge(found.folders);
     for (auto& [key, run] : found.runs) {
       const auto known = listed_.runs.find(key);
-      if (known != listed_.runs.end()) run.missing = known->second.missing;
-      compare_numbers(known != listed_.runs.end() ? known->second.numbers : PresentNumbers{},
-                      run.numbers, frames_, teller(run));
+      const bool was_known = known != listed_.runs.end();
+      // Compared as the run was: once it holds numbers, waiting changes nothing of its span.
+      const bool waited = run.waited;
+      run.waited = was_known && known->second.waited;
+      if (was_known) run.missing = known->second.missing;
+      compare_numbers(was_known ? known->second.numbers : PresentNumbers{}, run.numbers,
+                      frames_of(run), teller(run));
+      run.waited = run.waited || waited;
       listed_.runs.insert_or_assign(key, std::move(run));
     }
   }
 
   const CheckOptions& o_;
-  System& system_;
   FileSystem& fs_;
   FolderWatch& watch_;
   NameFeed feed_;
@@ -353,19 +475,25 @@ class Watcher {
   WatchLineForm form_;
   WatchedFrames frames_;
   Listed listed_;
+  std::vector<std::filesystem::path> roots_;  // the folders given, one an argument
+  FolderReturns returns_;
+  bool failed_ = false;  // a folder could not be watched again: the watch ends
+  std::map<std::filesystem::path, const Selection*>
+      selected_;      // a root whose pattern names a sequence
   std::string utf8_;  // a name converted, for its sequence
 };
 
 }  // namespace
 
-bool follow_folders(const CheckOptions& o, System& system, Output& err) {
+bool follow_folders(const CheckOptions& o, const Selections& selections, System& system,
+                    Output& err) {
   FsStatus error;
   const std::unique_ptr<FolderWatch> watch = system.folder_watch(error);
   if (!watch) {
     err << "qvn-check: " << trf("cannot watch: %1", {error.reason}) << '\n';
     return false;
   }
-  Watcher watcher(o, system, *watch, err);
+  Watcher watcher(o, selections, system, *watch, err);
   // A watch blind to a folder could not tell when the frames are all there.
   return watcher.start() && watcher.follow();
 }

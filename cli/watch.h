@@ -6,12 +6,15 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/sequence_selection.h"
 
 namespace qvn::cli {
 
 // Watches until the frames expected are all there, until --idle passes without an entry coming
 // or going, or until the user interrupts; false, having told why on `err`, when the watch could
 // not be made or failed.
-bool follow_folders(const CheckOptions& o, System& system, Output& err);
+// A FOLDER whose pattern names a sequence (`selections`) is watched for that sequence alone.
+bool follow_folders(const CheckOptions& o, const Selections& selections, System& system,
+                    Output& err);
 
 }  // namespace qvn::cli

@@ -19,6 +19,7 @@ struct Span {
 // an end given alone reaches the other end when every number lies beyond it.
 std::optional<Span> span_of(std::optional<std::int64_t> smallest,
                             std::optional<std::int64_t> largest, const WatchedFrames& f) {
+  if (!smallest && f.kept_when_empty && f.bounded()) return Span{*f.first, *f.last};
   if (!smallest) return std::nullopt;
   Span s{f.first.value_or(*smallest), f.last.value_or(*largest)};
   if (f.first && !f.last) s.high = std::max(s.high, *f.first);
@@ -27,7 +28,7 @@ std::optional<Span> span_of(std::optional<std::int64_t> smallest,
 }
 
 std::optional<Span> span_now(const PresentNumbers& p, const WatchedFrames& f) {
-  if (p.empty()) return std::nullopt;
+  if (p.empty()) return span_of(std::nullopt, std::nullopt, f);
   return span_of(p.smallest(), p.largest(), f);
 }
 
@@ -179,6 +180,14 @@ void compare(const View& before, const View& after, const std::vector<Span>& par
 
 }  // namespace
 
+bool WatchedFrames::expects(std::int64_t n) const {
+  if ((first && n < *first) || (last && n > *last)) return false;
+  if (listed == nullptr) return true;
+  return std::any_of(listed->begin(), listed->end(), [n](const FrameSpan& s) {
+    return s.first <= n && n <= s.last && (n - s.first) % s.step == 0;
+  });
+}
+
 void compare_numbers(const PresentNumbers& before, const PresentNumbers& after,
                      const WatchedFrames& frames, const ChangeVisit& visit) {
   const View a{before, span_now(before, frames), std::nullopt};
@@ -194,6 +203,21 @@ void compare_one(const PresentNumbers& numbers, std::int64_t n, bool n_was,
   const View a{numbers, span_before(numbers, n, n_was, frames), n, n_was};
   const View b{numbers, span_now(numbers, frames), std::nullopt};
   compare(a, b, moved_parts(a.span, b.span, n), frames, visit);
+}
+
+std::uint64_t missing_count(const PresentNumbers& numbers, const WatchedFrames& frames) {
+  std::uint64_t missing = 0;
+  const ChangeVisit count = [&](const WatchChange& c) { missing += c.count(); };
+  if (numbers.empty() && frames.kept_when_empty && frames.bounded()) {
+    Joiner out(count);
+    add_listed(out, WatchChange::Kind::missing, *frames.first, *frames.last, frames);
+  } else {
+    // Against nothing at all, every change is a number missing.
+    WatchedFrames from_nothing = frames;
+    from_nothing.kept_when_empty = false;
+    compare_numbers(PresentNumbers{}, numbers, from_nothing, count);
+  }
+  return missing;
 }
 
 std::int64_t missing_delta(const WatchChange& change) {

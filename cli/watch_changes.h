@@ -18,8 +18,13 @@ struct WatchedFrames {
   std::optional<std::int64_t> first;
   std::optional<std::int64_t> last;
   const FrameList* listed = nullptr;
+  // The run is waited for: with both ends given, its frames are missing even while it holds
+  // none, so a frame going leaves a gap rather than taking the run away.
+  bool kept_when_empty = false;
   // Both ends given, so that a run can be complete.
   bool bounded() const { return first && last; }
+  // n is one of the frames the run should hold.
+  bool expects(std::int64_t n) const;
 };
 
 // filled: missing before, carried now; missing: missing now and not before; dropped: missing
@@ -43,6 +48,9 @@ void compare_numbers(const PresentNumbers& before, const PresentNumbers& after,
 // where `n_was` says so, every other number as it is now.
 void compare_one(const PresentNumbers& numbers, std::int64_t n, bool n_was,
                  const WatchedFrames& frames, const ChangeVisit& visit);
+
+// How many numbers the run misses.
+std::uint64_t missing_count(const PresentNumbers& numbers, const WatchedFrames& frames);
 
 // How many numbers the change adds to the missing (or takes away, as a negative count).
 std::int64_t missing_delta(const WatchChange& change);

@@ -37,7 +37,26 @@ void write_json(Output& out, const WatchedRunName& run, const WatchChange& chang
   json.key("missing_count").value(missing).end_object().finish();
 }
 
+void end_text_line(Output& out, std::uint64_t missing) {
+  out << " (" << std::to_string(missing) << " missing)\n";
+}
+
 }  // namespace
+
+void write_folder_turn(Output& out, const WatchLineForm& form, std::string_view folder,
+                       FolderTurn turn, std::uint64_t missing) {
+  const bool gone = turn == FolderTurn::gone;
+  if (form.json) {
+    JsonWriter json(out);
+    json.begin_object().key("change").value(gone ? "folder_gone" : "folder_back");
+    json.text_field("path", folder);
+    json.key("missing_count").value(missing).end_object().finish();
+    return;
+  }
+  if (form.headed) out << shown_text(folder) << ": ";
+  out << (gone ? "folder gone" : "folder back");
+  end_text_line(out, missing);
+}
 
 void write_change(Output& out, const WatchLineForm& form, const WatchedRunName& run,
                   const WatchChange& change, std::uint64_t missing) {
@@ -46,7 +65,7 @@ void write_change(Output& out, const WatchLineForm& form, const WatchedRunName& 
   if (!run.pattern.empty()) out << shown_text(run.pattern) << ": ";
   out << kind_name(change.kind) << ' ' << std::to_string(change.first);
   if (change.last != change.first) out << '-' << std::to_string(change.last);
-  out << " (" << std::to_string(missing) << " missing)\n";
+  end_text_line(out, missing);
 }
 
 }  // namespace qvn::cli

@@ -12,13 +12,16 @@
 namespace qvn {
 
 // One entry appearing or going in a watched folder; a rename is the old name going and the new
-// one appearing, even within the folder.
+// one appearing, even within the folder. A file appears once it is complete: renamed into
+// place, or closed by the program that wrote it, not while that program still writes it.
 struct FolderChange {
   enum class Kind {
     appeared,
     went,
     // The system dropped changes it could not hold: what the folders hold must be listed again.
     lost_track,
+    // The folder given to watch() itself went, deleted or renamed away; `name` is empty.
+    gone,
   };
   Kind kind = Kind::appeared;
   std::filesystem::path folder;  // as it was given to watch(); empty for lost_track

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,9 +20,19 @@ namespace {
 constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
 
 // A name moved in counts as it appearing (a renderer's temporary renamed to the frame's name),
-// a name moved out as it going.
-constexpr std::uint32_t kWatched =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK;
+// a file closed after writing too, a name moved out as it going; the folder itself going ends
+// its watch.
+constexpr std::uint32_t kWatched = IN_CREATE | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM |
+                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                   IN_EXCL_UNLINK;
+
+// An entry made complete: a folder, a link or a device, or a second name of a file (link(2));
+// a file just created is still being written until it is closed.
+bool complete_when_made(const std::filesystem::path& entry) {
+  struct stat st {};
+  if (::lstat(entry.c_str(), &st) != 0) return false;  // gone already, which is told next
+  return !S_ISREG(st.st_mode) || st.st_nlink > 1;
+}
 
 class Fd {
  public:
@@ -109,7 +120,13 @@ class InotifyWatch final : public FolderWatch {
     }
     const auto folder = folders_.find(event.wd);
     if (folder == folders_.end()) return;  // forgotten, its last changes still queued
-    const bool appeared = (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+    if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+      changes.push_back({FolderChange::Kind::gone, folder->second, {}, true});
+      return;
+    }
+    const bool made = (event.mask & IN_CREATE) != 0 &&
+                      ((event.mask & IN_ISDIR) != 0 || complete_when_made(folder->second / name));
+    const bool appeared = made || (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
     const bool went = (event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0;
     if (!appeared && !went) return;
     changes.push_back({appeared ? FolderChange::Kind::appeared : FolderChange::Kind::went,

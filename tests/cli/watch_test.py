@@ -56,9 +56,9 @@ class Watch:
                 self.lines[key.fileobj] += [w.decode() for w in whole]
         return True
 
-    def wait_line(self, stream, text):
+    def wait_line(self, stream, text, times=1):
         lines = self.lines[stream]
-        assert self._pump(lambda: text in lines), \
+        assert self._pump(lambda: lines.count(text) >= times), \
             f"no line {text!r} in time: {lines}, errors: {self.lines[self.proc.stderr]}"
 
     def started(self):
@@ -196,6 +196,73 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(lines[0], f"{sub}: missing 2 (1 missing)")
         self.assertEqual(lines[1:], [f"{sub}:", "2"])
         self.assertEqual(status, 1)
+
+    def test_a_folder_wiped_and_made_again_is_followed_again(self):
+        # Each frame after a return waits for its line, so that the listing made on the return
+        # and the change told for the frame cannot join two frames in one line.
+        out = os.path.join(self.dir, "out")
+        os.mkdir(out)
+        self.frames(1, 2, folder=out)
+        w = Watch(["--first", "1", "--last", "3", out], self.dir)
+        self.watches.append(w)
+        w.started()
+        write(self.dir, "del:out/shot.0001.exr", "del:out/shot.0002.exr", "rmdir:out")
+        w.wait_line(w.proc.stdout, "folder gone (3 missing)")
+        write(self.dir, "mkdir:out")
+        w.wait_line(w.proc.stdout, "folder back (3 missing)")
+        write(self.dir, "put:out/shot.0001.exr")
+        w.wait_line(w.proc.stdout, "filled 1 (2 missing)")
+        write(self.dir, "mv:out>out.old", "mkdir:out")
+        w.wait_line(w.proc.stdout, "folder back (3 missing)", times=2)
+        write(self.dir, "put:out/shot.0002.exr")
+        w.wait_line(w.proc.stdout, "filled 2 (2 missing)")
+        write(self.dir, "put:out/shot.0001.exr", "write:out/shot.0003.exr")
+        lines, status = w.end()
+        self.assertEqual(lines, [
+            "missing 1 (2 missing)", "missing 2 (3 missing)", "folder gone (3 missing)",
+            "folder back (3 missing)", "filled 1 (2 missing)", "missing 1 (3 missing)",
+            "folder gone (3 missing)", "folder back (3 missing)", "filled 2 (2 missing)",
+            "filled 1 (1 missing)", "filled 3 (0 missing)"])
+        errors = w.lines[w.proc.stderr]
+        self.assertIn(f"qvn-check: the folder {out} went; watching for it to come back", errors)
+        self.assertEqual(status, 0)
+
+    def test_a_frame_counts_once_its_writer_closes_it(self):
+        # Frame 2 is held open while frame 3 is put in place after it: the line for 3, told
+        # after whatever the creation of 2 made, shows that 2 did not count while written.
+        self.frames(1)
+        w = self.watch("--first", "1", "--last", "3")
+        with open(os.path.join(self.dir, "shot.0002.exr"), "wb") as held:
+            held.write(b"half")
+            held.flush()
+            write(self.dir, "put:shot.0003.exr")
+            w.wait_line(w.proc.stdout, "filled 3 (1 missing)")
+            held.write(b" and the rest")
+        lines, status = w.end()
+        self.assertEqual(lines, ["filled 3 (1 missing)", "filled 2 (0 missing)"])
+        self.assertEqual(status, 0)
+
+    def test_a_pattern_is_watched_for_its_sequence_alone(self):
+        for name in ("beauty.0001.exr", "depth.0001.exr", "readme1.txt"):
+            open(os.path.join(self.dir, name), "wb").close()
+        w = Watch([os.path.join(self.dir, "beauty.1-2#.exr")], self.dir)
+        self.watches.append(w)
+        w.started()
+        write(self.dir, "put:depth.0002.exr", "put:beauty.0002.exr")
+        lines, status = w.end()
+        self.assertEqual(lines[0], "beauty.1-2#.exr: filled 2 (0 missing)")
+        self.assertEqual(len(lines), 2, lines)  # the report's one line follows
+        self.assertEqual(status, 0)
+
+    def test_notes_beside_a_render_do_not_hold_the_watch(self):
+        for name in ("beauty.1001.exr", "readme1.txt"):
+            open(os.path.join(self.dir, name), "wb").close()
+        w = self.watch("--sequences", "--frames", "1001-1002")
+        write(self.dir, "del:beauty.1001.exr", "put:beauty.1001.exr", "put:beauty.1002.exr")
+        lines, _ = w.end()
+        self.assertEqual(lines[:3], ["beauty.%d.exr: missing 1001 (2 missing)",
+                                     "beauty.%d.exr: filled 1001 (1 missing)",
+                                     "beauty.%d.exr: filled 1002 (0 missing)"])
 
     def filled_numbers(self, lines):
         """The numbers that the lines fill, each line being one of "filled N" or "filled A-B"."""

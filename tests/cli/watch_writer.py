@@ -6,10 +6,13 @@
         put:NAME        writes .NAME.part, then renames it to NAME
         del:NAME        deletes NAME
         mv:OLD>NEW      renames OLD to NEW
+        write:NAME      creates NAME, writes to it and closes it, as a renderer writing in place
         mkdir:NAME      makes the folder NAME
-    watch_writer.py FOLDER --render PATTERN FIRST LAST RATE [--times FILE]
-        puts PATTERN % n for n from FIRST to LAST, RATE a second (paced by the clock), and with --times writes "n seconds" for each, the time of its
-        rename on the monotonic clock.
+        rmdir:NAME      removes the empty folder NAME
+    watch_writer.py FOLDER --render PATTERN FIRST LAST RATE [--in-place] [--times FILE]
+        puts PATTERN % n for n from FIRST to LAST, RATE a second (paced by the clock), or with
+        --in-place writes each where it stands; with --times writes "n seconds" for each, the
+        time of its rename (or its close) on the monotonic clock.
 """
 import os
 import sys
@@ -23,16 +26,27 @@ def put(folder, name):
     os.rename(part, os.path.join(folder, name))
 
 
+def write_in_place(folder, name):
+    fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        os.write(fd, b"x")
+    finally:
+        os.close(fd)
+
+
 STEPS = {
     "new": lambda folder, name: open(os.path.join(folder, name), "wb").close(),
     "put": put,
+    "write": write_in_place,
+    "rmdir": lambda folder, name: os.rmdir(os.path.join(folder, name)),
     "del": lambda folder, name: os.unlink(os.path.join(folder, name)),
     "mkdir": lambda folder, name: os.mkdir(os.path.join(folder, name)),
     "mv": lambda folder, names: os.rename(*(os.path.join(folder, n) for n in names.split(">"))),
 }
 
 
-def render(folder, pattern, first, last, rate, times_path):
+def render(folder, pattern, first, last, rate, in_place, times_path):
+    make = write_in_place if in_place else put
     start = time.monotonic()
     times = []
     for k, n in enumerate(range(first, last + 1)):
@@ -40,7 +54,7 @@ def render(folder, pattern, first, last, rate, times_path):
         ahead = due - time.monotonic()
         if ahead > 0.001:
             time.sleep(ahead)  # pacing only; a writer that falls behind catches up at once
-        put(folder, pattern % n)
+        make(folder, pattern % n)
         times.append((n, time.monotonic()))
     if times_path:
         with open(times_path, "w") as out:
@@ -50,8 +64,10 @@ def render(folder, pattern, first, last, rate, times_path):
 def main(argv):
     folder = argv[1]
     if len(argv) > 2 and argv[2] == "--render":
-        times = argv[8] if len(argv) > 8 and argv[7] == "--times" else None
-        render(folder, argv[3], int(argv[4]), int(argv[5]), float(argv[6]), times)
+        extra = argv[7:]
+        in_place = "--in-place" in extra
+        times = extra[extra.index("--times") + 1] if "--times" in extra else None
+        render(folder, argv[3], int(argv[4]), int(argv[5]), float(argv[6]), in_place, times)
         return 0
     for step in argv[2:]:
         kind, name = step.split(":", 1)

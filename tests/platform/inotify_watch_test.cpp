@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,37 @@ TEST(InotifyWatch, TellsEntriesComingAndGoingRenamesIncluded) {
   }
   EXPECT_EQ(told(changes), "+.a.part -.a.part +a +sub/ -a ");
   for (const FolderChange& c : changes) EXPECT_EQ(c.folder, dir.path());
+}
+
+TEST(InotifyWatch, TellsAFileOnceClosedAndTheFolderItselfGoing) {
+  const test::TempFolder dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directory(out);
+  FsStatus error;
+  const auto watch = make_inotify_watch(error);
+  ASSERT_TRUE(watch) << error.reason;
+  ASSERT_TRUE(watch->watch(out).ok());
+  std::ofstream held(out / "held");
+  held << "half";
+  held.flush();
+  // A link is complete once made; the file held is not, until it is closed.
+  fs::create_symlink("held", out / "link");
+  held << " and the rest";
+  held.close();
+  std::vector<FolderChange> changes;
+  const auto wait_for = [&](std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (changes.size() < count && std::chrono::steady_clock::now() < deadline) {
+      ASSERT_NE(watch->wait(milliseconds(1000), changes, error), WatchWait::failed) << error.reason;
+    }
+  };
+  wait_for(2);
+  fs::rename(out, dir.path() / "out.old");
+  wait_for(3);
+  EXPECT_EQ(told(changes), "+link +held !/ ");
+  ASSERT_EQ(changes.size(), 3U);
+  EXPECT_EQ(changes[2].kind, FolderChange::Kind::gone);
+  EXPECT_EQ(changes[2].folder, out);
 }
 
 TEST(InotifyWatch, EndsItsWaitOnATimeOrASignal) {

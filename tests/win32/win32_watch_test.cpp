@@ -65,5 +65,53 @@ TEST_F(Win32Watch, TellsEntriesComingAndGoingRenamesIncluded) {
   for (const FolderChange& c : changes) EXPECT_EQ(c.folder, folder_);
 }
 
+// Waits for `changes` to hold `count` changes, for half a minute at most.
+void wait_for(FolderWatch& watch, std::vector<FolderChange>& changes, std::size_t count) {
+  FsStatus error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (changes.size() < count && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_NE(watch.wait(milliseconds(1000), changes, error), WatchWait::failed) << error.reason;
+  }
+}
+
+TEST_F(Win32Watch, AFileCountsOnceItsWriterLetsGoOfIt) {
+  FsStatus error;
+  const auto watch = make_win32_watch(error);
+  ASSERT_TRUE(watch) << error.reason;
+  ASSERT_TRUE(watch->watch(folder_).ok());
+  const HANDLE held =
+      CreateFileW((folder_ / L"held").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(held, "half", 4, &wrote, nullptr));
+  std::ofstream(folder_ / L"after").put('x');
+  std::vector<FolderChange> changes;
+  wait_for(*watch, changes, 1);
+  // Told after the file held was made: that one is not there while it is written.
+  EXPECT_EQ(told(changes), "+after ");
+  ASSERT_TRUE(WriteFile(held, " and the rest", 13, &wrote, nullptr));
+  CloseHandle(held);
+  wait_for(*watch, changes, 2);
+  EXPECT_EQ(told(changes), "+after +held ");
+}
+
+// Renamed away, as a render manager moves an old render aside. Wine keeps a folder that is
+// deleted while watched until the watch lets go of it, telling nothing.
+TEST_F(Win32Watch, TellsTheFolderItselfGoing) {
+  FsStatus error;
+  const auto watch = make_win32_watch(error);
+  ASSERT_TRUE(watch) << error.reason;
+  const fs::path inner = folder_ / L"out";
+  ASSERT_TRUE(fs::create_directory(inner));
+  ASSERT_TRUE(watch->watch(inner).ok());
+  fs::rename(inner, folder_ / L"out.old");
+  std::vector<FolderChange> changes;
+  wait_for(*watch, changes, 1);
+  ASSERT_EQ(changes.size(), 1U);
+  EXPECT_EQ(changes[0].kind, FolderChange::Kind::gone);
+  EXPECT_EQ(changes[0].folder, inner);
+}
+
 }  // namespace
 }  // namespace qvn
