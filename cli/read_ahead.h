@@ -43,6 +43,9 @@ struct WalkFolder {
 };
 
 // The sub-folders among `entries`, in walk order: siblings in the order of their native names.
+// "." or "..", which a listing may give beside the entries.
+bool is_dots(NativeName native);
+
 std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
                                                      const std::vector<KeptEntry>& entries);
 
