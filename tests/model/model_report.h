@@ -24,8 +24,15 @@ struct Options {
   bool ranges = false;
   bool json = false;
   Expected expected;
+  std::optional<std::string> frames;  // --frames, as typed
+  bool frame_list = false;            // --frame-list
+  // A sequence pattern given in place of the folder (the listing's one folder, made real).
+  std::optional<std::string> pattern;
+  FrameForms frame_forms;
+  PatternForms pattern_forms;
   std::optional<std::string> names;  // the listing's name, with --names
   bool headed = false;               // several folders, -r or --names: each under its path
+  bool recursive = false;            // -r: a folder of folders alone is no run
 };
 
 struct Folder {
@@ -50,7 +57,9 @@ struct ModelSingle {
 
 struct FolderResult {
   std::string path;
-  RunResult run;                         // without --sequences
+  // Without --sequences; with it, where the folder holds no sequence at all, the frames
+  // expected that it misses.
+  RunResult run;
   std::vector<ModelSequence> sequences;  // with it, ordered by head, then tail
   std::vector<ModelSingle> singles;      // with it, the names alone in their pattern, by name
   int status = 3;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/model_frames.h"
 #include "tests/model/model_number.h"
 
 namespace qvn::model {
@@ -55,5 +56,11 @@ inline constexpr Wide kLineBound = 1'000'000;
 // `one_line_each`: the output lists every missing number on its own line.
 RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expected, bool duplicates,
                     bool one_line_each);
+
+// A run of whole numbers against the frames listed: every listed frame that no entry carries is
+// missing, every number carried that is not listed is outside (a run with a fraction, or a
+// number too large, is not narrowed: `check_run` between the list's ends answers for it).
+RunResult check_frames(const std::vector<RunEntry>& entries, const FrameSet& frames,
+                       bool duplicates, bool one_line_each);
 
 }  // namespace qvn::model
