@@ -64,6 +64,8 @@ std::vector<std::string> arguments(const Options& o, const std::vector<std::stri
   }
   if (o.expected.first) args.push_back("--first=" + std::to_string(*o.expected.first));
   if (o.expected.last) args.push_back("--last=" + std::to_string(*o.expected.last));
+  if (o.frames) args.push_back("--frames=" + *o.frames);
+  if (o.frame_list) args.emplace_back("--frame-list");
   if (o.names) args.insert(args.end(), {"--names", *o.names});
   args.insert(args.end(), operands.begin(), operands.end());
   return args;
@@ -90,6 +92,9 @@ std::string difference(const EngineResult& engine, const Answer& model, bool jso
   if (engine.status != model.status) {
     d = "status: engine " + std::to_string(engine.status) + ", model " +
         std::to_string(model.status) + "\n";
+  }
+  if (model.refused) {
+    return engine.out.empty() ? d : d + "the engine wrote where it should refuse: " + engine.out;
   }
   if (json_output) {
     const json parsed = json::parse(engine.out, nullptr, false);

@@ -134,16 +134,17 @@ bool begins_mark(std::string_view text, const PatternForms& forms) {
   return forms.houdini && text.substr(0, 2) == "$F";
 }
 
-// The range form's frames, from the head's last separator to its end, where they begin with a
-// digit or a sign; the head then ends at the separator.
+// The range form's frames: the bytes of a frame list that end the head, from its first digit
+// on (a "-" before that is the head's own, as in shot-1-100#); the head then ends before them.
 std::optional<std::string> take_range(std::string& head) {
-  const std::size_t separator = head.find_last_of("._");
-  const std::size_t begin = separator == std::string::npos ? 0 : separator + 1;
-  const std::string range = head.substr(begin);
-  if (range.empty() || range.find_first_not_of("0123456789-x,") != std::string::npos ||
-      range.find('-', 1) == std::string::npos) {
-    return std::nullopt;
+  std::size_t begin = head.size();
+  while (begin > 0 && std::string_view("0123456789-x,").find(head[begin - 1]) !=
+                          std::string_view::npos) {
+    --begin;
   }
+  while (begin < head.size() && !digit(head[begin])) ++begin;
+  if (begin == head.size()) return std::nullopt;
+  std::string range = head.substr(begin);
   head.resize(begin);
   return range;
 }

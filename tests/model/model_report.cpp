@@ -497,8 +497,23 @@ Positions positions_of(const Options& o) {
   return Positions{binary32_of(read_binary64(o.from)), binary32_of(read_binary64(o.to))};
 }
 
+// A pattern that is none, a range form that names no frames, or frames given twice.
+bool refused(const Options& o) {
+  if (!o.pattern) return false;
+  const auto p = read_pattern(*o.pattern, o.pattern_forms);
+  if (!p) return true;
+  if (!p->range) return false;
+  return !read_frame_list(*p->range, o.frame_forms, kLineBound) || o.frames ||
+         o.expected.first || o.expected.last;
+}
+
 Answer answer(const std::vector<Folder>& folders, const Options& o) {
   Answer a;
+  if (refused(o)) {
+    a.refused = true;
+    a.status = 2;
+    return a;
+  }
   const Positions p = positions_of(o);
   for (const Folder& f : folders) {
     a.folders.push_back(check_folder(f, o, p));

@@ -69,6 +69,7 @@ struct FolderResult {
 struct Answer {  // NOLINT(bugprone-exception-escape)
   std::vector<FolderResult> folders;
   int status = 3;
+  bool refused = false;     // the arguments cannot be checked as given: status 2, no output
   nlohmann::json document;  // with json
   std::string text;         // without json
 };
