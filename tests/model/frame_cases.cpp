@@ -44,12 +44,10 @@ bool form_enabled(FrameForm form) {
 }
 
 FrameForms enabled_list_forms() {
-  return FrameForms{form_enabled(FrameForm::list_spaces),
-                    form_enabled(FrameForm::list_empty_items),
-                    form_enabled(FrameForm::list_descending),
-                    form_enabled(FrameForm::list_negative_steps),
-                    form_enabled(FrameForm::list_y_steps),
-                    form_enabled(FrameForm::list_staggered)};
+  return FrameForms{
+      form_enabled(FrameForm::list_spaces),     form_enabled(FrameForm::list_empty_items),
+      form_enabled(FrameForm::list_descending), form_enabled(FrameForm::list_negative_steps),
+      form_enabled(FrameForm::list_y_steps),    form_enabled(FrameForm::list_staggered)};
 }
 
 PatternForms enabled_pattern_forms() {
@@ -121,8 +119,8 @@ std::string FrameCaseGenerator::pattern_for(const RenderedSequence& s) {
   if (p == 4) marks.insert(marks.end(), {"#", "####"});
   if (form_enabled(FrameForm::houdini)) marks.push_back(p > 1 ? "$F" + std::to_string(p) : "$F");
   const std::string mark = marks[below(marks.size())];
-  const bool ranged = mark[0] == '#' || mark[0] == '@' ||
-                      (mark[0] == '%' && form_enabled(FrameForm::printf_range));
+  const bool ranged =
+      mark[0] == '#' || mark[0] == '@' || (mark[0] == '%' && form_enabled(FrameForm::printf_range));
   if (!ranged || !one_in(2)) return head + mark + tail;
   const auto a = static_cast<std::int64_t>(below(6));
   std::string range =
@@ -155,12 +153,13 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
       }
     }
     drawn.insert(drawn.end(), rendered.begin(), rendered.end());
-    if (rendered.empty() || one_in(3)) c.listing.emplace_back(folder, ascii_name(pick(*this, kFillers)));
+    if (rendered.empty() || one_in(3))
+      c.listing.emplace_back(folder, ascii_name(pick(*this, kFillers)));
   }
   if (shape.pattern) {
     // The pattern of a sequence there, or of one that was never rendered.
-    const RenderedSequence s = drawn.empty() || one_in(4) ? sequences(false).front()
-                                                          : drawn[below(drawn.size())];
+    const RenderedSequence s =
+        drawn.empty() || one_in(4) ? sequences(false).front() : drawn[below(drawn.size())];
     o.pattern = pattern_for(s);
     if (const auto p = read_pattern(*o.pattern, o.pattern_forms); p && p->range) return c;
   }
@@ -181,7 +180,8 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
       o.frames = frame_list_text();
   }
   // Listing order is arbitrary: a folder's entries come as the file system keeps them.
-  for (std::size_t i = c.listing.size(); i > 1; --i) std::swap(c.listing[i - 1], c.listing[below(i)]);
+  for (std::size_t i = c.listing.size(); i > 1; --i)
+    std::swap(c.listing[i - 1], c.listing[below(i)]);
   return c;
 }
 

@@ -15,15 +15,15 @@ namespace qvn::model {
 // Each form of the frame language that the command may not read yet. A form whose switch is
 // off is never drawn; the model reads every form, so turning one on compares it at once.
 enum class FrameForm {
-  list_spaces,      // --frames "1-10, 20-30"
-  list_empty_items, // --frames "1,,3,"
-  list_descending,  // --frames 10-1
+  list_spaces,          // --frames "1-10, 20-30"
+  list_empty_items,     // --frames "1,,3,"
+  list_descending,      // --frames 10-1
   list_negative_steps,  // --frames 20-1x-5
-  list_y_steps,     // --frames 1-10y3
-  list_staggered,   // --frames 1-10:3
-  negative_frames,  // shot.-005.exr is frame -5
-  printf_range,     // shot.1-100%04d.exr
-  houdini,          // shot.$F4.exr
+  list_y_steps,         // --frames 1-10y3
+  list_staggered,       // --frames 1-10:3
+  negative_frames,      // shot.-005.exr is frame -5
+  printf_range,         // shot.1-100%04d.exr
+  houdini,              // shot.$F4.exr
 };
 
 struct FormSwitch {

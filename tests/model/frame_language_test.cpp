@@ -46,9 +46,9 @@ std::vector<FrameShape> shapes(bool pattern) {
 }
 
 std::uint64_t seed_of(const FrameShape& s) {
-  return 0xD1B54A32D192ED03ULL * (1 + static_cast<std::uint64_t>(s.sequences) * 4 +
-                                  static_cast<std::uint64_t>(s.output) +
-                                  static_cast<std::uint64_t>(s.pattern) * 8);
+  return 0xD1B54A32D192ED03ULL *
+         (1 + static_cast<std::uint64_t>(s.sequences) * 4 + static_cast<std::uint64_t>(s.output) +
+          static_cast<std::uint64_t>(s.pattern) * 8);
 }
 
 // The case's listing made as real files in one folder, checked through the pattern given for it.
@@ -61,7 +61,8 @@ std::string compare_in_folder(const Case& c, EngineRunner& engine) {
     root.touch(name.utf8);
     folder.names.push_back(name);
   }
-  const EngineResult e = engine.run(arguments(c.options, {root.str() + "/" + *c.options.pattern}), "");
+  const EngineResult e =
+      engine.run(arguments(c.options, {root.str() + "/" + *c.options.pattern}), "");
   return difference(e, answer({folder}, c.options), c.options.json);
 }
 
@@ -130,8 +131,7 @@ std::string give_patterns_back(const std::vector<RenderedSequence>& rendered,
     // A pattern writes one padding: a sequence of mixed padding is more than it names.
     if (shown["mixed_padding"] == true) continue;
     const std::string pattern = shown["pattern"];
-    const nlohmann::json selected =
-        sequences_of(engine, {"--json", root.str() + "/" + pattern});
+    const nlohmann::json selected = sequences_of(engine, {"--json", root.str() + "/" + pattern});
     for (const char* key : {"count", "first", "last", "missing", "mixed_padding"}) {
       if (selected.size() == 1 && selected[0][key] == shown[key]) continue;
       wrong += pattern + ": " + key + " was " + shown[key].dump() + ", given back " +
@@ -191,8 +191,8 @@ TEST(FrameListGivenBack, NamesTheSameFrames) {
       at = end + 1;
       line = unnamed(line);
       ++lines;
-      const EngineResult back = engine.run({"--frame-list", "--frames", line, "--names", "-"},
-                                           "log.txt\n");
+      const EngineResult back =
+          engine.run({"--frame-list", "--frames", line, "--names", "-"}, "log.txt\n");
       const auto frames = read_frame_list(line, FrameForms{}, kLineBound);
       const bool same = unnamed(back.out) == line + "\n" && back.status == 1 && frames &&
                         frame_list_line(*frames) == line;

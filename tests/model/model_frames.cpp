@@ -138,8 +138,8 @@ bool begins_mark(std::string_view text, const PatternForms& forms) {
 // on (a "-" before that is the head's own, as in shot-1-100#); the head then ends before them.
 std::optional<std::string> take_range(std::string& head) {
   std::size_t begin = head.size();
-  while (begin > 0 && std::string_view("0123456789-x,").find(head[begin - 1]) !=
-                          std::string_view::npos) {
+  while (begin > 0 &&
+         std::string_view("0123456789-x,").find(head[begin - 1]) != std::string_view::npos) {
     --begin;
   }
   while (begin < head.size() && !digit(head[begin])) ++begin;
@@ -234,7 +234,9 @@ std::optional<Fit> fit_pattern(const ModelPattern& p, const std::string& name,
   const bool negative = forms.negative_frames && after_separator && middle.front() == '-';
   const std::string digits = middle.substr(negative ? 1 : 0);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), digit)) return std::nullopt;
-  if (digits.size() < p.width || (digits.size() > p.width && digits.front() == '0')) {
+  // printf counts the sign among the width: %04d writes -5 as -005.
+  const std::size_t width = negative && p.width > 1 ? p.width - 1 : p.width;
+  if (digits.size() < width || (digits.size() > width && digits.front() == '0')) {
     return std::nullopt;
   }
   const auto value = whole_of_digits(digits, negative);

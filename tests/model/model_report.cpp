@@ -372,7 +372,9 @@ std::vector<std::pair<Name, Found>> numbered(const Folder& folder, const Options
       o.pattern ? read_pattern(*o.pattern, o.pattern_forms) : std::optional<ModelPattern>();
   for (const Name& n : folder.names) {
     if (!pattern) {
-      if (const auto f = find_number(n, o.rule, p)) out.emplace_back(n, *f);
+      if (const auto f = find_number(n, o.rule, p, o.pattern_forms.negative_frames)) {
+        out.emplace_back(n, *f);
+      }
       continue;
     }
     const auto fit = fit_pattern(*pattern, n.utf8, o.pattern_forms);
@@ -469,7 +471,9 @@ FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
   }
   std::vector<RunEntry> entries;
   for (const Name& n : folder.names) {
-    if (const auto f = find_number(n, o.rule, p)) entries.push_back(RunEntry{f->value, n.utf8});
+    if (const auto f = find_number(n, o.rule, p, o.pattern_forms.negative_frames)) {
+      entries.push_back(RunEntry{f->value, n.utf8});
+    }
   }
   const bool branch = o.recursive && entries.empty() &&
                       std::any_of(given.names.begin(), given.names.end(),
@@ -503,8 +507,8 @@ bool refused(const Options& o) {
   const auto p = read_pattern(*o.pattern, o.pattern_forms);
   if (!p) return true;
   if (!p->range) return false;
-  return !read_frame_list(*p->range, o.frame_forms, kLineBound) || o.frames ||
-         o.expected.first || o.expected.last;
+  return !read_frame_list(*p->range, o.frame_forms, kLineBound) || o.frames || o.expected.first ||
+         o.expected.last;
 }
 
 Answer answer(const std::vector<Folder>& folders, const Options& o) {
