@@ -97,11 +97,24 @@ std::string FrameCaseGenerator::frame_list_text() {
     const std::string step = std::to_string(1 + below(4));
     const std::string ends = std::to_string(a) + "-" + std::to_string(b);
     const std::string down = std::to_string(b) + "-" + std::to_string(a);
-    std::vector<std::string> items = {std::to_string(a), ends, ends + "x" + step};
-    if (forms.descending) items.push_back(down);
-    if (forms.negative_steps) items.push_back(down + "x-" + step);
-    if (forms.y_steps) items.push_back(ends + "y" + step);
-    if (forms.staggered) items.push_back(ends + ":" + step);
+    // Each form of item: its text before the step's, the step's letter, and whether it is on.
+    const struct {
+      const std::string& ends;
+      const char* letter;
+      bool on;
+    } kinds[] = {{ends, "", true},
+                 {ends, "x", true},
+                 {down, "", forms.descending},
+                 {down, "x-", forms.negative_steps},
+                 {ends, "y", forms.y_steps},
+                 {ends, ":", forms.staggered}};
+    std::vector<std::string> items = {std::to_string(a)};
+    for (const auto& k : kinds) {
+      if (!k.on) continue;
+      std::string item = k.ends;
+      if (*k.letter != '\0') item.append(k.letter).append(step);
+      items.push_back(std::move(item));
+    }
     out += items[below(items.size())];
   }
   if (forms.empty_items && one_in(4)) out += ",";

@@ -79,7 +79,7 @@ bool add_item(const std::string& item, const FrameForms& forms, std::size_t most
         static_cast<std::int64_t>(*first <= *last ? *first + k * stride : *first - k * stride));
   }
   for (Wide f = low; f <= high; ++f) {
-    const bool on_step = stepped.count(static_cast<std::int64_t>(f)) > 0;
+    const bool on_step = stepped.contains(static_cast<std::int64_t>(f));
     if ((kind == 'x' && on_step) || (kind == 'y' && !on_step) || kind == ':') {
       out.insert(static_cast<std::int64_t>(f));
     }

@@ -150,11 +150,11 @@ RunResult check_frames(const std::vector<RunEntry>& entries, const FrameSet& fra
   for (const RunEntry& e : entries) carried.insert(e.value.number.unscaled);
   std::vector<Wide> missing;
   for (const std::int64_t f : frames) {
-    if (carried.count(f) == 0) missing.push_back(f);
+    if (!carried.contains(f)) missing.push_back(f);
   }
   std::vector<Wide> outside;
   for (const Wide n : carried) {
-    if (frames.count(static_cast<std::int64_t>(n)) == 0) outside.push_back(n);
+    if (!frames.contains(static_cast<std::int64_t>(n))) outside.push_back(n);
   }
   r.missing = ranges_of(missing, 1);
   r.missing_count = static_cast<Wide>(missing.size());
