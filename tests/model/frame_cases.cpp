@@ -153,6 +153,7 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
   o.duplicates = one_in(3);
   o.frame_forms = enabled_list_forms();
   o.pattern_forms = enabled_pattern_forms();
+  o.folders_in_listings = !shape.pattern && form_enabled(FrameForm::listed_folders);
   const std::uint64_t folders = shape.pattern ? 1 : 1 + below(2);
   std::vector<RenderedSequence> drawn;
   for (std::uint64_t f = 0; f < folders; ++f) {
@@ -164,6 +165,13 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
       for (const std::int64_t frame : s.frames) {
         c.listing.emplace_back(folder, ascii_name(s.head + frame_text(frame, s.padding) + s.tail));
       }
+    }
+    // A folder named as a frame would be, known as one by the path listed under it.
+    if (o.folders_in_listings && !rendered.empty() && one_in(3)) {
+      const RenderedSequence& s = rendered.front();
+      const std::string name = s.head + frame_text(s.frames.back() + 1, s.padding) + s.tail;
+      c.listing.emplace_back(folder, ascii_name(name));
+      c.listing.emplace_back(folder.empty() ? name : folder + "/" + name, ascii_name("log.txt"));
     }
     drawn.insert(drawn.end(), rendered.begin(), rendered.end());
     if (rendered.empty() || one_in(3))

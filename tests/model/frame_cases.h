@@ -24,6 +24,7 @@ enum class FrameForm {
   negative_frames,      // shot.-005.exr is frame -5
   printf_range,         // shot.1-100%04d.exr
   houdini,              // shot.$F4.exr
+  listed_folders,       // r/shot.0003.exr listed with a path under it is a folder, no frame
 };
 
 struct FormSwitch {
@@ -43,6 +44,7 @@ inline constexpr FormSwitch kFrameForms[] = {
     {FrameForm::negative_frames, "negative_frames", false},
     {FrameForm::printf_range, "printf_range", false},
     {FrameForm::houdini, "houdini", false},
+    {FrameForm::listed_folders, "listed_folders", false},
 };
 
 // Whether a form is switched on; QVN_MODEL_FORMS (names joined by ",", or "all") turns more

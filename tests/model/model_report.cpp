@@ -551,7 +551,8 @@ std::string folder_named(const std::string& spelling) {
   return out;
 }
 
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
+                                   bool paths_under) {
   // Each folder under the one text its spellings share; it is shown as first listed (a bare
   // name's as "."), and the folders come in the order a walk reaches them.
   std::map<std::string, Folder> by_folder;
@@ -559,6 +560,13 @@ std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name
     const auto [at, fresh] = by_folder.try_emplace(folder_named(spelling));
     if (fresh) at->second.path = spelling.empty() ? "." : spelling;
     at->second.names.push_back(name);
+  }
+  for (auto& [folder, listed] : by_folder) {
+    for (Name& n : listed.names) {
+      const std::string path =
+          folder.empty() || folder == "/" ? folder + n.utf8 : folder + "/" + n.utf8;
+      n.is_folder = n.is_folder || (paths_under && by_folder.contains(path));
+    }
   }
   std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
   std::sort(ordered.begin(), ordered.end(),

@@ -30,6 +30,7 @@ struct Options {
   std::optional<std::string> pattern;
   FrameForms frame_forms;
   PatternForms pattern_forms;
+  bool folders_in_listings = false;  // a listed path with paths under it is a folder
   std::optional<std::string> names;  // the listing's name, with --names
   bool headed = false;               // several folders, -r or --names: each under its path
   bool recursive = false;            // -r: a folder of folders alone is no run
@@ -80,6 +81,8 @@ Positions positions_of(const Options& options);
 Answer answer(const std::vector<Folder>& folders, const Options& options);
 
 // A listing's paths, each "FOLDER/NAME" or "NAME", as folders in the order a walk reaches them.
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing);
+// `paths_under`: a listed path that other listed paths sit under is a folder, not a frame.
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
+                                   bool paths_under = false);
 
 }  // namespace qvn::model
