@@ -151,19 +151,24 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
   o.json = shape.output == FrameOutput::json;
   o.frame_list = shape.output == FrameOutput::frame_list;
   o.duplicates = one_in(3);
+  const bool in_folder = shape.in_folder || shape.pattern;
+  o.empty = in_folder && one_in(2);
   o.frame_forms = enabled_list_forms();
   o.pattern_forms = enabled_pattern_forms();
-  o.folders_in_listings = !shape.pattern && form_enabled(FrameForm::listed_folders);
-  const std::uint64_t folders = shape.pattern ? 1 : 1 + below(2);
+  o.folders_in_listings = !in_folder && form_enabled(FrameForm::listed_folders);
+  const std::uint64_t folders = in_folder ? 1 : 1 + below(2);
   std::vector<RenderedSequence> drawn;
   for (std::uint64_t f = 0; f < folders; ++f) {
-    const std::string folder = shape.pattern ? "" : kFolders[(f + below(2)) % std::size(kFolders)];
+    const std::string folder = in_folder ? "" : kFolders[(f + below(2)) % std::size(kFolders)];
     // Now and then a pass that rendered nothing: its folder holds only what is no frame.
     const std::vector<RenderedSequence> rendered =
         one_in(4) ? std::vector<RenderedSequence>() : sequences(false);
     for (const RenderedSequence& s : rendered) {
       for (const std::int64_t frame : s.frames) {
-        c.listing.emplace_back(folder, ascii_name(s.head + frame_text(frame, s.padding) + s.tail));
+        Name name = ascii_name(s.head + frame_text(frame, s.padding) + s.tail);
+        // A render that failed leaves a file of no bytes.
+        name.empty = one_in(5);
+        c.listing.emplace_back(folder, name);
       }
     }
     // A folder named as a frame would be, known as one by the path listed under it.

@@ -61,7 +61,10 @@ enum class FrameOutput { text, ranges, json, frame_list };
 struct FrameShape {
   bool sequences = false;
   FrameOutput output = FrameOutput::text;
-  bool pattern = false;  // a pattern in place of the folder, which then is made real
+  bool pattern = false;  // a pattern in place of the folder
+  // Real files in one folder (so --empty reads their lengths), not a listing; always with a
+  // pattern.
+  bool in_folder = false;
 };
 
 // A rendered sequence: its head, tail and padding, and the frames it holds.

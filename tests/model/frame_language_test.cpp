@@ -29,17 +29,20 @@ constexpr int kShownDifferences = 3;
 
 std::string shape_name(const FrameShape& s) {
   constexpr const char* kOutputs[] = {"Text", "Ranges", "Json", "FrameList"};
-  return std::string(s.pattern ? "Pattern" : (s.sequences ? "Sequences" : "Plain")) +
+  return std::string(s.in_folder ? "Folder" : "") +
+         (s.pattern ? "Pattern" : (s.sequences ? "Sequences" : "Plain")) +
          kOutputs[static_cast<int>(s.output)];
 }
 
-std::vector<FrameShape> shapes(bool pattern) {
+std::vector<FrameShape> shapes(bool in_folder) {
   std::vector<FrameShape> out;
-  for (const bool sequences : {false, true}) {
-    if (pattern && !sequences) continue;
-    for (const FrameOutput output :
-         {FrameOutput::text, FrameOutput::ranges, FrameOutput::json, FrameOutput::frame_list}) {
-      out.push_back(FrameShape{sequences, output, pattern});
+  for (const bool pattern : {false, true}) {
+    for (const bool sequences : {false, true}) {
+      if ((pattern && !sequences) || (pattern && !in_folder)) continue;
+      for (const FrameOutput output :
+           {FrameOutput::text, FrameOutput::ranges, FrameOutput::json, FrameOutput::frame_list}) {
+        out.push_back(FrameShape{sequences, output, pattern, in_folder});
+      }
     }
   }
   return out;
@@ -48,21 +51,23 @@ std::vector<FrameShape> shapes(bool pattern) {
 std::uint64_t seed_of(const FrameShape& s) {
   return 0xD1B54A32D192ED03ULL *
          (1 + static_cast<std::uint64_t>(s.sequences) * 4 + static_cast<std::uint64_t>(s.output) +
-          static_cast<std::uint64_t>(s.pattern) * 8);
+          static_cast<std::uint64_t>(s.pattern) * 8 + static_cast<std::uint64_t>(s.in_folder) * 16);
 }
 
-// The case's listing made as real files in one folder, checked through the pattern given for it.
+// The case's listing made as real files in one folder (a file of no bytes where its name says
+// it is empty), checked as a folder or through the pattern given for it.
 std::string compare_in_folder(const Case& c, EngineRunner& engine) {
   const test::TempFolder root;
   Folder folder{root.str(), {}};
   for (const auto& [sub, name] : c.listing) {
     // A folder holds a name once, however often two sequences drawn alike name it.
     if (std::filesystem::exists(root.path() / name.utf8)) continue;
-    root.touch(name.utf8);
+    root.touch(name.utf8, name.empty ? "" : "frame");
     folder.names.push_back(name);
   }
-  const EngineResult e =
-      engine.run(arguments(c.options, {root.str() + "/" + *c.options.pattern}), "");
+  const std::string operand =
+      c.options.pattern ? root.str() + "/" + *c.options.pattern : root.str();
+  const EngineResult e = engine.run(arguments(c.options, {operand}), "");
   return difference(e, answer({folder}, c.options), c.options.json);
 }
 
@@ -86,16 +91,16 @@ TEST_P(FramesAgreeWithModel, OnRandomRenders) {
   const FrameShape shape = GetParam();
   FrameCaseGenerator generator(seed_of(shape));
   EngineRunner engine;
-  const int cases = shape.pattern ? kFolderCases : kCases;
+  const int cases = shape.in_folder ? kFolderCases : kCases;
   int differences = 0;
   for (int i = 0; i < cases; ++i) {
     const Case c = generator.next(shape);
-    const std::string d = shape.pattern ? compare_in_folder(c, engine) : compare(c, engine);
+    const std::string d = shape.in_folder ? compare_in_folder(c, engine) : compare(c, engine);
     if (d.empty()) continue;
     if (++differences > kShownDifferences) continue;
-    const Case small = shape.pattern ? c : shrunk(c, engine);
+    const Case small = shape.in_folder ? c : shrunk(c, engine);
     ADD_FAILURE() << "seed " << seed_of(shape) << ", case " << i << ":\n"
-                  << described(small) << (shape.pattern ? d : compare(small, engine));
+                  << described(small) << (shape.in_folder ? d : compare(small, engine));
   }
   EXPECT_EQ(differences, 0) << "cases that differ, of " << cases;
 }
@@ -104,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(EveryOutput, FramesAgreeWithModel, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<FrameShape>& p) {
                            return shape_name(p.param);
                          });
-INSTANTIATE_TEST_SUITE_P(PatternsForFolders, FramesAgreeWithModel,
-                         ::testing::ValuesIn(shapes(true)),
+INSTANTIATE_TEST_SUITE_P(RealFolders, FramesAgreeWithModel, ::testing::ValuesIn(shapes(true)),
                          [](const ::testing::TestParamInfo<FrameShape>& p) {
                            return shape_name(p.param);
                          });
@@ -177,7 +181,7 @@ std::string unnamed(const std::string& line) {
 TEST(FrameListGivenBack, NamesTheSameFrames) {
   FrameCaseGenerator generator(20261220);
   EngineRunner engine;
-  const FrameShape shape{false, FrameOutput::frame_list, false};
+  const FrameShape shape{false, FrameOutput::frame_list, false, false};
   int wrong = 0;
   int lines = 0;
   for (int i = 0; i < kCases; ++i) {

@@ -66,6 +66,7 @@ std::vector<std::string> arguments(const Options& o, const std::vector<std::stri
   if (o.expected.last) args.push_back("--last=" + std::to_string(*o.expected.last));
   if (o.frames) args.push_back("--frames=" + *o.frames);
   if (o.frame_list) args.emplace_back("--frame-list");
+  if (o.empty) args.emplace_back("--empty");
   if (o.names) args.insert(args.end(), {"--names", *o.names});
   args.insert(args.end(), operands.begin(), operands.end());
   return args;

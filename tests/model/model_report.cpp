@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "resources/version.h"
@@ -89,10 +90,11 @@ bool one_line_each(const Options& o) {
 }
 
 RunResult run_of(const std::vector<RunEntry>& entries, const Options& o) {
-  if (const auto frames = expected_frames(o)) {
-    return check_frames(entries, *frames, o.duplicates, one_line_each(o));
-  }
-  return check_run(entries, o.expected, o.duplicates, one_line_each(o));
+  const auto frames = expected_frames(o);
+  RunResult r = frames ? check_frames(entries, *frames, o.duplicates, one_line_each(o))
+                       : check_run(entries, o.expected, o.duplicates, one_line_each(o));
+  if (o.empty) find_empty(r, entries);
+  return r;
 }
 
 // A folder by sequences tells its sequences and singles; one of neither tells its own run.
@@ -100,7 +102,7 @@ bool told_by_sequences(const FolderResult& f, const Options& o) {
   return o.sequences && (!f.sequences.empty() || !f.singles.empty());
 }
 
-void run_json(json& out, const RunResult& r, bool duplicates) {
+void run_json(json& out, const RunResult& r, const Options& o) {
   out["outcome"] = outcome_name(r.outcome);
   out["status"] = r.status();
   out["count"] = r.count;
@@ -110,7 +112,11 @@ void run_json(json& out, const RunResult& r, bool duplicates) {
   out["missing"] = ranges_json(r.missing, r.decimals);
   out["outside_count"] = wide_json(r.outside_count);
   out["outside"] = ranges_json(r.outside, r.decimals);
-  if (!duplicates) return;
+  if (o.empty) {
+    out["empty_count"] = wide_json(r.empty_count);
+    out["empty"] = ranges_json(r.empty, r.decimals);
+  }
+  if (!o.duplicates) return;
   json list = json::array();
   for (const ModelDuplicate& d : r.duplicates) {
     json names = json::array();
@@ -139,7 +145,7 @@ json folder_json(const FolderResult& f, const Options& o) {
   json out = {{"path", f.path}};
   if (o.pattern) out["selection"] = *o.pattern;
   if (!o.sequences) {
-    run_json(out, f.run, o.duplicates);
+    run_json(out, f.run, o);
     return out;
   }
   out["status"] = f.status;
@@ -150,7 +156,7 @@ json folder_json(const FolderResult& f, const Options& o) {
                  {"tail", s.tail},
                  {"padding", s.padding},
                  {"mixed_padding", s.mixed_padding}};
-    run_json(item, s.run, o.duplicates);
+    run_json(item, s.run, o);
     list.push_back(item);
   }
   out["sequences"] = list;
@@ -187,6 +193,7 @@ json document(const Answer& a, const Options& o) {
   }
   doc["sequences"] = o.sequences;
   doc["duplicates"] = o.duplicates;
+  if (o.empty) doc["empty"] = true;
   if (o.names) doc["names"] = *o.names;
   json folders = json::array();
   for (const FolderResult& f : a.folders) folders.push_back(folder_json(f, o));
@@ -261,6 +268,7 @@ void run_lines(std::string& out, const RunResult& r, const std::string& indent, 
     for (const std::string& n : d.names) out += " " + quoted(n);
     out += "\n";
   }
+  range_lines(out, r.empty, r.decimals, indent + "empty ", as_ranges);
   outside_lines(out, r.outside, r.decimals, indent + "outside ", as_ranges);
 }
 
@@ -278,6 +286,7 @@ std::string summary(const ModelSequence& s, const Options& o) {
   const bool duplicates = o.duplicates;
   out += wide_text(r.missing_count) + " missing";
   if (duplicates) out += ", " + std::to_string(r.duplicates.size()) + " duplicated";
+  if (o.empty) out += ", " + wide_text(r.empty_count) + " empty";
   if (!r.outside.empty()) out += ", " + wide_text(r.outside_count) + " outside";
   if (s.mixed_padding) out += ", mixed padding";
   return out + "\n";
@@ -285,7 +294,8 @@ std::string summary(const ModelSequence& s, const Options& o) {
 
 bool has_lines(const FolderResult& f, const Options& o) {
   if (told_by_sequences(f, o)) return true;
-  return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty();
+  return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty() ||
+         !f.run.empty.empty();
 }
 
 std::string text(const Answer& a, const Options& o) {
@@ -319,12 +329,33 @@ std::string frames_line(const std::vector<StepRange>& missing, int decimals) {
   return out;
 }
 
+// The frames to render again: the missing ones and, in a run of whole numbers, the empty ones.
+std::vector<StepRange> to_render(const RunResult& r) {
+  if (r.decimals > 0 || r.empty.empty()) return r.missing;
+  std::set<Wide> frames;
+  for (const auto* list : {&r.missing, &r.empty}) {
+    for (const StepRange& range : *list) {
+      for (Wide v = range.first; v <= range.last; ++v) frames.insert(v);
+    }
+  }
+  std::vector<StepRange> out;
+  for (const Wide v : frames) {
+    if (!out.empty() && out.back().last + 1 == v) {
+      out.back().last = v;
+    } else {
+      out.push_back(StepRange{v, v});
+    }
+  }
+  return out;
+}
+
 // --frame-list: a line per run that misses frames, named where more than one line could come.
 std::string frame_list(const Answer& a, const Options& o) {
   std::string out;
   const auto line = [&](const std::string& prefix, const RunResult& r) {
-    if (r.missing.empty()) return;
-    out += (prefix.empty() ? "" : shown(prefix) + ": ") + frames_line(r.missing, r.decimals) + "\n";
+    const std::vector<StepRange> frames = to_render(r);
+    if (frames.empty()) return;
+    out += (prefix.empty() ? "" : shown(prefix) + ": ") + frames_line(frames, r.decimals) + "\n";
   };
   for (const FolderResult& f : a.folders) {
     const std::string path = o.headed ? f.path : std::string();
@@ -413,7 +444,7 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
             ? n.utf8.substr(f->end, f->mark_begin - f->end) + n.utf8.substr(f->mark_end)
             : n.utf8.substr(f->end);
     Gathered& g = by_key[{head, tail}];
-    g.entries.push_back(RunEntry{f->value, n.utf8});
+    g.entries.push_back(RunEntry{f->value, n.utf8, n.empty});
     if (f->padded_width > 0) {
       ++g.padded[f->padded_width];
     } else if (g.narrowest_unpadded == 0 || f->width < g.narrowest_unpadded) {
@@ -472,7 +503,7 @@ FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
   std::vector<RunEntry> entries;
   for (const Name& n : folder.names) {
     if (const auto f = find_number(n, o.rule, p, o.pattern_forms.negative_frames)) {
-      entries.push_back(RunEntry{f->value, n.utf8});
+      entries.push_back(RunEntry{f->value, n.utf8, n.empty});
     }
   }
   const bool branch = o.recursive && entries.empty() &&

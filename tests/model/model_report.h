@@ -26,6 +26,7 @@ struct Options {
   Expected expected;
   std::optional<std::string> frames;  // --frames, as typed
   bool frame_list = false;            // --frame-list
+  bool empty = false;                 // --empty: the lengths of real files are read
   // A sequence pattern given in place of the folder (the listing's one folder, made real).
   std::optional<std::string> pattern;
   FrameForms frame_forms;

@@ -20,6 +20,7 @@ struct Name {
   std::string cp932;
   std::vector<std::size_t> cp932_starts;
   bool is_folder = false;  // an entry that is itself a folder
+  bool empty = false;      // a file of zero bytes, where lengths are read (--empty)
 };
 
 // A name of ASCII bytes only, the same in both forms.

@@ -94,7 +94,7 @@ int RunResult::status() const {
     case Outcome::no_numbers:
       return 3;
     case Outcome::none_missing:
-      return duplicates.empty() ? 0 : 1;
+      return duplicates.empty() && empty.empty() ? 0 : 1;
     case Outcome::missing:
       return 1;
     case Outcome::too_many:
@@ -139,6 +139,23 @@ RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expect
   }
   r.outcome = r.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
   return r;
+}
+
+void find_empty(RunResult& r, const std::vector<RunEntry>& entries) {
+  if (r.outcome == Outcome::too_large || entries.empty()) return;
+  std::map<Wide, bool> all_empty;
+  for (const RunEntry& e : entries) {
+    const auto s = scaled(e.value.number.unscaled, r.decimals - e.value.number.decimals);
+    if (!s) return;
+    const auto [at, fresh] = all_empty.try_emplace(*s, e.empty);
+    if (!fresh) at->second = at->second && e.empty;
+  }
+  std::vector<Wide> numbers;
+  for (const auto& [n, empty] : all_empty) {
+    if (empty) numbers.push_back(n);
+  }
+  r.empty = ranges_of(numbers, power_of_ten(r.decimals));
+  r.empty_count = static_cast<Wide>(numbers.size());
 }
 
 RunResult check_frames(const std::vector<RunEntry>& entries, const FrameSet& frames,
