@@ -176,7 +176,9 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
       const RenderedSequence& s = rendered.front();
       const std::string name = s.head + frame_text(s.frames.back() + 1, s.padding) + s.tail;
       c.listing.emplace_back(folder, ascii_name(name));
-      c.listing.emplace_back(folder.empty() ? name : folder + "/" + name, ascii_name("log.txt"));
+      const std::string under =
+          folder.empty() ? name : std::string(folder).append("/").append(name);
+      c.listing.emplace_back(under, ascii_name("log.txt"));
     }
     drawn.insert(drawn.end(), rendered.begin(), rendered.end());
     if (rendered.empty() || one_in(3))

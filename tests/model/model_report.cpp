@@ -320,15 +320,6 @@ std::string text(const Answer& a, const Options& o) {
   return out;
 }
 
-std::string frames_line(const std::vector<StepRange>& missing, int decimals) {
-  std::string out;
-  for (const StepRange& r : missing) {
-    out += (out.empty() ? "" : ",") + decimal_text(r.first, decimals);
-    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
-  }
-  return out;
-}
-
 // The frames to render again: the missing ones and, in a run of whole numbers, the empty ones.
 std::vector<StepRange> to_render(const RunResult& r) {
   if (r.decimals > 0 || r.empty.empty()) return r.missing;
@@ -355,7 +346,8 @@ std::string frame_list(const Answer& a, const Options& o) {
   const auto line = [&](const std::string& prefix, const RunResult& r) {
     const std::vector<StepRange> frames = to_render(r);
     if (frames.empty()) return;
-    out += (prefix.empty() ? "" : shown(prefix) + ": ") + frames_line(frames, r.decimals) + "\n";
+    out +=
+        (prefix.empty() ? "" : shown(prefix) + ": ") + ranges_text(frames, r.decimals, ",") + "\n";
   };
   for (const FolderResult& f : a.folders) {
     const std::string path = o.headed ? f.path : std::string();
@@ -527,6 +519,15 @@ bool walk_before(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::string ranges_text(const std::vector<StepRange>& ranges, int decimals, const char* separator) {
+  std::string out;
+  for (const StepRange& r : ranges) {
+    out += (out.empty() ? "" : separator) + decimal_text(r.first, decimals);
+    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
+  }
+  return out;
+}
 
 Positions positions_of(const Options& o) {
   return Positions{binary32_of(read_binary64(o.from)), binary32_of(read_binary64(o.to))};

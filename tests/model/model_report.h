@@ -76,6 +76,9 @@ struct Answer {  // NOLINT(bugprone-exception-escape)
   std::string text;         // without json
 };
 
+// "1-3,7": each range as FIRST-LAST (FIRST alone for one number), joined by `separator`.
+std::string ranges_text(const std::vector<StepRange>& ranges, int decimals, const char* separator);
+
 // The positions the boxes would hold after reading these texts.
 Positions positions_of(const Options& options);
 

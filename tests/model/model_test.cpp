@@ -99,12 +99,7 @@ TEST(ModelRules, CountCodePage932Bytes) {
 }
 
 std::string ranges_text(const std::vector<StepRange>& ranges, int decimals) {
-  std::string out;
-  for (const StepRange& r : ranges) {
-    out += (out.empty() ? "" : " ") + decimal_text(r.first, decimals);
-    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
-  }
-  return out;
+  return ranges_text(ranges, decimals, " ");
 }
 
 TEST(ModelRun, WalksInExactDecimalFromTheExpectedEnds) {
