@@ -483,8 +483,8 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
                         system.standard_error_is_terminal() ? &err : nullptr};
   Checker checker(o, pacer, *report, err, watched);
   if (merge != nullptr) {
-    merge->each_folder([&](const std::string& folder, FolderCheck check) {
-      checker.folder(folder, std::move(check));
+    merge->each_folder([&](const std::string& folder, FolderCheck check, bool holds_folders) {
+      checker.folder(folder, std::move(check), nullptr, nullptr, holds_folders);
     });
   } else if (o.names) {
     check_listed(listed, system.path_separators(), checker);
