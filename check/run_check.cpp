@@ -257,6 +257,24 @@ void SerialRun::walk_wholes(RunCheck& check, const ExpectedRange& expected, Pace
   take_walk(check, walk->finish());
 }
 
+void miss_every_expected(RunCheck& run, std::int64_t first, std::int64_t last,
+                         std::optional<std::uint64_t> bound) {
+  if (run.outcome != Outcome::no_numbers || first > last) return;
+  const std::uint64_t span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+  run.gaps.clear();
+  if (span == UINT64_MAX) {
+    run.outcome = Outcome::too_large;
+    return;
+  }
+  run.missing_count = span + 1;
+  if (bound && run.missing_count > *bound) {
+    run.outcome = Outcome::too_many;
+    return;
+  }
+  run.outcome = Outcome::missing;
+  run.gaps.push_back(NumberRange{serial_of(first), span + 1});
+}
+
 const char* outcome_name(RunCheck::Outcome outcome) {
   static constexpr std::array<const char*, 5> kNames = {"no_numbers", "none_missing", "missing",
                                                         "too_many", "too_large"};

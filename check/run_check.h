@@ -117,6 +117,12 @@ class SerialRun {
   std::unique_ptr<EmptyNumbers> empty_fractions_;
 };
 
+// A run that found no number where both ends are expected misses every number between them
+// (a pass that rendered nothing is no complete pass); more than `bound` of them make it
+// too_many; the 2^64 numbers of every 64-bit integer, which no count holds, too_large.
+void miss_every_expected(RunCheck& run, std::int64_t first, std::int64_t last,
+                         std::optional<std::uint64_t> bound);
+
 // "no_numbers", "none_missing", "missing", "too_many" or "too_large".
 const char* outcome_name(RunCheck::Outcome outcome);
 

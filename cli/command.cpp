@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "check/name_feed.h"
 #include "check/report_file.h"
@@ -20,11 +21,13 @@
 #include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/read_ahead.h"
 #include "cli/sequence_selection.h"
 #include "cli/shard_entries.h"
 #include "cli/standard_output_file.h"
 #include "cli/text_report.h"
 #include "cli/tree_walk.h"
+#include "cli/unfound_frames.h"
 #include "cli/watch.h"
 #include "resources/version.h"
 
@@ -47,6 +50,10 @@ class WriterSink final : public Sink {
   FileWriter& writer_;
   FsStatus status_;
 };
+
+bool is_sub_folder(const FolderEntry& e) {
+  return e.is_folder && !is_dots(e.native);
+}
 
 // Takes everything and keeps nothing, for -q.
 class NoSink final : public Sink {
@@ -87,16 +94,23 @@ class Checker {
           Watched watched = {})
       : options_(options), pacer_(pacer), report_(report), err_(err), watched_(watched) {}
 
-  void folder(const std::string& path, FolderCheck check, std::string_view selection = {},
-              ShardEntries* shard = nullptr) {
+  void folder(const std::string& path, FolderCheck check, const Selection* selection = nullptr,
+              ShardEntries* shard = nullptr, bool holds_folders = false) {
     sort_duplicate_names(check);
+    // A walk's folder that holds only folders is where renders are kept, not a render pass.
+    const bool branch = holds_folders && options_.recursive && check.serial_count == 0;
+    if (!branch) {
+      miss_unfound_frames(check, options_.settings, selection ? &selection->pattern : nullptr);
+    }
     if (options_.frames) {
       keep_listed_frames(check, options_.settings.sequences, *options_.frames,
                          options_.frames_bound);
     }
     const ExitStatus status = status_of(check, options_.settings.sequences);
     tell_problems(path, check);
-    report_.folder(CheckedFolder{path, check, status, selection, shard});
+    report_.folder(CheckedFolder{path, check, status,
+                                 selection ? std::string_view(selection->name) : std::string_view(),
+                                 shard});
     status_ = more_serious(status_, status);
     show_folder();
   }
@@ -167,6 +181,7 @@ class FolderCheckWork final : public FolderWork {
       : check_(settings, pacer_), feed_(settings, fs) {}
   void entry(const FolderEntry& e) override {
     ++entries;
+    holds_folders = holds_folders || is_sub_folder(e);
     feed_.add(check_, e);
   }
   void end(const FsStatus& listing) override {
@@ -175,6 +190,7 @@ class FolderCheckWork final : public FolderWork {
   }
   FolderCheck result;
   std::uint64_t entries = 0;  // for the progress line, which counts them when the folder is in
+  bool holds_folders = false;
 
  private:
   Pacer pacer_;
@@ -203,6 +219,7 @@ class FolderVisitor final : public TreeVisitor {
   void select(const Selection* selection) { selection_ = selection; }
   void entry(const FolderEntry& entry) override {
     if (Progress* progress = checker_.progress()) progress->entry();
+    holds_folders_ = holds_folders_ || is_sub_folder(entry);
     const std::optional<Extracted> e = selection_ ? fit(entry) : feed_.add(check_, entry);
     if (shard_ && e) {
       std::string scratch;
@@ -232,18 +249,21 @@ class FolderVisitor final : public TreeVisitor {
   void end_work(const std::filesystem::path& folder, FolderWork& work) override {
     auto& done = dynamic_cast<FolderCheckWork&>(work);
     if (Progress* progress = checker_.progress()) progress->entries(done.entries);
-    checker_.folder(system_.file_system().display_text(folder), std::move(done.result));
+    checker_.folder(system_.file_system().display_text(folder), std::move(done.result), nullptr,
+                    nullptr, done.holds_folders);
   }
   // The same for a folder shown as the user gave it.
   void end_folder(const std::string& shown, const FsStatus& listing) {
     FolderCheck result = check_.finish();
     result.listing = listing;
     if (selection_ == nullptr) {
-      checker_.folder(shown, std::move(result), {}, shard_ ? &*shard_ : nullptr);
+      checker_.folder(shown, std::move(result), nullptr, shard_ ? &*shard_ : nullptr,
+                      std::exchange(holds_folders_, false));
       shard_.reset();
       return;
     }
-    if (!named_entry_) return checker_.folder(shown, std::move(result), selection_->name);
+    holds_folders_ = false;
+    if (!named_entry_) return checker_.folder(shown, std::move(result), selection_);
     // The argument names an entry that could not be opened, so it is that entry after all.
     named_entry_ = false;
     checker_.folder(selection_->argument, FolderCheck{{}, selection_->absent, {}, {}});
@@ -266,8 +286,9 @@ class FolderVisitor final : public TreeVisitor {
   NameFeed feed_;
   std::string folder_;  // the folder being listed, as shown, for -v
   const Selection* selection_ = nullptr;
-  bool named_entry_ = false;  // the folder of selection_ holds an entry of the pattern's name
-  std::string name_;          // scratch for a name in UTF-8
+  bool named_entry_ = false;    // the folder of selection_ holds an entry of the pattern's name
+  bool holds_folders_ = false;  // the folder being listed holds a folder
+  std::string name_;            // scratch for a name in UTF-8
   std::optional<ShardEntries> shard_;
 };
 
@@ -359,7 +380,7 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
   });
   for (const std::string& folder : order) {
     ListedFolder& listed = folders.at(folder);
-    checker.folder(listed.shown, listed.check.finish(), {}, listed.shard.get());
+    checker.folder(listed.shown, listed.check.finish(), nullptr, listed.shard.get());
   }
 }
 
@@ -462,8 +483,8 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
                         system.standard_error_is_terminal() ? &err : nullptr};
   Checker checker(o, pacer, *report, err, watched);
   if (merge != nullptr) {
-    merge->each_folder([&](const std::string& folder, FolderCheck check) {
-      checker.folder(folder, std::move(check));
+    merge->each_folder([&](const std::string& folder, FolderCheck check, bool holds_folders) {
+      checker.folder(folder, std::move(check), nullptr, nullptr, holds_folders);
     });
   } else if (o.names) {
     check_listed(listed, system.path_separators(), checker);

@@ -39,9 +39,13 @@ ExitStatus status_of(const RunCheck& run) {
   return ExitStatus::error;
 }
 
+bool told_by_sequences(const FolderCheck& folder, bool sequences) {
+  return sequences && (!folder.sequences.empty() || !folder.singles.empty());
+}
+
 ExitStatus status_of(const FolderCheck& folder, bool sequences) {
   if (!folder.listing.ok()) return ExitStatus::error;
-  if (!sequences) return status_of(static_cast<const RunCheck&>(folder));
+  if (!told_by_sequences(folder, sequences)) return status_of(static_cast<const RunCheck&>(folder));
   ExitStatus status = folder.singles.empty() ? ExitStatus::no_numbers : ExitStatus::nothing_missing;
   for (const Sequence& s : folder.sequences) status = more_serious(status, status_of(s.check));
   return status;

@@ -15,6 +15,10 @@ ExitStatus more_serious(ExitStatus a, ExitStatus b);
 // One run's status; a run refused as too large or with too many missing numbers is an error.
 ExitStatus status_of(const RunCheck& run);
 
+// Whether a folder's findings are its sequences': with --sequences, unless it holds neither a
+// sequence nor a single, where the folder's own run tells what frames expected it misses.
+bool told_by_sequences(const FolderCheck& folder, bool sequences);
+
 // A folder's: an error when it could not be read, else the most serious of its runs.
 ExitStatus status_of(const FolderCheck& folder, bool sequences);
 

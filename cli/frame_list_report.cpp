@@ -15,7 +15,9 @@ void FrameListReport::line(const std::string& prefix, const RunCheck& run) {
 void FrameListReport::folder(const CheckedFolder& folder) {
   if (!folder.check.listing.ok()) return;
   const std::string path = several_folders_ ? folder.path : std::string();
-  if (!options_.settings.sequences) return line(path, folder.check);
+  if (!told_by_sequences(folder.check, options_.settings.sequences)) {
+    return line(path, folder.check);
+  }
   const bool named = several_folders_ || folder.check.sequences.size() > 1;
   for (const Sequence& s : folder.check.sequences) {
     std::string prefix;

@@ -314,7 +314,9 @@ void keep_listed_frames(RunCheck& run, const FrameList& frames,
 
 void keep_listed_frames(FolderCheck& folder, bool sequences, const FrameList& frames,
                         std::optional<std::uint64_t> bound) {
-  if (!sequences) return keep_listed_frames(static_cast<RunCheck&>(folder), frames, bound);
+  if (!told_by_sequences(folder, sequences)) {
+    return keep_listed_frames(static_cast<RunCheck&>(folder), frames, bound);
+  }
   folder.outcome =
       folder.singles.empty() ? RunCheck::Outcome::no_numbers : RunCheck::Outcome::none_missing;
   folder.missing_count = 0;

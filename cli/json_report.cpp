@@ -130,6 +130,12 @@ void JsonReport::folder(const CheckedFolder& folder) {
     json_.end_object();
   }
   json_.end_array();
+  if (!told_by_sequences(folder.check, true) &&
+      folder.check.outcome != RunCheck::Outcome::no_numbers) {
+    // No sequence holds a frame expected: the folder itself misses them.
+    json_.key("missing_count").value(folder.check.missing_count);
+    ranges("missing", folder.check.gaps);
+  }
   json_.key("singles").begin_array();
   for (const Single& single : folder.check.singles) {
     json_.begin_object().text_field("name", single.name).key("number");

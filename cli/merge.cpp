@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "check/name_feed.h"
 #include "cli/json_reader.h"
@@ -395,12 +396,18 @@ class MergeReader {
   std::unordered_map<std::string, std::size_t> index_;  // by key, into merge_.folders_
 };
 
-void Merge::each_folder(
-    const std::function<void(const std::string& shown, FolderCheck check)>& visit) {
+void Merge::each_folder(const std::function<void(const std::string& shown, FolderCheck check,
+                                                 bool holds_folders)>& visit) {
+  // Every folder a walk reached has its place in the documents, so a parent is one of them.
+  std::unordered_set<std::string> parents;
+  for (const Folder& folder : folders_) {
+    const std::size_t cut = folder.shown.find_last_of("/\\");
+    if (cut != std::string::npos) parents.insert(folder.shown.substr(0, cut));
+  }
   for (Folder& folder : folders_) {
     FolderCheck check = folder.check->finish();
     if (!folder.error.ok()) check = FolderCheck{{}, folder.error, {}, {}};
-    visit(folder.shown, std::move(check));
+    visit(folder.shown, std::move(check), parents.contains(folder.shown));
   }
 }
 

@@ -21,8 +21,10 @@ class Merge {
  public:
   // The checks the documents were made with, and this command's forms of output.
   CheckOptions options;
-  // Each merged folder, as the whole run would reach them, under its first listed spelling.
-  void each_folder(const std::function<void(const std::string& shown, FolderCheck check)>& visit);
+  // Each merged folder, as the whole run would reach them, under its first listed spelling;
+  // `holds_folders` where another merged folder stands right under it.
+  void each_folder(const std::function<void(const std::string& shown, FolderCheck check,
+                                            bool holds_folders)>& visit);
 
  private:
   friend class MergeReader;

@@ -239,8 +239,9 @@ constexpr std::string_view kHead =
 constexpr std::string_view kTail =
     "Exit status: 0 nothing missing (and with --duplicates no duplicate, with\n"
     "--empty no empty number), 1 missing numbers, duplicates or empty numbers found,\n"
-    "2 error, 3 no entry yields a number. With several folders or sequences the most\n"
-    "serious counts, in the order 2, 1, 0, 3.\n";
+    "2 error, 3 no entry yields a number (where both ends are expected, a folder or\n"
+    "pattern with none of the frames misses them all: 1). With several folders or\n"
+    "sequences the most serious counts, in the order 2, 1, 0, 3.\n";
 
 // Where the help of every option begins, and the column no line of it reaches.
 constexpr std::size_t kHelpColumn = 20;

@@ -23,12 +23,12 @@ bool later_in_walk(const std::shared_ptr<WalkFolder>& a, const std::shared_ptr<W
   return a->path > b->path;
 }
 
+}  // namespace
+
 bool is_dots(NativeName native) {
   return native.size() <= 2 &&
          native.find_first_not_of(NativeName::value_type{'.'}) == NativeName::npos;
 }
-
-}  // namespace
 
 std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
                                                      const std::vector<KeptEntry>& entries) {

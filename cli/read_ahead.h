@@ -42,6 +42,9 @@ struct WalkFolder {
   std::vector<std::shared_ptr<WalkFolder>> children;
 };
 
+// "." or "..", which a listing may give beside the entries.
+bool is_dots(NativeName native);
+
 // The sub-folders among `entries`, in walk order: siblings in the order of their native names.
 std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
                                                      const std::vector<KeptEntry>& entries);

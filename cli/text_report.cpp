@@ -24,9 +24,34 @@ std::string range_text(const NumberRange& range) {
   return text;
 }
 
+namespace {
+
+// Lone whole numbers one step apart from `at` on: how many, and the step. The frames between
+// those of a stepped list (2, 4, ... beside 1-240x2) are such a run.
+std::size_t stepped_run(const std::vector<NumberRange>& ranges, std::size_t at,
+                        std::uint64_t& step) {
+  const auto lone_whole = [&](std::size_t i) {
+    return ranges[i].count == 1 && ranges[i].first.decimals == 0;
+  };
+  const auto gap = [&](std::size_t i) {
+    return static_cast<std::uint64_t>(ranges[i + 1].first.scaled) -
+           static_cast<std::uint64_t>(ranges[i].first.scaled);
+  };
+  if (at + 1 >= ranges.size() || !lone_whole(at) || !lone_whole(at + 1)) return 1;
+  step = gap(at);
+  std::size_t end = at + 2;
+  while (end < ranges.size() && lone_whole(end) && gap(end - 1) == step) ++end;
+  return end - at;
+}
+
+// The shortest run written as FIRST-LASTxSTEP: two numbers read as well on two lines.
+constexpr std::size_t kShortestStepped = 3;
+
+}  // namespace
+
 bool TextReport::has_lines(const FolderCheck& check) const {
   if (!check.listing.ok()) return false;
-  if (options_.settings.sequences) return !check.sequences.empty() || !check.singles.empty();
+  if (told_by_sequences(check, options_.settings.sequences)) return true;
   return !check.gaps.empty() || !check.outside.empty() || !check.duplicates.empty() ||
          !check.empty.empty();
 }
@@ -38,7 +63,9 @@ void TextReport::folder(const CheckedFolder& folder) {
     out_ << shown_text(folder.path) << ":\n";
   }
   shown_any_ = true;
-  if (!options_.settings.sequences) return run_lines(folder.check, "");
+  if (!told_by_sequences(folder.check, options_.settings.sequences)) {
+    return run_lines(folder.check, "");
+  }
   for (const Sequence& sequence : folder.check.sequences) {
     summary(sequence, folder.selection);
     run_lines(sequence.check, "  ");
@@ -47,6 +74,22 @@ void TextReport::folder(const CheckedFolder& folder) {
     out_ << trf("single %1: ", {plain_serial_text(single.number)});
     append_json_string(out_.buffer(), single.name);
     out_ << '\n';
+  }
+}
+
+void TextReport::stepped_ranges(const std::vector<NumberRange>& ranges, std::string_view indent,
+                                std::string_view label) {
+  for (std::size_t i = 0; i < ranges.size();) {
+    std::uint64_t step = 1;
+    const std::size_t run = stepped_run(ranges, i, step);
+    out_ << indent << label;
+    if (run < kShortestStepped) {
+      out_ << range_text(ranges[i++]) << '\n';
+      continue;
+    }
+    out_ << plain_serial_text(ranges[i].first) << '-'
+         << plain_serial_text(ranges[i + run - 1].first) << 'x' << std::to_string(step) << '\n';
+    i += run;
   }
 }
 
@@ -74,7 +117,11 @@ void TextReport::run_lines(const RunCheck& run, std::string_view indent) {
     out_ << '\n';
   }
   ranges(run.empty, indent, tr("empty "));
-  ranges(run.outside, indent, tr("outside "));
+  if (options_.ranges) {
+    stepped_ranges(run.outside, indent, tr("outside "));
+  } else {
+    ranges(run.outside, indent, tr("outside "));
+  }
 }
 
 void TextReport::summary(const Sequence& sequence, std::string_view selection) {
@@ -85,9 +132,13 @@ void TextReport::summary(const Sequence& sequence, std::string_view selection) {
     out_ << tr("numbers too large to hold exactly") << '\n';
     return;
   }
-  out_ << format(run.serial_count == 1 ? tr("%1 to %2, %3 entry") : tr("%1 to %2, %3 entries"),
-                 {plain_serial_text(run.smallest), plain_serial_text(run.largest),
-                  std::to_string(run.serial_count)});
+  if (run.serial_count == 0) {
+    out_ << tr("no entries");
+  } else {
+    out_ << format(run.serial_count == 1 ? tr("%1 to %2, %3 entry") : tr("%1 to %2, %3 entries"),
+                   {plain_serial_text(run.smallest), plain_serial_text(run.largest),
+                    std::to_string(run.serial_count)});
+  }
   if (run.outcome == RunCheck::Outcome::too_many) {
     out_ << tr(", too many missing") << '\n';
     return;

@@ -27,6 +27,9 @@ class TextReport final : public Report {
   void run_lines(const RunCheck& run, std::string_view indent);
   void ranges(const std::vector<NumberRange>& ranges, std::string_view indent,
               std::string_view label);
+  // With --ranges, numbers found between stepped frames as one line, 2-240x2.
+  void stepped_ranges(const std::vector<NumberRange>& ranges, std::string_view indent,
+                      std::string_view label);
   // The summary line, naming the sequence by the user's pattern where one selected it.
   void summary(const Sequence& sequence, std::string_view selection);
 

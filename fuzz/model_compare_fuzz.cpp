@@ -5,7 +5,10 @@
 // leading, trailing, position, frame), --sequences (bit 2), --duplicates (bit 3), output (bits
 // 4-5: text, ranges, json, json), expected ends (bits 6-7: none, --first, --last, both). Byte 1:
 // --first as a signed byte; byte 2: --last as --first plus this byte. Bytes 3 and 4: --from and
-// --to, each one of kPositionTexts. In names, a byte from 0x80 up is one of a few characters
+// --to, each one of kPositionTexts; under the frame rule, which has no positions, byte 3 is
+// --frame-list (bit 0, but with JSON) and --frames in place of both ends (bit 1): the span of
+// --first and --last stepped by 1 + (byte 4 & 3), and a frame --first + (byte 4 >> 2) beside
+// it where bit 2 of byte 3 is set. In names, a byte from 0x80 up is one of a few characters
 // beyond ASCII (each with its code page 932 bytes); other control bytes are left out.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,16 @@ constexpr Piece kWide[] = {
     {"\xF0\x9F\x98\x80", "?"},     // outside code page 932
 };
 
+void take_frame_options(const std::uint8_t* b, qvn::model::Options& o) {
+  o.frame_list = (b[3] & 1) != 0 && !o.json;
+  if ((b[3] & 2) == 0 || !o.expected.first || !o.expected.last) return;
+  std::string frames = std::to_string(*o.expected.first) + "-" + std::to_string(*o.expected.last) +
+                       "x" + std::to_string(1 + (b[4] & 3));
+  if ((b[3] & 4) != 0) frames += "," + std::to_string(*o.expected.first + (b[4] >> 2));
+  o.frames = frames;
+  o.expected = {};
+}
+
 void take_options(const std::uint8_t* b, qvn::model::Options& o) {
   o.rule = static_cast<qvn::model::Rule>(b[0] & 3);
   o.sequences = (b[0] & 4) != 0;
@@ -48,6 +61,7 @@ void take_options(const std::uint8_t* b, qvn::model::Options& o) {
   if ((b[0] & 0x80) != 0) o.expected.last = first + b[2];
   o.from = kPositionTexts[b[3] % std::size(kPositionTexts)];
   o.to = kPositionTexts[b[4] % std::size(kPositionTexts)];
+  if (o.rule == qvn::model::Rule::frame) take_frame_options(b, o);
 }
 
 // The piece of a name a byte of the input stands for; none for a control byte.

@@ -27,6 +27,18 @@ void check_folder_cases(const std::vector<FolderCase>& cases, MakeFolder make) {
   }
 }
 
+void check_argument_cases(const std::vector<ArgumentCase>& cases, MakeRoot make) {
+  const TempFolder root;
+  make(root);
+  for (const ArgumentCase& c : cases) {
+    const CommandResult r = qvn_check(c.args, root.str());
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    EXPECT_EQ(r.out, c.out) << what << "\n" << r.err;
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+  }
+}
+
 CommandResult qvn_check_unprivileged(const std::vector<std::string>& args) {
   if (::geteuid() != 0) return qvn_check(args);
   const TempFolder results;

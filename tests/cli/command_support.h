@@ -35,6 +35,18 @@ using MakeFolder = void (*)(const TempFolder& folder, const std::vector<std::str
 // Runs each case over a folder of its own, made by `make`, the folder last among the arguments.
 void check_folder_cases(const std::vector<FolderCase>& cases, MakeFolder make = fill);
 
+// A run of the built qvn-check inside a folder that a test made, and what it must give.
+struct ArgumentCase {
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+using MakeRoot = void (*)(const TempFolder& root);
+
+// Runs each case inside one folder made by `make`, so that paths show as given.
+void check_argument_cases(const std::vector<ArgumentCase>& cases, MakeRoot make);
+
 // qvn-check as the user "nobody" where the test runs as root, whom no permission stops;
 // as the test's own user otherwise.
 CommandResult qvn_check_unprivileged(const std::vector<std::string>& args);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -283,6 +284,26 @@ TEST(Merge, ATreeReadByThreadsKeepsEveryFoldersEntries) {
   EXPECT_EQ(whole.status, 1);
   EXPECT_EQ(merged.status, whole.status);
   EXPECT_EQ(merged.out, whole.out);
+}
+
+// With both ends expected an empty pass misses every frame, but a folder that holds only the
+// passes is none, in the merge as in the walk.
+TEST(Merge, ATreesUpperFolderIsNoPassThatRenderedNothing) {
+  const TempFolder tree;
+  test::fill(tree, {"passes/a/f1.exr", "passes/a/f2.exr"});
+  std::filesystem::create_directories(tree.path() / "passes/b");
+  const Arguments check = {"-r", "--first", "1", "--last", "3"};
+  const TempFolder scratch;
+  const CommandResult part =
+      qvn_check(check + Arguments{"--json", "--shard", "passes"}, tree.str());
+  const std::string file = scratch.touch("part", part.out);
+  for (const Arguments& form : {Arguments{"--json"}, Arguments{"--frame-list"}}) {
+    const CommandResult whole = qvn_check(check + form + Arguments{"passes"}, tree.str());
+    const CommandResult merged = qvn_check(Arguments{"--merge"} + form + Arguments{file});
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(merged.status, whole.status);
+    EXPECT_EQ(merged.out, whole.out);
+  }
 }
 
 TEST(Merge, DocumentsMadeOtherwiseAreRefused) {

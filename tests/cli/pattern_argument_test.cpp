@@ -25,22 +25,8 @@ void make_render(const TempFolder& root) {
   std::filesystem::create_directories(root.path() / "render/shot.0003.exr");
 }
 
-struct Case {
-  std::vector<std::string> args;
-  std::string out;
-  int status;
-};
-
-void check_cases(const std::vector<Case>& cases) {
-  const TempFolder root;
-  make_render(root);
-  for (const Case& c : cases) {
-    const CommandResult r = qvn_check(c.args, root.str());
-    std::string what;
-    for (const std::string& a : c.args) what += a + " ";
-    EXPECT_EQ(r.out, c.out) << what << "\n" << r.err;
-    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-  }
+void check_cases(const std::vector<test::ArgumentCase>& cases) {
+  test::check_argument_cases(cases, make_render);
 }
 
 TEST(PatternArgument, EachFormPicksItsSequence) {

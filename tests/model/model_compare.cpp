@@ -64,6 +64,9 @@ std::vector<std::string> arguments(const Options& o, const std::vector<std::stri
   }
   if (o.expected.first) args.push_back("--first=" + std::to_string(*o.expected.first));
   if (o.expected.last) args.push_back("--last=" + std::to_string(*o.expected.last));
+  if (o.frames) args.push_back("--frames=" + *o.frames);
+  if (o.frame_list) args.emplace_back("--frame-list");
+  if (o.empty) args.emplace_back("--empty");
   if (o.names) args.insert(args.end(), {"--names", *o.names});
   args.insert(args.end(), operands.begin(), operands.end());
   return args;
@@ -91,6 +94,9 @@ std::string difference(const EngineResult& engine, const Answer& model, bool jso
     d = "status: engine " + std::to_string(engine.status) + ", model " +
         std::to_string(model.status) + "\n";
   }
+  if (model.refused) {
+    return engine.out.empty() ? d : d + "the engine wrote where it should refuse: " + engine.out;
+  }
   if (json_output) {
     const json parsed = json::parse(engine.out, nullptr, false);
     if (parsed.is_discarded()) return d + "the engine's document does not parse: " + engine.out;
@@ -106,7 +112,7 @@ std::string compare(const Case& c, EngineRunner& engine) {
   o.names = "-";
   o.headed = true;
   const EngineResult e = engine.run(arguments(o, {}), listing_text(c));
-  return difference(e, answer(listed_folders(c.listing), o), o.json);
+  return difference(e, answer(listed_folders(c.listing, o.folders_in_listings), o), o.json);
 }
 
 Case shrunk(const Case& c, EngineRunner& engine) {

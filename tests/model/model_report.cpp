@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "resources/version.h"
@@ -59,10 +60,49 @@ json ranges_json(const std::vector<StepRange>& ranges, int decimals) {
 }
 
 bool has_ends(const RunResult& r) {
-  return r.outcome != Outcome::no_numbers && r.outcome != Outcome::too_large;
+  return r.count > 0 && r.outcome != Outcome::no_numbers && r.outcome != Outcome::too_large;
 }
 
-void run_json(json& out, const RunResult& r, bool duplicates) {
+// The frames expected, from --frames or the range form of the pattern given.
+std::optional<FrameSet> expected_frames(const Options& o) {
+  std::optional<std::string> text = o.frames;
+  if (!text && o.pattern) {
+    if (const auto p = read_pattern(*o.pattern, o.pattern_forms)) text = p->range;
+  }
+  if (!text) return std::nullopt;
+  return read_frame_list(*text, o.frame_forms, kLineBound);
+}
+
+std::optional<std::string> frames_text(const Options& o) {
+  if (o.frames || !o.pattern) return o.frames;
+  const auto p = read_pattern(*o.pattern, o.pattern_forms);
+  return p ? p->range : std::nullopt;
+}
+
+// The ends a run is walked between: the frames' lowest and highest where frames are listed.
+Expected ends_of(const Options& o) {
+  const auto frames = expected_frames(o);
+  return frames ? Expected{*frames->begin(), *frames->rbegin()} : o.expected;
+}
+
+bool one_line_each(const Options& o) {
+  return !o.ranges && !o.json && !o.frame_list;
+}
+
+RunResult run_of(const std::vector<RunEntry>& entries, const Options& o) {
+  const auto frames = expected_frames(o);
+  RunResult r = frames ? check_frames(entries, *frames, o.duplicates, one_line_each(o))
+                       : check_run(entries, o.expected, o.duplicates, one_line_each(o));
+  if (o.empty) find_empty(r, entries);
+  return r;
+}
+
+// A folder by sequences tells its sequences and singles; one of neither tells its own run.
+bool told_by_sequences(const FolderResult& f, const Options& o) {
+  return o.sequences && (!f.sequences.empty() || !f.singles.empty());
+}
+
+void run_json(json& out, const RunResult& r, const Options& o) {
   out["outcome"] = outcome_name(r.outcome);
   out["status"] = r.status();
   out["count"] = r.count;
@@ -72,7 +112,11 @@ void run_json(json& out, const RunResult& r, bool duplicates) {
   out["missing"] = ranges_json(r.missing, r.decimals);
   out["outside_count"] = wide_json(r.outside_count);
   out["outside"] = ranges_json(r.outside, r.decimals);
-  if (!duplicates) return;
+  if (o.empty) {
+    out["empty_count"] = wide_json(r.empty_count);
+    out["empty"] = ranges_json(r.empty, r.decimals);
+  }
+  if (!o.duplicates) return;
   json list = json::array();
   for (const ModelDuplicate& d : r.duplicates) {
     json names = json::array();
@@ -99,8 +143,9 @@ std::string pattern(const ModelSequence& s) {
 
 json folder_json(const FolderResult& f, const Options& o) {
   json out = {{"path", f.path}};
+  if (o.pattern) out["selection"] = *o.pattern;
   if (!o.sequences) {
-    run_json(out, f.run, o.duplicates);
+    run_json(out, f.run, o);
     return out;
   }
   out["status"] = f.status;
@@ -111,10 +156,14 @@ json folder_json(const FolderResult& f, const Options& o) {
                  {"tail", s.tail},
                  {"padding", s.padding},
                  {"mixed_padding", s.mixed_padding}};
-    run_json(item, s.run, o.duplicates);
+    run_json(item, s.run, o);
     list.push_back(item);
   }
   out["sequences"] = list;
+  if (!told_by_sequences(f, o) && f.run.outcome != Outcome::no_numbers) {
+    out["missing_count"] = wide_json(f.run.missing_count);
+    out["missing"] = ranges_json(f.run.missing, f.run.decimals);
+  }
   json singles = json::array();
   for (const ModelSingle& s : f.singles) {
     singles.push_back({{"name", s.name}, {"number", number_json(s.number, s.decimals)}});
@@ -132,10 +181,19 @@ json document(const Answer& a, const Options& o) {
     const Positions p = positions_of(o);
     doc["positions"] = {{"from", static_cast<double>(p.from)}, {"to", static_cast<double>(p.to)}};
   }
-  doc["expected"] = {{"first", o.expected.first ? json(*o.expected.first) : json(nullptr)},
-                     {"last", o.expected.last ? json(*o.expected.last) : json(nullptr)}};
+  const Expected ends = ends_of(o);
+  doc["expected"] = {{"first", ends.first ? json(*ends.first) : json(nullptr)},
+                     {"last", ends.last ? json(*ends.last) : json(nullptr)}};
+  if (const auto text = frames_text(o)) {
+    json items = json::array();
+    for (const FrameItem& f : frame_items(*text)) {
+      items.push_back({{"first", f.first}, {"last", f.last}, {"step", f.step}});
+    }
+    doc["expected"]["frames"] = items;
+  }
   doc["sequences"] = o.sequences;
   doc["duplicates"] = o.duplicates;
+  if (o.empty) doc["empty"] = true;
   if (o.names) doc["names"] = *o.names;
   json folders = json::array();
   for (const FolderResult& f : a.folders) folders.push_back(folder_json(f, o));
@@ -173,6 +231,36 @@ void range_lines(std::string& out, const std::vector<StepRange>& ranges, int dec
   }
 }
 
+// Outside numbers with --ranges: three or more lone whole numbers at one step make one line,
+// FIRST-LASTxSTEP, as the frames between those of 1-240x2 do.
+void outside_lines(std::string& out, const std::vector<StepRange>& ranges, int decimals,
+                   const std::string& prefix, bool as_ranges) {
+  if (!as_ranges) return range_lines(out, ranges, decimals, prefix, as_ranges);
+  const Wide unit = power_of_ten(decimals);
+  std::size_t i = 0;
+  while (i < ranges.size()) {
+    std::size_t end = i + 1;
+    const auto lone = [&](std::size_t k) {
+      return ranges[k].first == ranges[k].last && ranges[k].first % unit == 0;
+    };
+    if (lone(i) && i + 1 < ranges.size() && lone(i + 1)) {
+      while (end < ranges.size() && lone(end) &&
+             ranges[end].first - ranges[end - 1].first == ranges[i + 1].first - ranges[i].first) {
+        ++end;
+      }
+    }
+    if (end - i < 3) {
+      range_lines(out, {ranges[i]}, decimals, prefix, true);
+      ++i;
+      continue;
+    }
+    out += prefix + decimal_text(ranges[i].first, decimals) + "-" +
+           decimal_text(ranges[end - 1].first, decimals) + "x" +
+           wide_text((ranges[i + 1].first - ranges[i].first) / unit) + "\n";
+    i = end;
+  }
+}
+
 void run_lines(std::string& out, const RunResult& r, const std::string& indent, bool as_ranges) {
   range_lines(out, r.missing, r.decimals, indent, as_ranges);
   for (const ModelDuplicate& d : r.duplicates) {
@@ -180,26 +268,34 @@ void run_lines(std::string& out, const RunResult& r, const std::string& indent, 
     for (const std::string& n : d.names) out += " " + quoted(n);
     out += "\n";
   }
-  range_lines(out, r.outside, r.decimals, indent + "outside ", as_ranges);
+  range_lines(out, r.empty, r.decimals, indent + "empty ", as_ranges);
+  outside_lines(out, r.outside, r.decimals, indent + "outside ", as_ranges);
 }
 
-std::string summary(const ModelSequence& s, bool duplicates) {
+std::string summary(const ModelSequence& s, const Options& o) {
   const RunResult& r = s.run;
-  std::string out = shown(pattern(s)) + ": ";
+  std::string out = shown(o.pattern ? *o.pattern : pattern(s)) + ": ";
   if (r.outcome == Outcome::too_large) return out + "numbers too large to hold exactly\n";
-  out += decimal_text(r.smallest, r.decimals) + " to " + decimal_text(r.largest, r.decimals) +
-         ", " + std::to_string(r.count) + (r.count == 1 ? " entry, " : " entries, ");
+  if (r.count == 0) {
+    out += "no entries, ";
+  } else {
+    out += decimal_text(r.smallest, r.decimals) + " to " + decimal_text(r.largest, r.decimals) +
+           ", " + std::to_string(r.count) + (r.count == 1 ? " entry, " : " entries, ");
+  }
   if (r.outcome == Outcome::too_many) return out + "too many missing\n";
+  const bool duplicates = o.duplicates;
   out += wide_text(r.missing_count) + " missing";
   if (duplicates) out += ", " + std::to_string(r.duplicates.size()) + " duplicated";
+  if (o.empty) out += ", " + wide_text(r.empty_count) + " empty";
   if (!r.outside.empty()) out += ", " + wide_text(r.outside_count) + " outside";
   if (s.mixed_padding) out += ", mixed padding";
   return out + "\n";
 }
 
 bool has_lines(const FolderResult& f, const Options& o) {
-  if (o.sequences) return !f.sequences.empty() || !f.singles.empty();
-  return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty();
+  if (told_by_sequences(f, o)) return true;
+  return !f.run.missing.empty() || !f.run.outside.empty() || !f.run.duplicates.empty() ||
+         !f.run.empty.empty();
 }
 
 std::string text(const Answer& a, const Options& o) {
@@ -209,16 +305,64 @@ std::string text(const Answer& a, const Options& o) {
     if (!has_lines(f, o)) continue;
     if (o.headed) out += std::string(shown_any ? "\n" : "") + shown(f.path) + ":\n";
     shown_any = true;
-    if (!o.sequences) {
+    if (!told_by_sequences(f, o)) {
       run_lines(out, f.run, "", o.ranges);
       continue;
     }
     for (const ModelSequence& s : f.sequences) {
-      out += summary(s, o.duplicates);
+      out += summary(s, o);
       run_lines(out, s.run, "  ", o.ranges);
     }
     for (const ModelSingle& s : f.singles) {
       out += "single " + decimal_text(s.number, s.decimals) + ": " + quoted(s.name) + "\n";
+    }
+  }
+  return out;
+}
+
+// The frames to render again: the missing ones and, in a run of whole numbers, the empty ones.
+std::vector<StepRange> to_render(const RunResult& r) {
+  if (r.decimals > 0 || r.empty.empty()) return r.missing;
+  std::set<Wide> frames;
+  for (const auto* list : {&r.missing, &r.empty}) {
+    for (const StepRange& range : *list) {
+      for (Wide v = range.first; v <= range.last; ++v) frames.insert(v);
+    }
+  }
+  std::vector<StepRange> out;
+  for (const Wide v : frames) {
+    if (!out.empty() && out.back().last + 1 == v) {
+      out.back().last = v;
+    } else {
+      out.push_back(StepRange{v, v});
+    }
+  }
+  return out;
+}
+
+// --frame-list: a line per run that misses frames, named where more than one line could come.
+std::string frame_list(const Answer& a, const Options& o) {
+  std::string out;
+  const auto line = [&](const std::string& prefix, const RunResult& r) {
+    const std::vector<StepRange> frames = to_render(r);
+    if (frames.empty()) return;
+    out +=
+        (prefix.empty() ? "" : shown(prefix) + ": ") + ranges_text(frames, r.decimals, ",") + "\n";
+  };
+  for (const FolderResult& f : a.folders) {
+    const std::string path = o.headed ? f.path : std::string();
+    if (!told_by_sequences(f, o)) {
+      line(path, f.run);
+      continue;
+    }
+    const bool named = o.headed || f.sequences.size() > 1;
+    for (const ModelSequence& s : f.sequences) {
+      std::string prefix;
+      if (named) {
+        prefix = path.empty() || path.back() == '/' ? path : path + "/";
+        prefix += o.pattern ? *o.pattern : pattern(s);
+      }
+      line(prefix, s.run);
     }
   }
   return out;
@@ -244,30 +388,66 @@ void settle_padding(ModelSequence& s, const Gathered& g) {
                     (s.padding > 0 && g.narrowest_unpadded > 0 && g.narrowest_unpadded < s.padding);
 }
 
+// Each name with the number it yields: by the rule, or by fitting the pattern given.
+std::vector<std::pair<Name, Found>> numbered(const Folder& folder, const Options& o, Positions p) {
+  std::vector<std::pair<Name, Found>> out;
+  const auto pattern =
+      o.pattern ? read_pattern(*o.pattern, o.pattern_forms) : std::optional<ModelPattern>();
+  for (const Name& n : folder.names) {
+    if (!pattern) {
+      if (const auto f = find_number(n, o.rule, p, o.pattern_forms.negative_frames)) {
+        out.emplace_back(n, *f);
+      }
+      continue;
+    }
+    const auto fit = fit_pattern(*pattern, n.utf8, o.pattern_forms);
+    if (!fit) continue;
+    Found f;
+    f.value = Value{false, Decimal{fit->frame, 0}};
+    f.begin = fit->begin;
+    f.end = fit->end;
+    f.width = fit->digits;
+    const char lead = n.utf8[f.end - fit->digits];
+    if (fit->digits > 1 && lead == '0') f.padded_width = fit->digits;
+    out.emplace_back(n, f);
+  }
+  return out;
+}
+
+// The sequence a pattern names where no entry fits it: padded to its width.
+ModelSequence unrendered(const Options& o) {
+  const auto pattern = read_pattern(*o.pattern, o.pattern_forms);
+  ModelSequence s;
+  s.head = pattern->head;
+  s.tail = pattern->tail;
+  s.padding = pattern->width > 1 ? pattern->width : 0;
+  s.run = run_of({}, o);
+  return s;
+}
+
 std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positions p,
                                  std::vector<ModelSingle>& singles) {
   std::map<std::pair<std::string, std::string>, Gathered> by_key;
-  for (const Name& n : folder.names) {
-    const auto f = find_number(n, o.rule, p);
-    if (!f) continue;
+  for (const auto& [n, found] : numbered(folder, o, p)) {
+    const std::optional<Found> f = found;
     const std::string head = n.utf8.substr(0, f->begin);
     const std::string tail =
         f->mark_end > f->mark_begin
             ? n.utf8.substr(f->end, f->mark_begin - f->end) + n.utf8.substr(f->mark_end)
             : n.utf8.substr(f->end);
     Gathered& g = by_key[{head, tail}];
-    g.entries.push_back(RunEntry{f->value, n.utf8});
+    g.entries.push_back(RunEntry{f->value, n.utf8, n.empty});
     if (f->padded_width > 0) {
       ++g.padded[f->padded_width];
     } else if (g.narrowest_unpadded == 0 || f->width < g.narrowest_unpadded) {
       g.narrowest_unpadded = f->width;
     }
   }
-  const bool one_line_each = !o.ranges && !o.json;
   std::vector<ModelSequence> out;
+  const Expected ends = ends_of(o);
   for (const auto& [key, g] : by_key) {
-    if (g.entries.size() == 1 && !o.expected.first && !o.expected.last) {
-      const RunResult alone = check_run(g.entries, o.expected, o.duplicates, one_line_each);
+    if (g.entries.size() == 1 && !ends.first && !ends.last) {
+      const RunResult alone = check_run(g.entries, o.expected, o.duplicates, one_line_each(o));
       if (alone.outcome != Outcome::too_large) {
         singles.push_back(ModelSingle{g.entries.front().name, alone.smallest, alone.decimals});
         continue;
@@ -277,9 +457,10 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
     s.head = key.first;
     s.tail = key.second;
     settle_padding(s, g);
-    s.run = check_run(g.entries, o.expected, o.duplicates, one_line_each);
+    s.run = run_of(g.entries, o);
     out.push_back(std::move(s));
   }
+  if (out.empty() && o.pattern && ends.first && ends.last) out.push_back(unrendered(o));
   return out;
 }
 
@@ -303,13 +484,24 @@ FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
               [](const ModelSingle& a, const ModelSingle& b) { return a.name < b.name; });
     if (!r.singles.empty()) r.status = 0;
     for (const ModelSequence& s : r.sequences) r.status = more_serious(r.status, s.run.status());
+    const bool branch = o.recursive && std::any_of(given.names.begin(), given.names.end(),
+                                                   [](const Name& n) { return n.is_folder; });
+    if (!told_by_sequences(r, o) && !branch && ends_of(o).first && ends_of(o).last) {
+      r.run = run_of({}, o);
+      r.status = r.run.status();
+    }
     return r;
   }
   std::vector<RunEntry> entries;
   for (const Name& n : folder.names) {
-    if (const auto f = find_number(n, o.rule, p)) entries.push_back(RunEntry{f->value, n.utf8});
+    if (const auto f = find_number(n, o.rule, p, o.pattern_forms.negative_frames)) {
+      entries.push_back(RunEntry{f->value, n.utf8, n.empty});
+    }
   }
-  r.run = check_run(entries, o.expected, o.duplicates, !o.ranges && !o.json);
+  const bool branch = o.recursive && entries.empty() &&
+                      std::any_of(given.names.begin(), given.names.end(),
+                                  [](const Name& n) { return n.is_folder; });
+  r.run = branch ? RunResult{} : run_of(entries, o);
   r.status = r.run.status();
   return r;
 }
@@ -328,12 +520,36 @@ bool walk_before(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string ranges_text(const std::vector<StepRange>& ranges, int decimals, const char* separator) {
+  std::string out;
+  for (const StepRange& r : ranges) {
+    out += (out.empty() ? "" : separator) + decimal_text(r.first, decimals);
+    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
+  }
+  return out;
+}
+
 Positions positions_of(const Options& o) {
   return Positions{binary32_of(read_binary64(o.from)), binary32_of(read_binary64(o.to))};
 }
 
+// A pattern that is none, a range form that names no frames, or frames given twice.
+bool refused(const Options& o) {
+  if (!o.pattern) return false;
+  const auto p = read_pattern(*o.pattern, o.pattern_forms);
+  if (!p) return true;
+  if (!p->range) return false;
+  return !read_frame_list(*p->range, o.frame_forms, kLineBound) || o.frames || o.expected.first ||
+         o.expected.last;
+}
+
 Answer answer(const std::vector<Folder>& folders, const Options& o) {
   Answer a;
+  if (refused(o)) {
+    a.refused = true;
+    a.status = 2;
+    return a;
+  }
   const Positions p = positions_of(o);
   for (const Folder& f : folders) {
     a.folders.push_back(check_folder(f, o, p));
@@ -342,7 +558,7 @@ Answer answer(const std::vector<Folder>& folders, const Options& o) {
   if (o.json) {
     a.document = document(a, o);
   } else {
-    a.text = text(a, o);
+    a.text = o.frame_list ? frame_list(a, o) : text(a, o);
   }
   return a;
 }
@@ -367,7 +583,8 @@ std::string folder_named(const std::string& spelling) {
   return out;
 }
 
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
+                                   bool paths_under) {
   // Each folder under the one text its spellings share; it is shown as first listed (a bare
   // name's as "."), and the folders come in the order a walk reaches them.
   std::map<std::string, Folder> by_folder;
@@ -375,6 +592,13 @@ std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name
     const auto [at, fresh] = by_folder.try_emplace(folder_named(spelling));
     if (fresh) at->second.path = spelling.empty() ? "." : spelling;
     at->second.names.push_back(name);
+  }
+  for (auto& [folder, listed] : by_folder) {
+    for (Name& n : listed.names) {
+      const std::string path =
+          folder.empty() || folder == "/" ? folder + n.utf8 : folder + "/" + n.utf8;
+      n.is_folder = n.is_folder || (paths_under && by_folder.contains(path));
+    }
   }
   std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
   std::sort(ordered.begin(), ordered.end(),

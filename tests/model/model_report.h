@@ -24,8 +24,17 @@ struct Options {
   bool ranges = false;
   bool json = false;
   Expected expected;
+  std::optional<std::string> frames;  // --frames, as typed
+  bool frame_list = false;            // --frame-list
+  bool empty = false;                 // --empty: the lengths of real files are read
+  // A sequence pattern given in place of the folder (the listing's one folder, made real).
+  std::optional<std::string> pattern;
+  FrameForms frame_forms;
+  PatternForms pattern_forms;
+  bool folders_in_listings = false;  // a listed path with paths under it is a folder
   std::optional<std::string> names;  // the listing's name, with --names
   bool headed = false;               // several folders, -r or --names: each under its path
+  bool recursive = false;            // -r: a folder of folders alone is no run
 };
 
 struct Folder {
@@ -50,7 +59,9 @@ struct ModelSingle {
 
 struct FolderResult {
   std::string path;
-  RunResult run;                         // without --sequences
+  // Without --sequences; with it, where the folder holds no sequence at all, the frames
+  // expected that it misses.
+  RunResult run;
   std::vector<ModelSequence> sequences;  // with it, ordered by head, then tail
   std::vector<ModelSingle> singles;      // with it, the names alone in their pattern, by name
   int status = 3;
@@ -60,9 +71,13 @@ struct FolderResult {
 struct Answer {  // NOLINT(bugprone-exception-escape)
   std::vector<FolderResult> folders;
   int status = 3;
+  bool refused = false;     // the arguments cannot be checked as given: status 2, no output
   nlohmann::json document;  // with json
   std::string text;         // without json
 };
+
+// "1-3,7": each range as FIRST-LAST (FIRST alone for one number), joined by `separator`.
+std::string ranges_text(const std::vector<StepRange>& ranges, int decimals, const char* separator);
 
 // The positions the boxes would hold after reading these texts.
 Positions positions_of(const Options& options);
@@ -70,6 +85,8 @@ Positions positions_of(const Options& options);
 Answer answer(const std::vector<Folder>& folders, const Options& options);
 
 // A listing's paths, each "FOLDER/NAME" or "NAME", as folders in the order a walk reaches them.
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing);
+// `paths_under`: a listed path that other listed paths sit under is a folder, not a frame.
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
+                                   bool paths_under = false);
 
 }  // namespace qvn::model

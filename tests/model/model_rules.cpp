@@ -111,7 +111,8 @@ Name ascii_name(const std::string& text) {
   return n;
 }
 
-std::optional<Found> find_number(const Name& name, Rule rule, Positions positions) {
+std::optional<Found> find_number(const Name& name, Rule rule, Positions positions,
+                                 bool signed_frames) {
   const std::string_view u = name.utf8;
   const std::string_view c = name.cp932;
   if (u.empty() || u.front() == '.') return std::nullopt;
@@ -133,6 +134,15 @@ std::optional<Found> find_number(const Name& name, Rule rule, Positions position
     }
   }
   if (!piece) return std::nullopt;
+  if (rule == Rule::frame && signed_frames && piece->begin >= 2 && u[piece->begin - 1] == '-' &&
+      (u[piece->begin - 2] == '.' || u[piece->begin - 2] == '_')) {
+    Found f = found_at(name, u, *piece,
+                       digits_value(u.substr(piece->begin, piece->end - piece->begin)), false);
+    const auto negative = whole_of_digits(u.substr(piece->begin, piece->end - piece->begin), true);
+    f.value = negative ? Value{false, Decimal{*negative, 0}} : Value{true, {}};
+    f.begin = piece->begin - 1;
+    return f;
+  }
   const bool in_cp932 = rule == Rule::trailing;
   const std::string_view counted = in_cp932 ? c : u;
   return found_at(name, counted, *piece,

@@ -20,6 +20,7 @@ struct Name {
   std::string cp932;
   std::vector<std::size_t> cp932_starts;
   bool is_folder = false;  // an entry that is itself a folder
+  bool empty = false;      // a file of zero bytes, where lengths are read (--empty)
 };
 
 // A name of ASCII bytes only, the same in both forms.
@@ -43,6 +44,9 @@ struct Found {
   std::size_t width = 0;         // bytes of the number's text as the rule counts them
 };
 
-std::optional<Found> find_number(const Name& name, Rule rule, Positions positions);
+// `signed_frames`: under the frame rule a "-" between "." or "_" and the digits is the sign
+// (shot.-005.exr is frame -5; shot-0001.exr stays frame 1 of shot-).
+std::optional<Found> find_number(const Name& name, Rule rule, Positions positions,
+                                 bool signed_frames = false);
 
 }  // namespace qvn::model

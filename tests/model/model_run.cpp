@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace qvn::model {
 namespace {
@@ -67,6 +68,25 @@ void find_duplicates(RunResult& r, const std::vector<Scaled>& numbers) {
   }
 }
 
+// Where both ends are expected and no entry yields a number, every expected number is missing.
+RunResult nothing_found(const Expected& expected, bool one_line_each) {
+  RunResult r;
+  if (!expected.first || !expected.last || *expected.first > *expected.last) return r;
+  const Wide count = Wide{*expected.last} - *expected.first + 1;
+  if (count > Wide{UINT64_MAX}) {
+    r.outcome = Outcome::too_large;
+    return r;
+  }
+  r.missing_count = count;
+  if (one_line_each && count > kLineBound) {
+    r.outcome = Outcome::too_many;
+    return r;
+  }
+  r.outcome = Outcome::missing;
+  r.missing.push_back(StepRange{*expected.first, *expected.last});
+  return r;
+}
+
 }  // namespace
 
 int RunResult::status() const {
@@ -74,7 +94,7 @@ int RunResult::status() const {
     case Outcome::no_numbers:
       return 3;
     case Outcome::none_missing:
-      return duplicates.empty() ? 0 : 1;
+      return duplicates.empty() && empty.empty() ? 0 : 1;
     case Outcome::missing:
       return 1;
     case Outcome::too_many:
@@ -88,7 +108,7 @@ RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expect
                     bool one_line_each) {
   RunResult r;
   r.count = entries.size();
-  if (entries.empty()) return r;
+  if (entries.empty()) return nothing_found(expected, one_line_each);
   r.outcome = Outcome::too_large;
   int k = 0;
   for (const RunEntry& e : entries) {
@@ -118,6 +138,51 @@ RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expect
     return r;
   }
   r.outcome = r.missing_count > 0 ? Outcome::missing : Outcome::none_missing;
+  return r;
+}
+
+void find_empty(RunResult& r, const std::vector<RunEntry>& entries) {
+  if (r.outcome == Outcome::too_large || entries.empty()) return;
+  std::map<Wide, bool> all_empty;
+  for (const RunEntry& e : entries) {
+    const auto s = scaled(e.value.number.unscaled, r.decimals - e.value.number.decimals);
+    if (!s) return;
+    const auto [at, fresh] = all_empty.try_emplace(*s, e.empty);
+    if (!fresh) at->second = at->second && e.empty;
+  }
+  std::vector<Wide> numbers;
+  for (const auto& [n, empty] : all_empty) {
+    if (empty) numbers.push_back(n);
+  }
+  r.empty = ranges_of(numbers, power_of_ten(r.decimals));
+  r.empty_count = static_cast<Wide>(numbers.size());
+}
+
+RunResult check_frames(const std::vector<RunEntry>& entries, const FrameSet& frames,
+                       bool duplicates, bool one_line_each) {
+  const Expected ends{*frames.begin(), *frames.rbegin()};
+  RunResult r = check_run(entries, ends, duplicates, false);
+  if (r.outcome == Outcome::too_large || r.decimals > 0) return r;
+  std::set<Wide> carried;
+  for (const RunEntry& e : entries) carried.insert(e.value.number.unscaled);
+  std::vector<Wide> missing;
+  for (const std::int64_t f : frames) {
+    if (!carried.contains(f)) missing.push_back(f);
+  }
+  std::vector<Wide> outside;
+  for (const Wide n : carried) {
+    if (!frames.contains(static_cast<std::int64_t>(n))) outside.push_back(n);
+  }
+  r.missing = ranges_of(missing, 1);
+  r.missing_count = static_cast<Wide>(missing.size());
+  r.outside = ranges_of(outside, 1);
+  r.outside_count = static_cast<Wide>(outside.size());
+  r.outcome = missing.empty() ? Outcome::none_missing : Outcome::missing;
+  if (entries.empty()) r.outcome = missing.empty() ? Outcome::no_numbers : Outcome::missing;
+  if (one_line_each && r.missing_count > kLineBound) {
+    r.outcome = Outcome::too_many;
+    r.missing.clear();
+  }
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/model_frames.h"
 #include "tests/model/model_number.h"
 
 namespace qvn::model {
@@ -19,6 +20,7 @@ struct Expected {
 struct RunEntry {
   Value value;
   std::string name;
+  bool empty = false;  // the entry is zero bytes long
 };
 
 // Consecutive steps first, first + one step, ..., last, as scaled integers.
@@ -43,6 +45,8 @@ struct RunResult {
   std::vector<StepRange> missing;
   std::vector<StepRange> outside;
   std::vector<ModelDuplicate> duplicates;
+  std::vector<StepRange> empty;  // with --empty: the numbers only empty entries carry
+  Wide empty_count = 0;
   std::uint64_t count = 0;
   Outcome outcome = Outcome::no_numbers;
   int decimals = 0;
@@ -55,5 +59,14 @@ inline constexpr Wide kLineBound = 1'000'000;
 // `one_line_each`: the output lists every missing number on its own line.
 RunResult check_run(const std::vector<RunEntry>& entries, const Expected& expected, bool duplicates,
                     bool one_line_each);
+
+// A run of whole numbers against the frames listed: every listed frame that no entry carries is
+// missing, every number carried that is not listed is outside (a run with a fraction, or a
+// number too large, is not narrowed: `check_run` between the list's ends answers for it).
+// With --empty: the numbers whose every entry is zero bytes long, which are found, not missing.
+void find_empty(RunResult& r, const std::vector<RunEntry>& entries);
+
+RunResult check_frames(const std::vector<RunEntry>& entries, const FrameSet& frames,
+                       bool duplicates, bool one_line_each);
 
 }  // namespace qvn::model

@@ -9,6 +9,7 @@
 
 #include "resources/version.h"
 #include "tests/model/awkward_names.h"
+#include "tests/model/model_frames.h"
 #include "tests/model/model_read.h"
 #include "tests/model/model_report.h"
 #include "tests/model/model_rules.h"
@@ -98,12 +99,7 @@ TEST(ModelRules, CountCodePage932Bytes) {
 }
 
 std::string ranges_text(const std::vector<StepRange>& ranges, int decimals) {
-  std::string out;
-  for (const StepRange& r : ranges) {
-    out += (out.empty() ? "" : " ") + decimal_text(r.first, decimals);
-    if (r.last != r.first) out += "-" + decimal_text(r.last, decimals);
-  }
-  return out;
+  return ranges_text(ranges, decimals, " ");
 }
 
 TEST(ModelRun, WalksInExactDecimalFromTheExpectedEnds) {
@@ -144,6 +140,157 @@ TEST(ModelRun, WalksInExactDecimalFromTheExpectedEnds) {
     EXPECT_EQ(ranges_text(r.missing, r.decimals), c.missing) << c.numbers.front();
     EXPECT_EQ(ranges_text(r.outside, r.decimals), c.outside) << c.numbers.front();
     EXPECT_EQ(r.status(), c.status) << c.numbers.front();
+  }
+}
+
+TEST(ModelRun, WithBothEndsExpectedNothingFoundMissesThemAll) {
+  struct Case {
+    Expected expected;
+    bool one_line_each;
+    Outcome outcome;
+    const char* missing;
+  };
+  const Case cases[] = {
+      {{2, 4}, true, Outcome::missing, "2-4"},
+      {{-3, -3}, true, Outcome::missing, "-3"},
+      {{2, {}}, true, Outcome::no_numbers, ""},
+      {{{}, 4}, true, Outcome::no_numbers, ""},
+      {{1, 1'000'001}, true, Outcome::too_many, ""},
+      {{1, 1'000'001}, false, Outcome::missing, "1-1000001"},
+      {{INT64_MIN, INT64_MAX}, false, Outcome::too_large, ""},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = check_run({}, c.expected, false, c.one_line_each);
+    EXPECT_EQ(r.outcome, c.outcome) << c.missing;
+    EXPECT_EQ(ranges_text(r.missing, 0), c.missing);
+  }
+}
+
+TEST(ModelRun, FramesListedAreExpectedAndTheRestIsOutside) {
+  struct Case {
+    std::vector<const char*> numbers;
+    std::vector<std::int64_t> frames;
+    const char* missing;
+    const char* outside;
+    int status;  // numbers outside alone miss nothing
+  };
+  const Case cases[] = {
+      {{"1", "2", "3", "4", "5"}, {1, 3, 5}, "", "2 4", 0},
+      {{"1", "5"}, {1, 3, 5}, "3", "", 1},
+      {{"7"}, {1, 3}, "1 3", "7", 1},
+      {{}, {-2, -1, 4}, "-2--1 4", "", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<RunEntry> entries;
+    for (const char* n : c.numbers) entries.push_back(RunEntry{read_value(n), n});
+    const FrameSet frames(c.frames.begin(), c.frames.end());
+    const RunResult r = check_frames(entries, frames, false, true);
+    EXPECT_EQ(ranges_text(r.missing, 0), c.missing) << c.missing;
+    EXPECT_EQ(ranges_text(r.outside, 0), c.outside) << c.missing;
+    EXPECT_EQ(r.status(), c.status) << c.missing;
+  }
+}
+
+TEST(ModelFrames, ReadListsOfEveryForm) {
+  struct Case {
+    const char* text;
+    const char* today;  // the frames as a line, or "refused"
+    const char* every_form;
+  };
+  const Case cases[] = {
+      {"5", "5", "5"},
+      {"1-5", "1-5", "1-5"},
+      {"1-9x2", "1,3,5,7,9", "1,3,5,7,9"},
+      {"1-10x4", "1,5,9", "1,5,9"},
+      {"1-3,7,2", "1-3,7", "1-3,7"},
+      {"-10--8", "-10--8", "-10--8"},
+      {"1-3, 7", "refused", "1-3,7"},
+      {"1,,3,", "refused", "1,3"},
+      {"10-8", "refused", "8-10"},
+      {"20-1x-5", "refused", "5,10,15,20"},
+      {"1-10y3", "refused", "2-3,5-6,8-9"},
+      {"1-10:3", "refused", "1-10"},
+      {"1-5x0.25", "refused", "refused"},
+      {"1-5x0", "refused", "refused"},
+      {"", "refused", "refused"},
+      {"a", "refused", "refused"},
+  };
+  const FrameForms every{true, true, true, true, true, true};
+  const auto line = [](const std::optional<FrameSet>& f) {
+    return f ? frame_list_line(*f) : std::string("refused");
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(line(read_frame_list(c.text, FrameForms{}, 1000)), c.today) << c.text;
+    EXPECT_EQ(line(read_frame_list(c.text, every, 1000)), c.every_form) << c.text;
+  }
+}
+
+TEST(ModelFrames, PatternsAndTheNamesThatFitThem) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    const char* want;  // the frame, "none" where the name does not fit, "no pattern"
+  };
+  const Case cases[] = {
+      {"shot.%04d.exr", "shot.0012.exr", "12"},
+      {"shot.%04d.exr", "shot.12.exr", "none"},
+      {"shot.%04d.exr", "shot.10000.exr", "10000"},
+      {"shot.%04d.exr", "shot.01000.exr", "none"},
+      {"shot.%04d.exr", ".shot.0012.exr", "none"},
+      {"shot.####.exr", "shot.0001.exr", "1"},
+      {"shot.#.exr", "shot.0001.exr", "1"},
+      {"shot.##.exr", "shot.01.exr", "no pattern"},
+      {"shot.#@.exr", "shot.01.exr", "no pattern"},
+      {"shot.@@.exr", "shot.01.exr", "1"},
+      {"shot.%d.exr", "shot.7.exr", "7"},
+      {"shot.%d.exr", "shot.07.exr", "none"},
+      {"shot.%4d.exr", "shot.0007.exr", "no pattern"},
+      {"shot.%d.%d", "shot.1.2", "no pattern"},
+      {"a%%b.%03d", "a%b.001", "1"},
+      {"shot.1-100#.exr", "shot.0042.exr", "42"},
+      {"shot.0012.exr", "shot.0012.exr", "no pattern"},
+  };
+  for (const Case& c : cases) {
+    const auto p = read_pattern(c.pattern, PatternForms{});
+    std::string got = "no pattern";
+    if (p) {
+      const auto fit = fit_pattern(*p, c.name, PatternForms{});
+      got = fit ? std::to_string(fit->frame) : "none";
+    }
+    EXPECT_EQ(got, c.want) << c.pattern << " " << c.name;
+  }
+}
+
+// What a name yields under a pattern: the frame, "none" or "no pattern", then the range form's
+// frames where it has any.
+std::string fitted(const char* pattern, const char* name, const PatternForms& forms) {
+  const auto p = read_pattern(pattern, forms);
+  if (!p) return "no pattern";
+  const auto fit = fit_pattern(*p, name, forms);
+  std::string got = fit ? std::to_string(fit->frame) : "none";
+  if (p->range) got += " " + *p->range;
+  return got;
+}
+
+TEST(ModelFrames, FormsNotYetReadByTheCommand) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    const char* today;
+    const char* every_form;
+  };
+  const Case cases[] = {
+      {"shot.%04d.exr", "shot.-005.exr", "none", "-5"},
+      {"shot-%04d.exr", "shot--005.exr", "none", "none"},
+      {"shot.$F4.exr", "shot.0012.exr", "no pattern", "12"},
+      {"shot.$F.exr", "shot.12.exr", "no pattern", "12"},
+      {"shot.1-100x2%04d.exr", "shot.0003.exr", "none", "3 1-100x2"},
+      {"shot.1-100#.exr", "shot.0003.exr", "3 1-100", "3 1-100"},
+  };
+  const PatternForms every{true, true, true};
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitted(c.pattern, c.name, PatternForms{}), c.today) << c.pattern << " " << c.name;
+    EXPECT_EQ(fitted(c.pattern, c.name, every), c.every_form) << c.pattern << " " << c.name;
   }
 }
 
