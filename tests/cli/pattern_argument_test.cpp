@@ -88,26 +88,21 @@ void make_roll(const TempFolder& root) {
 }
 
 TEST(PatternArgument, FramesBelowZeroInEveryForm) {
-  const TempFolder root;
-  make_roll(root);
-  const Case cases[] = {
-      {{"--frames=-5-5", "roll/shot.%04d.exr"},
-       "shot.%04d.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
-       1},
-      {{"roll/shot.-5-5#.exr"},
-       "shot.-5-5#.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
-       1},
-      {{"--frame-list", "roll/shot.-3-2#.exr"}, "-3,2\n", 1},
-      {{"--frame-list", "roll/shot.-7--4@@@@.exr"}, "-7--6\n", 1},
-      {{"--frame-list", "roll/shot.$F4.exr"}, "-3,2,4\n", 1},
-      {{"--frame-list", "roll/shot.-6-6%04d.exr"}, "-6,-3,2,4,6\n", 1},
-      {{"--frame-list", "roll/shot.%04d.exr -6-6x2"}, "-6,2,4,6\n", 1},
-  };
-  for (const Case& c : cases) {
-    const CommandResult r = qvn_check(c.args, root.str());
-    EXPECT_EQ(r.out, c.out) << c.args.back() << "\n" << r.err;
-    EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
-  }
+  test::check_argument_cases(
+      {
+          {{"--frames=-5-5", "roll/shot.%04d.exr"},
+           "shot.%04d.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
+           1},
+          {{"roll/shot.-5-5#.exr"},
+           "shot.-5-5#.exr: -5 to 5, 8 entries, 3 missing\n  -3\n  2\n  4\n",
+           1},
+          {{"--frame-list", "roll/shot.-3-2#.exr"}, "-3,2\n", 1},
+          {{"--frame-list", "roll/shot.-7--4@@@@.exr"}, "-7--6\n", 1},
+          {{"--frame-list", "roll/shot.$F4.exr"}, "-3,2,4\n", 1},
+          {{"--frame-list", "roll/shot.-6-6%04d.exr"}, "-6,-3,2,4,6\n", 1},
+          {{"--frame-list", "roll/shot.%04d.exr -6-6x2"}, "-6,2,4,6\n", 1},
+      },
+      make_roll);
 }
 
 TEST(PatternArgument, AnLssLineOnlyWhereNoEntryHasItsName) {
