@@ -550,7 +550,8 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     // A watch ends in the report of the moment, as a check run then would make it.
     const bool watched = !o.watch || follow_folders(o, system, err);
     const ExitStatus status = run(o, selections, system, encoding, err);
-    return static_cast<int>(watched ? status : ExitStatus::error);
+    if (!watched) return kError;
+    return static_cast<int>(o.shard ? part_status(status) : status);
   } catch (const std::bad_alloc&) {
     err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {

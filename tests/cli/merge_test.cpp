@@ -285,6 +285,34 @@ TEST(Merge, ATreeReadByThreadsKeepsEveryFoldersEntries) {
   EXPECT_EQ(merged.out, whole.out);
 }
 
+// A part's findings are the merge's to judge: a shard fails only where it could not be made,
+// so that a pipeline (set -e, GNU parallel) goes on to the merge.
+TEST(Merge, AShardExitsZeroUnlessItFailed) {
+  struct Case {
+    const char* what;
+    Arguments args;
+    std::string listing;
+    int whole;  // the status of the same run without --shard
+    int part;
+  };
+  const Case cases[] = {
+      {"missing numbers", {"--names", "-"}, "s/a1\ns/a3\n", 1, 0},
+      {"a duplicate", {"--duplicates", "--names", "-"}, "s/a1\ns/a01\n", 1, 0},
+      {"no number", {"--names", "-"}, "s/a\n", 3, 0},
+      {"nothing missing", {"--names", "-"}, "s/a1\ns/a2\n", 0, 0},
+      {"a bad listing", {"--names", "-"}, std::string("s/a1\0\n", 6), 2, 2},
+      {"a folder that cannot be read", {"-r", "/nonexistent-qvn"}, "", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult whole = qvn_check_reading(c.args + Arguments{"--json"}, c.listing);
+    EXPECT_EQ(whole.status, c.whole) << whole.err;
+    const CommandResult part =
+        qvn_check_reading(c.args + Arguments{"--json", "--shard"}, c.listing);
+    EXPECT_EQ(part.status, c.part) << part.err;
+  }
+}
+
 TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const TempFolder scratch;
   const auto shard = [&](const std::string& name, const Arguments& check,
