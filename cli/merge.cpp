@@ -248,6 +248,10 @@ class MergeReader {
       if (!shown || !key || (entries == nullptr && error == nullptr)) {
         return refuse(file, std::string(tr("a folder without the entries that --shard writes")));
       }
+      if (entries != nullptr && *key != key_of(*shown)) {
+        return refuse(file, trf("entries.key %1 is not the folder's path %2 in its one spelling",
+                                {shown_text(*key), shown_text(*shown)}));
+      }
       Merge::Folder& into = folder_of(*key, *shown);
       if (error != nullptr && into.error.ok()) into.error = FsStatus{FsCode::other, error->text};
       // Entries as many as the findings count, so that no range runs beyond what was listed.
@@ -257,6 +261,14 @@ class MergeReader {
       }
     }
     return true;
+  }
+
+  // The key that the run writing the document gave a folder shown as `shown`: a listing's
+  // folder in its one spelling, a folder walked or given as it is shown.
+  std::string key_of(const std::string& shown) {
+    if (first_->find("names") == nullptr) return shown;
+    std::string scratch;
+    return std::string(normal_folder(shown, system_.path_separators(), scratch));
   }
 
   // The entries that yield a number, as the folder's findings count them.

@@ -336,6 +336,17 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const std::string cut_entries = scratch.touch(
       "cut.json", std::string(test::read_bytes(plain))
                       .replace(test::read_bytes(plain).find("\"forms\""), 7, "\"shapes\""));
+  // A part whose entries claim another folder's key would be merged into that folder.
+  const auto forged_key = [&](const std::string& name, const std::string& document,
+                              const std::string& key, const std::string& forged) {
+    std::string text = test::read_bytes(document);
+    const std::string field = "\"key\":\"" + key + "\"";
+    text.replace(text.find(field), field.size(), "\"key\":\"" + forged + "\"");
+    return scratch.touch(name, text);
+  };
+  const std::string other_folder = shard("other.json", {"--shard"}, "t/a2\n");
+  const std::string forged_listing = forged_key("forged.json", other_folder, "t", "s");
+  const std::string forged_folder = forged_key("forged-folder.json", of_folder, scratch.str(), "s");
   std::string widened = test::read_bytes(plain);
   widened.replace(widened.find("[1,1,3,3]"), 9, "[1,1,3,999999999999]");
   const std::string claims_more = scratch.touch("more.json", widened);
@@ -353,6 +364,10 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
       {{"--merge", stranger}, ": not a document of qvn-check --json"},
       {{"--merge", cut_entries}, ": a folder's entries are not as --shard writes them"},
       {{"--merge", claims_more}, ": a folder's entries are not as --shard writes them"},
+      {{"--merge", plain, forged_listing},
+       ": entries.key s is not the folder's path t in its one spelling"},
+      {{"--merge", forged_folder},
+       ": entries.key s is not the folder's path " + scratch.str() + " in its one spelling"},
       {{"--merge", scratch.str() + "/none.json"}, "cannot read " + scratch.str() + "/none.json"},
       {{"--merge", "--sequences", plain}, "--merge checks as its documents were made"},
       {{"--merge", "--output", scratch.str() + "/r.txt", plain},
