@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <unordered_map>
 
 #include "check/name_feed.h"
 #include "check/report_file.h"
@@ -14,6 +13,7 @@
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
+#include "cli/listed_folders.h"
 #include "cli/merge.h"
 #include "cli/messages.h"
 #include "cli/name_list.h"
@@ -289,16 +289,6 @@ void check_folders(const CheckOptions& o, const Selections& selections, System& 
   }
 }
 
-// One folder of a listing, under the spelling it was first listed with.
-struct ListedFolder {
-  std::string shown;
-  NameCheck check;
-  std::unique_ptr<ShardEntries> shard;  // with --shard
-};
-
-// By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
-using ListedFolders = std::unordered_map<std::string, ListedFolder>;
-
 // Reads the whole listing into one check per folder; false (having told why) when it cannot.
 bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
                   Output& err, Progress* progress) {
@@ -309,34 +299,14 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
     err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), reason}) << '\n';
     return false;
   }
-  std::string last_folder;
-  NameCheck* last = nullptr;  // most listings name one folder's entries together
-  ShardEntries* last_shard = nullptr;
-  NameFeed feed(o.settings, system.file_system());
+  ListingFolders taken(o, system.file_system(), pacer, system.path_separators(), explain);
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
     if (progress != nullptr) progress->entry();
-    if (last == nullptr || p.folded != last_folder) {
-      last_folder = p.folded;
-      auto at = folders.find(last_folder);
-      if (at == folders.end()) {
-        const std::string shown = p.folder.empty() ? "." : std::string(p.folder);
-        at = folders
-                 .emplace(
-                     last_folder,
-                     ListedFolder{shown, NameCheck(o.settings, pacer),
-                                  o.shard ? std::make_unique<ShardEntries>(last_folder) : nullptr})
-                 .first;
-      }
-      last = &at->second.check;
-      last_shard = at->second.shard.get();
-    }
-    const std::optional<Extracted> e = feed.add(*last, p.name, p.is_folder);
-    if (last_shard != nullptr && e) last_shard->add(p.name, *e);
-    if (explain != nullptr) {
-      tell_name(*explain, p.folder, {p.name, feed.passes_over(p.is_folder), e}, o.settings.rule);
-    }
+    taken.take(p);
   });
+  taken.finish();
+  folders = std::move(taken.folders());
   if (read.ok) return true;
   if (read.line == 0) {
     err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), read.reason}) << '\n';
