@@ -10,6 +10,7 @@
 #include "cli/encoded_sink.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
+#include "cli/few_numbers.h"
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
@@ -124,7 +125,10 @@ class Checker {
       return;
     }
     const std::string shown = shown_text(path);
-    if (!options_.settings.sequences) return tell_run(shown, check);
+    if (!options_.settings.sequences) {
+      tell_run(shown, check);
+      return tell_few_numbers(shown, check);
+    }
     for (const Sequence& s : check.sequences) {
       tell_run(shown + ": " + shown_text(sequence_pattern(s)), s.check);
     }
@@ -149,6 +153,21 @@ class Checker {
                   {what})
            << '\n';
     }
+  }
+
+  // A version read for the frame (shot_v002.0001.exr gives 2): told, the answer left as it is.
+  void tell_few_numbers(const std::string& what, const RunCheck& run) {
+    if (options_.quiet || !hints_few_numbers(options_.settings, options_.frames.has_value())) {
+      return;
+    }
+    const std::optional<std::uint64_t> distinct = few_numbers(run);
+    if (!distinct) return;
+    err_ << "qvn-check: "
+         << trf("%1: %2 entries carry %3 different numbers under the leading rule, which reads "
+                "a name's first digits (a version such as v002); --rule frame or --sequences "
+                "reads the frame number before the extension",
+                {what, std::to_string(run.serial_count), std::to_string(*distinct)})
+         << '\n';
   }
 
   const CheckOptions& options_;
