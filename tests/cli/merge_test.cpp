@@ -347,6 +347,11 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const std::string other_folder = shard("other.json", {"--shard"}, "t/a2\n");
   const std::string forged_listing = forged_key("forged.json", other_folder, "t", "s");
   const std::string forged_folder = forged_key("forged-folder.json", of_folder, scratch.str(), "s");
+  std::string spanless =
+      test::read_bytes(shard("frames.json", {"--shard", "--frames", "1-6"}, listing));
+  const std::string first_field = "\"frames\":[{\"first\"";
+  spanless.replace(spanless.find(first_field), first_field.size(), "\"frames\":[{\"begin\"");
+  const std::string no_first = scratch.touch("spanless.json", spanless);
   std::string widened = test::read_bytes(plain);
   widened.replace(widened.find("[1,1,3,3]"), 9, "[1,1,3,999999999999]");
   const std::string claims_more = scratch.touch("more.json", widened);
@@ -368,6 +373,8 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
        ": entries.key s is not the folder's path t in its one spelling"},
       {{"--merge", forged_folder},
        ": entries.key s is not the folder's path " + scratch.str() + " in its one spelling"},
+      {{"--merge", no_first},
+       ": cannot be merged: a number of its check (positions, expected, frames) is no number"},
       {{"--merge", scratch.str() + "/none.json"}, "cannot read " + scratch.str() + "/none.json"},
       {{"--merge", "--sequences", plain}, "--merge checks as its documents were made"},
       {{"--merge", "--output", scratch.str() + "/r.txt", plain},
