@@ -155,9 +155,11 @@ class Reader {
     if (!number_end) return refuse("not a JSON value");
     const char* const begin = text_.data() + at_;
     const char* const end = text_.data() + *number_end;
-    const auto whole = std::from_chars(begin, end, v.integer);
+    std::int64_t integer = 0;  // only a whole number keeps it, so that equal values compare equal
+    const auto whole = std::from_chars(begin, end, integer);
     if (whole.ec == std::errc{} && whole.ptr == end) {
       v.kind = JsonValue::Kind::integer;
+      v.integer = integer;
       at_ = *number_end;
       return true;
     }

@@ -81,6 +81,9 @@ TEST(JsonReader, NumbersInJsonsOwnForm) {
     EXPECT_EQ(v.is(Kind::integer) ? static_cast<double>(v.integer) : v.real, c.value) << c.text;
   }
   EXPECT_EQ(read_ok("\"\xe5\x86\x99\"").text, "\xe5\x86\x99");
+  // One value however it is spelled, as the merge compares documents' checks.
+  for (const char* same : {"15e-1", "0.15E1", "1.50"}) EXPECT_EQ(read_ok(same), read_ok("1.5"));
+  EXPECT_EQ(read_ok("9.9e99"), read_ok("99e98"));
 }
 
 TEST(JsonReader, EscapesGiveTheirBytes) {
