@@ -145,15 +145,17 @@ class TreeGenerator {
     for (std::uint64_t i = 0; i < count; ++i) {
       std::string digits = std::to_string(1 + below(12));
       digits.insert(0, 4 - digits.size(), '0');
-      files.push_back(path + "/" + head + digits + tail);
+      files.push_back(std::string(path).append("/").append(head).append(digits).append(tail));
     }
     if (depth == 3) return;
     const std::uint64_t subfolders = below(4);
     for (std::uint64_t i = 0; i < subfolders; ++i) {
       const std::string name = sub_name();
-      add_folder(path + "/" + name, depth + 1, files);
+      const std::string sub = std::string(path).append("/").append(name);
+      add_folder(sub, depth + 1, files);
       // A name beginning with the folder's, listed between it and its contents when sorted.
-      if (below(3) == 0) files.push_back(path + "/" + name + ".000" + std::to_string(below(9)));
+      if (below(3) == 0)
+        files.push_back(std::string(sub).append(".000").append(std::to_string(below(9))));
     }
   }
 
