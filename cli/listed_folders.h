@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "check/folder_check.h"
@@ -23,6 +24,7 @@ struct ListedFolder {
   std::string shown;
   NameCheck check;
   std::unique_ptr<ShardEntries> shard;  // with --shard
+  bool has_subfolders = false;          // a folder is known in it, so its names are looked up
 };
 
 // By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
@@ -45,15 +47,27 @@ class ListingFolders {
  private:
   // A name not yet known to be an entry or a folder.
   struct Held {
-    std::string path;  // its folder's one spelling, a separator and the name
-    std::size_t name_at = 0;
-    std::string folder;  // as listed, for -v
     ListedFolder* into = nullptr;
+    const std::string* folder = nullptr;  // its folder's one spelling, into's key
+    std::string name;
+    std::string listed_folder;  // as listed, for -v
+  };
+  // The path being taken, its folder in its one spelling; made only where it is asked for.
+  struct Taking {
+    const ListedPath& path;
+    ListedFolder& into;
+    std::string& full;
+    bool made = false;
   };
   ListedFolder& folder_of(const ListedPath& p);
-  // Settles the held names that the path `full`, in the folder `folded`, tells about.
-  void settle_before(std::string_view folded, std::string_view full);
-  void hold(ListedFolder& into, const ListedPath& p);
+  // Notes a folder and every folder above it, and each one's parent as holding a folder.
+  void learn_folder(std::string folder);
+  // `folder`, a separator and `name`, into `out`.
+  void join(std::string_view folder, std::string_view name, std::string& out) const;
+  const std::string& full_path(Taking& taking) const;
+  // Settles the held names that the path being taken tells about.
+  void settle_before(Taking& taking);
+  void hold(const Taking& taking);
   void count(ListedFolder& into, std::string_view folder, std::string_view name, bool is_folder);
   void count(const Held& held, bool is_folder);
 
@@ -63,9 +77,15 @@ class ListingFolders {
   Output* explain_;
   NameFeed feed_;
   ListedFolders folders_;
+  // Every folder that a listed path lies in, and the folders that hold one of them: a path is
+  // looked up among the first only in one of the second, which most listings' folders are not.
+  std::unordered_set<std::string> known_;
+  std::unordered_set<std::string> parents_;
   std::string last_folder_;  // most listings name one folder's entries together
   ListedFolder* last_ = nullptr;
-  std::string full_;        // scratch: the path being taken, its folder in its one spelling
+  const std::string* last_key_ = nullptr;
+  std::string full_;        // scratch for the path being taken
+  std::string held_full_;   // scratch for a held name's path
   std::vector<Held> held_;  // each a beginning of the one after it; kept for their capacity
   std::size_t holding_ = 0;
 };

@@ -121,6 +121,22 @@ TEST(ListedFolders, ShotFoldersAreNoSequenceInAnyOrder) {
   EXPECT_EQ(read.out.find("sh%03d"), std::string::npos) << read.out;
 }
 
+TEST(ListedFolders, AFolderIsKnownByAPathDeepUnderIt) {
+  const TempFolder parent;
+  test::fill(parent,
+             {"tree/sh010/b/c.0001.exr", "tree/sh020/d.0001.exr", "tree/sh040", "tree/a.0038.exr"});
+  // Contents before their folders, and sh010/b never listed: sh010 holds no entry of its own.
+  const std::string listing = joined({"tree/sh010/b/c.0001.exr", "tree/sh020/d.0001.exr",
+                                      "tree/sh020", "tree/a.0038.exr", "tree/sh010", "tree/sh040"});
+  const CommandResult walked =
+      qvn_check({"--rule", "frame", "--ranges", "-r", kTree}, parent.str());
+  const CommandResult read =
+      qvn_check_reading({"--rule", "frame", "--ranges", "--names", "-"}, listing);
+  EXPECT_EQ(walked.status, 1) << walked.err;
+  EXPECT_EQ(read.out, walked.out);
+  EXPECT_EQ(read.status, walked.status);
+}
+
 // Random trees of shot folders and frames, with names that begin with a sibling folder's name;
 // every folder holds something (an empty folder is told apart by -r only, see below).
 class TreeGenerator {
