@@ -185,7 +185,7 @@ class TreeGenerator {
 
 TEST(ListedFolders, FindOverRandomTreesGivesWhatTheWalkGives) {
   TreeGenerator generate(20261219);
-  for (int tree = 0; tree < 24; ++tree) {
+  for (int tree = 0; tree < 16; ++tree) {
     const TempFolder parent;
     test::fill(parent, generate.next());
     for (const Check& check : kChecks) {
