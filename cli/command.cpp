@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "check/name_feed.h"
@@ -12,9 +11,11 @@
 #include "cli/encoded_sink.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
+#include "cli/few_numbers.h"
 #include "cli/frame_list_report.h"
 #include "cli/frames.h"
 #include "cli/json_report.h"
+#include "cli/listed_folders.h"
 #include "cli/merge.h"
 #include "cli/messages.h"
 #include "cli/name_list.h"
@@ -138,7 +139,10 @@ class Checker {
       return;
     }
     const std::string shown = shown_text(path);
-    if (!options_.settings.sequences) return tell_run(shown, check);
+    if (!options_.settings.sequences) {
+      tell_run(shown, check);
+      return tell_few_numbers(shown, check);
+    }
     for (const Sequence& s : check.sequences) {
       tell_run(shown + ": " + shown_text(sequence_pattern(s)), s.check);
     }
@@ -163,6 +167,21 @@ class Checker {
                   {what})
            << '\n';
     }
+  }
+
+  // A version read for the frame (shot_v002.0001.exr gives 2): told, the answer left as it is.
+  void tell_few_numbers(const std::string& what, const RunCheck& run) {
+    if (options_.quiet || !hints_few_numbers(options_.settings, options_.frames.has_value())) {
+      return;
+    }
+    const std::optional<std::uint64_t> distinct = few_numbers(run);
+    if (!distinct) return;
+    err_ << "qvn-check: "
+         << trf("%1: %2 entries carry %3 different numbers under the leading rule, which reads "
+                "a name's first digits (a version such as v002); --rule frame or --sequences "
+                "reads the frame number before the extension",
+                {what, std::to_string(run.serial_count), std::to_string(*distinct)})
+         << '\n';
   }
 
   const CheckOptions& options_;
@@ -310,16 +329,6 @@ void check_folders(const CheckOptions& o, const Selections& selections, System& 
   }
 }
 
-// One folder of a listing, under the spelling it was first listed with.
-struct ListedFolder {
-  std::string shown;
-  NameCheck check;
-  std::unique_ptr<ShardEntries> shard;  // with --shard
-};
-
-// By the folder's one normal spelling, so that "a", "./a" and "a//" are one folder.
-using ListedFolders = std::unordered_map<std::string, ListedFolder>;
-
 // Reads the whole listing into one check per folder; false (having told why) when it cannot.
 bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFolders& folders,
                   Output& err, Progress* progress) {
@@ -330,34 +339,14 @@ bool read_listing(const CheckOptions& o, System& system, Pacer& pacer, ListedFol
     err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), reason}) << '\n';
     return false;
   }
-  std::string last_folder;
-  NameCheck* last = nullptr;  // most listings name one folder's entries together
-  ShardEntries* last_shard = nullptr;
-  NameFeed feed(o.settings, system.file_system());
+  ListingFolders taken(o, system.file_system(), pacer, system.path_separators(), explain);
   const NameListFormat format{o.null_separated ? '\0' : '\n', system.path_separators()};
   const NameListStatus read = read_name_list(*source, format, [&](const ListedPath& p) {
     if (progress != nullptr) progress->entry();
-    if (last == nullptr || p.folded != last_folder) {
-      last_folder = p.folded;
-      auto at = folders.find(last_folder);
-      if (at == folders.end()) {
-        const std::string shown = p.folder.empty() ? "." : std::string(p.folder);
-        at = folders
-                 .emplace(
-                     last_folder,
-                     ListedFolder{shown, NameCheck(o.settings, pacer),
-                                  o.shard ? std::make_unique<ShardEntries>(last_folder) : nullptr})
-                 .first;
-      }
-      last = &at->second.check;
-      last_shard = at->second.shard.get();
-    }
-    const std::optional<Extracted> e = feed.add(*last, p.name, p.is_folder);
-    if (last_shard != nullptr && e) last_shard->add(p.name, *e);
-    if (explain != nullptr) {
-      tell_name(*explain, p.folder, {p.name, feed.passes_over(p.is_folder), e}, o.settings.rule);
-    }
+    taken.take(p);
   });
+  taken.finish();
+  folders = std::move(taken.folders());
   if (read.ok) return true;
   if (read.line == 0) {
     err << "qvn-check: " << trf("cannot read %1: %2", {shown_text(*o.names), read.reason}) << '\n';
@@ -571,7 +560,8 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     // A watch ends in the report of the moment, as a check run then would make it.
     const bool watched = !o.watch || follow_folders(o, selections, system, err);
     const ExitStatus status = run(o, selections, system, encoding, err);
-    return static_cast<int>(watched ? status : ExitStatus::error);
+    if (!watched) return kError;
+    return static_cast<int>(o.shard ? part_status(status) : status);
   } catch (const std::bad_alloc&) {
     err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {

@@ -51,4 +51,8 @@ ExitStatus status_of(const FolderCheck& folder, bool sequences) {
   return status;
 }
 
+ExitStatus part_status(ExitStatus whole) {
+  return whole == ExitStatus::error ? whole : ExitStatus::nothing_missing;
+}
+
 }  // namespace qvn::cli

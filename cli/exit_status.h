@@ -22,4 +22,8 @@ bool told_by_sequences(const FolderCheck& folder, bool sequences);
 // A folder's: an error when it could not be read, else the most serious of its runs.
 ExitStatus status_of(const FolderCheck& folder, bool sequences);
 
+// What a run that wrote one part of a listing (--shard) exits with: its findings are partial and
+// only the merge can judge them, so a part fails only where it could not be made.
+ExitStatus part_status(ExitStatus whole);
+
 }  // namespace qvn::cli

@@ -1,12 +1,46 @@
 #include "cli/json_reader.h"
 
 #include <charconv>
+#include <optional>
+
+#include "text/utf8.h"
 
 namespace qvn::cli {
 namespace {
 
 // Nesting deeper than any document of this program, so that no input can exhaust the stack.
 constexpr int kDeepest = 64;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The end of the digits from `at` on.
+std::size_t digits_end(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+// Where a number in JSON's own form, -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, that begins
+// at `at` ends; none where there is none. from_chars alone would take nan, inf, 01, 1. and .5.
+std::optional<std::size_t> json_number_end(std::string_view text, std::size_t at) {
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at >= text.size() || !is_digit(text[at])) return std::nullopt;
+  at = text[at] == '0' ? at + 1 : digits_end(text, at);
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t end = digits_end(text, at + 1);
+    if (end == at + 1) return std::nullopt;
+    at = end;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t end = digits_end(text, at);
+    if (end == at) return std::nullopt;
+    at = end;
+  }
+  return at;
+}
 
 class Reader {
  public:
@@ -117,21 +151,23 @@ class Reader {
   }
 
   bool read_number(JsonValue& v) {
+    const std::optional<std::size_t> number_end = json_number_end(text_, at_);
+    if (!number_end) return refuse("not a JSON value");
     const char* const begin = text_.data() + at_;
-    const char* const end = text_.data() + text_.size();
-    const auto whole = std::from_chars(begin, end, v.integer);
-    const bool plain =
-        whole.ec == std::errc{} &&
-        (whole.ptr == end || (*whole.ptr != '.' && *whole.ptr != 'e' && *whole.ptr != 'E'));
-    if (plain) {
+    const char* const end = text_.data() + *number_end;
+    std::int64_t integer = 0;  // only a whole number keeps it, so that equal values compare equal
+    const auto whole = std::from_chars(begin, end, integer);
+    if (whole.ec == std::errc{} && whole.ptr == end) {
       v.kind = JsonValue::Kind::integer;
-      at_ += static_cast<std::size_t>(whole.ptr - begin);
+      v.integer = integer;
+      at_ = *number_end;
       return true;
     }
+    // A fraction, an exponent, or a whole number beyond 64 bits.
     const auto real = std::from_chars(begin, end, v.real);
-    if (real.ec != std::errc{}) return refuse("not a JSON value");
+    if (real.ec != std::errc{} || real.ptr != end) return refuse("a number beyond binary64");
     v.kind = JsonValue::Kind::real;
-    at_ += static_cast<std::size_t>(real.ptr - begin);
+    at_ = *number_end;
     return true;
   }
 
@@ -183,9 +219,15 @@ class Reader {
     static constexpr std::string_view kFrom = "\"\\/bfnrt";
     static constexpr std::string_view kTo = "\"\\/\b\f\n\r\t";
     ++at_;
+    bool wide = false;  // a byte beyond ASCII, so that the string must be checked as UTF-8
     while (at_ < text_.size()) {
       const char c = text_[at_++];
-      if (c == '"') return true;
+      if (c == '"' && (!wide || is_utf8(out))) return true;
+      if (c == '"') {
+        --at_;  // told at the string's end
+        return refuse("a string that is not UTF-8");
+      }
+      wide = wide || static_cast<unsigned char>(c) >= 0x80;
       if (static_cast<unsigned char>(c) < 0x20) return refuse("a control byte in a string");
       if (c != '\\') {
         out.push_back(c);

@@ -1,4 +1,5 @@
-// Reading a JSON document back into values, for documents this program wrote; depends on nothing.
+// Reading a JSON document back into values, for documents this program wrote: JSON's own form
+// alone, its strings UTF-8 (RFC 8259), so that what is read can be written back. Depends on text/.
 #pragma once
 
 #include <cstdint>

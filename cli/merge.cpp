@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,12 +61,23 @@ std::optional<std::string> text_of(const JsonValue& object, std::string_view nam
   return text->text;
 }
 
-std::string number_text(const JsonValue& v) {
-  if (v.is(Kind::integer)) return std::to_string(v.integer);
+// A number's text; none for anything else, which no run writes where a number stands.
+std::optional<std::string> number_text(const JsonValue* v) {
+  if (v != nullptr && v->is(Kind::integer)) return std::to_string(v->integer);
+  if (v == nullptr || !v->is(Kind::real)) return std::nullopt;
   std::array<char, 64> buffer{};
   const char* const end =
-      std::to_chars(buffer.begin(), buffer.end(), v.real, std::chars_format::fixed).ptr;
-  return {static_cast<const char*>(buffer.data()), end};
+      std::to_chars(buffer.begin(), buffer.end(), v->real, std::chars_format::fixed).ptr;
+  return std::string(static_cast<const char*>(buffer.data()), end);
+}
+
+// "--NAME=NUMBER" for the number `v` where there is one, into `args`; false where `v` is there
+// but no number.
+bool number_argument(const char* name, const JsonValue* v, std::vector<std::string>& args) {
+  if (v == nullptr || v->is(Kind::null)) return true;
+  const std::optional<std::string> text = number_text(v);
+  if (text) args.push_back(std::string("--") + name + "=" + *text);
+  return text.has_value();
 }
 
 const JsonValue* member(const JsonValue& object, std::string_view key, Kind kind) {
@@ -73,16 +85,16 @@ const JsonValue* member(const JsonValue& object, std::string_view key, Kind kind
   return v != nullptr && v->is(kind) ? v : nullptr;
 }
 
-// The command line that makes the documents' check, with this command's forms of output.
-std::vector<std::string> check_arguments(const JsonValue& doc, const CheckOptions& o,
-                                         const std::vector<std::string>& folders) {
+// The command line that makes the documents' check, with this command's forms of output; none
+// where a number of the check is no number.
+std::optional<std::vector<std::string>> check_arguments(const JsonValue& doc, const CheckOptions& o,
+                                                        const std::vector<std::string>& folders) {
   std::vector<std::string> args;
   if (const JsonValue* rule = member(doc, "rule", Kind::text))
     args.push_back("--rule=" + rule->text);
   if (const JsonValue* positions = member(doc, "positions", Kind::object)) {
     for (const char* end : {"from", "to"}) {
-      const JsonValue* at = positions->find(end);
-      if (at != nullptr) args.push_back(std::string("--") + end + "=" + number_text(*at));
+      if (!number_argument(end, positions->find(end), args)) return std::nullopt;
     }
   }
   const JsonValue* expected = member(doc, "expected", Kind::object);
@@ -91,14 +103,16 @@ std::vector<std::string> check_arguments(const JsonValue& doc, const CheckOption
   if (frames != nullptr) {
     std::string list;
     for (const JsonValue& span : frames->items) {
-      list += (list.empty() ? "" : ",") + number_text(*span.find("first")) + "-" +
-              number_text(*span.find("last")) + "x" + number_text(*span.find("step"));
+      const std::optional<std::string> first = number_text(span.find("first"));
+      const std::optional<std::string> last = number_text(span.find("last"));
+      const std::optional<std::string> step = number_text(span.find("step"));
+      if (!first || !last || !step) return std::nullopt;
+      list += (list.empty() ? "" : ",") + *first + "-" + *last + "x" + *step;
     }
     args.push_back("--frames=" + list);
   } else if (expected != nullptr) {
     for (const char* end : {"first", "last"}) {
-      const JsonValue* at = member(*expected, end, Kind::integer);
-      if (at != nullptr) args.push_back(std::string("--") + end + "=" + number_text(*at));
+      if (!number_argument(end, expected->find(end), args)) return std::nullopt;
     }
   }
   const auto flag = [&](const JsonValue* v, const char* arg) {
@@ -219,7 +233,13 @@ class MergeReader {
       if (std::optional<std::string> path = text_of(folder, "path")) shown.push_back(*path);
     }
     if (shown.empty()) shown.emplace_back(".");
-    ParsedOptions parsed = parse_options(check_arguments(first, o_, shown));
+    const std::optional<std::vector<std::string>> args = check_arguments(first, o_, shown);
+    if (!args) {
+      return refuse(o_.folders.front(),
+                    trf("cannot be merged: %1",
+                        {tr("a number of its check (positions, expected, frames) is no number")}));
+    }
+    ParsedOptions parsed = parse_options(*args);
     if (!parsed.options)
       return refuse(o_.folders.front(), trf("cannot be merged: %1", {parsed.error}));
     merge_.options = std::move(*parsed.options);
@@ -249,6 +269,10 @@ class MergeReader {
       if (!shown || !key || (entries == nullptr && error == nullptr)) {
         return refuse(file, std::string(tr("a folder without the entries that --shard writes")));
       }
+      if (entries != nullptr && *key != key_of(*shown)) {
+        return refuse(file, trf("entries.key %1 is not the folder's path %2 in its one spelling",
+                                {shown_text(*key), shown_text(*shown)}));
+      }
       Merge::Folder& into = folder_of(*key, *shown);
       if (error != nullptr && into.error.ok()) into.error = FsStatus{FsCode::other, error->text};
       // Entries as many as the findings count, so that no range runs beyond what was listed.
@@ -258,6 +282,14 @@ class MergeReader {
       }
     }
     return true;
+  }
+
+  // The key that the run writing the document gave a folder shown as `shown`: a listing's
+  // folder in its one spelling, a folder walked or given as it is shown.
+  std::string key_of(const std::string& shown) {
+    if (first_->find("names") == nullptr) return shown;
+    std::string scratch;
+    return std::string(normal_folder(shown, system_.path_separators(), scratch));
   }
 
   // The entries that yield a number, as the folder's findings count them.

@@ -22,6 +22,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 out=build/fuzz/runs
 mkdir -p "$out"
+# The longest input a target is given; the merge's documents hold a header of some 300 bytes.
+declare -A max_len=([merge_json_fuzz]=4096)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' INT TERM
 for target in "${targets[@]}"; do
@@ -31,7 +33,7 @@ for target in "${targets[@]}"; do
   [ -d "fuzz/seeds/$target" ] && seeds=("fuzz/seeds/$target")
   seed=()
   [ -n "${QVN_FUZZ_SEED:-}" ] && seed=("-seed=$QVN_FUZZ_SEED")
-  nice "./build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
+  nice "./build/fuzz/fuzz/$target" -max_total_time="$seconds" -max_len="${max_len[$target]:-512}" -print_final_stats=1 \
     "${seed[@]}" -artifact_prefix="$out/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1 &
   pids+=($!)
 done

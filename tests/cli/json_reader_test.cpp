@@ -62,6 +62,30 @@ TEST(JsonReader, AnArrayOfWholeNumbersAloneKeepsThemApart) {
   EXPECT_EQ(mixed.items[3].integer, 5);
 }
 
+TEST(JsonReader, NumbersInJsonsOwnForm) {
+  struct Case {
+    const char* text;
+    Kind kind;
+    double value;
+  };
+  const Case cases[] = {
+      {"0", Kind::integer, 0},      {"-0", Kind::integer, 0},
+      {"-12", Kind::integer, -12},  {"0.5", Kind::real, 0.5},
+      {"-0.0", Kind::real, -0.0},   {"1E2", Kind::real, 100},
+      {"2e-1", Kind::real, 0.2},    {"1.5e+3", Kind::real, 1500},
+      {"1e308", Kind::real, 1e308}, {"18446744073709551616", Kind::real, 18446744073709551616.0},
+  };
+  for (const Case& c : cases) {
+    const JsonValue v = read_ok(c.text);
+    EXPECT_EQ(v.kind, c.kind) << c.text;
+    EXPECT_EQ(v.is(Kind::integer) ? static_cast<double>(v.integer) : v.real, c.value) << c.text;
+  }
+  EXPECT_EQ(read_ok("\"\xe5\x86\x99\"").text, "\xe5\x86\x99");
+  // One value however it is spelled, as the merge compares documents' checks.
+  for (const char* same : {"15e-1", "0.15E1", "1.50"}) EXPECT_EQ(read_ok(same), read_ok("1.5"));
+  EXPECT_EQ(read_ok("9.9e99"), read_ok("99e98"));
+}
+
 TEST(JsonReader, EscapesGiveTheirBytes) {
   EXPECT_EQ(read_ok(R"("\u00e9\ud83d\ude00\n\t\"\\\/\u001b")").text,
             "\xc3\xa9\xf0\x9f\x98\x80\n\t\"\\/\x1b");
@@ -84,6 +108,22 @@ TEST(JsonReader, WhatIsNoDocumentIsRefusedWithWhereAndWhy) {
       {"1 2", "more after the document at byte 3"},
       {"tru", "not a JSON value at byte 1"},
       {std::string(100, '['), "nested too deeply at byte 66"},
+      // What from_chars takes but JSON does not, and what binary64 cannot hold.
+      {"nan", "not a JSON value at byte 1"},
+      {"[inf]", "not a JSON value at byte 2"},
+      {"-Infinity", "not a JSON value at byte 1"},
+      {"01", "more after the document at byte 2"},
+      {"[1.]", "not a JSON value at byte 2"},
+      {".5", "not a JSON value at byte 1"},
+      {"-", "not a JSON value at byte 1"},
+      {"+1", "not a JSON value at byte 1"},
+      {"1e", "not a JSON value at byte 1"},
+      {"1e+", "not a JSON value at byte 1"},
+      {"1e400", "a number beyond binary64 at byte 1"},
+      // Every string is UTF-8; the program writes other bytes as hex beside them.
+      {"\"a\xff\"", "a string that is not UTF-8 at byte 4"},
+      {"{\"\xc3\":1}", "a string that is not UTF-8 at byte 4"},
+      {"\"\xed\xa0\x80\"", "a string that is not UTF-8 at byte 5"},
   };
   for (const Case& c : cases) {
     const JsonRead r = read_json(c.text);

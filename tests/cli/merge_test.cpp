@@ -306,6 +306,34 @@ TEST(Merge, ATreesUpperFolderIsNoPassThatRenderedNothing) {
   }
 }
 
+// A part's findings are the merge's to judge: a shard fails only where it could not be made,
+// so that a pipeline (set -e, GNU parallel) goes on to the merge.
+TEST(Merge, AShardExitsZeroUnlessItFailed) {
+  struct Case {
+    const char* what;
+    Arguments args;
+    std::string listing;
+    int whole;  // the status of the same run without --shard
+    int part;
+  };
+  const Case cases[] = {
+      {"missing numbers", {"--names", "-"}, "s/a1\ns/a3\n", 1, 0},
+      {"a duplicate", {"--duplicates", "--names", "-"}, "s/a1\ns/a01\n", 1, 0},
+      {"no number", {"--names", "-"}, "s/a\n", 3, 0},
+      {"nothing missing", {"--names", "-"}, "s/a1\ns/a2\n", 0, 0},
+      {"a bad listing", {"--names", "-"}, std::string("s/a1\0\n", 6), 2, 2},
+      {"a folder that cannot be read", {"-r", "/nonexistent-qvn"}, "", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult whole = qvn_check_reading(c.args + Arguments{"--json"}, c.listing);
+    EXPECT_EQ(whole.status, c.whole) << whole.err;
+    const CommandResult part =
+        qvn_check_reading(c.args + Arguments{"--json", "--shard"}, c.listing);
+    EXPECT_EQ(part.status, c.part) << part.err;
+  }
+}
+
 TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const TempFolder scratch;
   const auto shard = [&](const std::string& name, const Arguments& check,
@@ -329,6 +357,22 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
   const std::string cut_entries = scratch.touch(
       "cut.json", std::string(test::read_bytes(plain))
                       .replace(test::read_bytes(plain).find("\"forms\""), 7, "\"shapes\""));
+  // A part whose entries claim another folder's key would be merged into that folder.
+  const auto forged_key = [&](const std::string& name, const std::string& document,
+                              const std::string& key, const std::string& forged) {
+    std::string text = test::read_bytes(document);
+    const std::string field = "\"key\":\"" + key + "\"";
+    text.replace(text.find(field), field.size(), "\"key\":\"" + forged + "\"");
+    return scratch.touch(name, text);
+  };
+  const std::string other_folder = shard("other.json", {"--shard"}, "t/a2\n");
+  const std::string forged_listing = forged_key("forged.json", other_folder, "t", "s");
+  const std::string forged_folder = forged_key("forged-folder.json", of_folder, scratch.str(), "s");
+  std::string spanless =
+      test::read_bytes(shard("frames.json", {"--shard", "--frames", "1-6"}, listing));
+  const std::string first_field = "\"frames\":[{\"first\"";
+  spanless.replace(spanless.find(first_field), first_field.size(), "\"frames\":[{\"begin\"");
+  const std::string no_first = scratch.touch("spanless.json", spanless);
   std::string widened = test::read_bytes(plain);
   widened.replace(widened.find("[1,1,3,3]"), 9, "[1,1,3,999999999999]");
   const std::string claims_more = scratch.touch("more.json", widened);
@@ -346,6 +390,12 @@ TEST(Merge, DocumentsMadeOtherwiseAreRefused) {
       {{"--merge", stranger}, ": not a document of qvn-check --json"},
       {{"--merge", cut_entries}, ": a folder's entries are not as --shard writes them"},
       {{"--merge", claims_more}, ": a folder's entries are not as --shard writes them"},
+      {{"--merge", plain, forged_listing},
+       ": entries.key s is not the folder's path t in its one spelling"},
+      {{"--merge", forged_folder},
+       ": entries.key s is not the folder's path " + scratch.str() + " in its one spelling"},
+      {{"--merge", no_first},
+       ": cannot be merged: a number of its check (positions, expected, frames) is no number"},
       {{"--merge", scratch.str() + "/none.json"}, "cannot read " + scratch.str() + "/none.json"},
       {{"--merge", "--sequences", plain}, "--merge checks as its documents were made"},
       {{"--merge", "--output", scratch.str() + "/r.txt", plain},

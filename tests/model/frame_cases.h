@@ -44,7 +44,7 @@ inline constexpr FormSwitch kFrameForms[] = {
     {FrameForm::negative_frames, "negative_frames", false},
     {FrameForm::printf_range, "printf_range", false},
     {FrameForm::houdini, "houdini", false},
-    {FrameForm::listed_folders, "listed_folders", false},
+    {FrameForm::listed_folders, "listed_folders", true},
 };
 
 // Whether a form is switched on; QVN_MODEL_FORMS (names joined by ",", or "all") turns more

@@ -112,7 +112,7 @@ std::string compare(const Case& c, EngineRunner& engine) {
   o.names = "-";
   o.headed = true;
   const EngineResult e = engine.run(arguments(o, {}), listing_text(c));
-  return difference(e, answer(listed_folders(c.listing, o.folders_in_listings), o), o.json);
+  return difference(e, answer(listed_folders(c.listing), o), o.json);
 }
 
 Case shrunk(const Case& c, EngineRunner& engine) {

@@ -183,6 +183,11 @@ TEST(EngineAgreesWithModel, OnSmallListingsOfEachKind) {
              {"shot.013.exr", "shot.0012.exr", "shot.0014.exr"}),
       listed(duplicates, {"scan012.jpg", "scan012 (1).jpg"}),
       listed(empty_span, {"abc"}),
+      // Folders among the names, before, after and apart from their contents.
+      listed(options_for(Rule::frame, false, Output::ranges),
+             {"t/sh010", "t/sh010/a.0001.exr", "t/sh030.0001.exr", "t/sh020/b/c1", "t/sh020"}),
+      listed(options_for(Rule::frame, true, Output::text),
+             {"sh010", "sh010.0003.exr", "sh0100", "sh010/a1", "sh040", "x/y2", "sh040/z1"}),
   };
   EngineRunner engine;
   for (const Case& c : cases) EXPECT_EQ(compare(c, engine), "") << describe(c);

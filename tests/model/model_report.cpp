@@ -583,22 +583,41 @@ std::string folder_named(const std::string& spelling) {
   return out;
 }
 
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
-                                   bool paths_under) {
+// Which listed names are folders: a name is one where a path under it is listed before it, or
+// after it with only paths that begin with it between.
+std::vector<bool> listed_as_folders(const std::vector<std::pair<std::string, Name>>& listing) {
+  std::vector<std::string> folders;
+  std::vector<std::string> paths;
+  for (const auto& [spelling, name] : listing) {
+    folders.push_back(folder_named(spelling));
+    const std::string& f = folders.back();
+    paths.push_back(f.empty() ? name.utf8 : f == "/" ? "/" + name.utf8 : f + "/" + name.utf8);
+  }
+  const auto under = [&](std::size_t j, const std::string& path) {
+    return folders[j] == path || folders[j].rfind(path + "/", 0) == 0;
+  };
+  std::vector<bool> out(listing.size(), false);
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    for (std::size_t j = 0; j < i && !out[i]; ++j) out[i] = under(j, paths[i]);
+    for (std::size_t j = i + 1; j < listing.size() && !out[i]; ++j) {
+      out[i] = under(j, paths[i]);
+      if (paths[j].rfind(paths[i], 0) != 0) break;
+    }
+  }
+  return out;
+}
+
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
   // Each folder under the one text its spellings share; it is shown as first listed (a bare
   // name's as "."), and the folders come in the order a walk reaches them.
   std::map<std::string, Folder> by_folder;
-  for (const auto& [spelling, name] : listing) {
+  const std::vector<bool> is_folder = listed_as_folders(listing);
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const auto& [spelling, name] = listing[i];
     const auto [at, fresh] = by_folder.try_emplace(folder_named(spelling));
     if (fresh) at->second.path = spelling.empty() ? "." : spelling;
     at->second.names.push_back(name);
-  }
-  for (auto& [folder, listed] : by_folder) {
-    for (Name& n : listed.names) {
-      const std::string path =
-          folder.empty() || folder == "/" ? folder + n.utf8 : folder + "/" + n.utf8;
-      n.is_folder = n.is_folder || (paths_under && by_folder.contains(path));
-    }
+    at->second.names.back().is_folder = name.is_folder || is_folder[i];
   }
   std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
   std::sort(ordered.begin(), ordered.end(),

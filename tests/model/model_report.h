@@ -85,8 +85,8 @@ Positions positions_of(const Options& options);
 Answer answer(const std::vector<Folder>& folders, const Options& options);
 
 // A listing's paths, each "FOLDER/NAME" or "NAME", as folders in the order a walk reaches them.
-// `paths_under`: a listed path that other listed paths sit under is a folder, not a frame.
-std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing,
-                                   bool paths_under = false);
+// A listed name is a folder where a path under it comes before it, or after it with only paths
+// that begin with it between.
+std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing);
 
 }  // namespace qvn::model
