@@ -190,22 +190,25 @@ class RangeThreads {
 
 }  // namespace
 
-std::optional<std::uint64_t> hash_position_end(int folder_fd) {
+FsStatus hash_position_end(int folder_fd, std::optional<std::uint64_t>& end) {
+  end.reset();
   struct statfs fs {};
-  if (::fstatfs(folder_fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC) return std::nullopt;
+  if (::fstatfs(folder_fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC) return {};
   int flags = 0;
-  if (::ioctl(folder_fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kHashIndexed) == 0)
-    return std::nullopt;
+  if (::ioctl(folder_fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kHashIndexed) == 0) return {};
   // A hashed folder's end is its end marker; ext2's driver, which shares the magic number but
   // not the hash index, and an unhashed folder end at their size.
   const off_t at = ::lseek(folder_fd, 0, SEEK_CUR);
-  const off_t end = ::lseek(folder_fd, 0, SEEK_END);
-  if (at < 0 || end < 0 || ::lseek(folder_fd, at, SEEK_SET) < 0) return std::nullopt;
-  const auto marker = static_cast<std::uint64_t>(end);
+  if (at < 0) return status_from_errno(errno);
+  const off_t last = ::lseek(folder_fd, 0, SEEK_END);
+  const int error = errno;
+  if (::lseek(folder_fd, at, SEEK_SET) != at) return status_from_errno(errno);
+  if (last < 0) return status_from_errno(error);
+  const auto marker = static_cast<std::uint64_t>(last);
   for (const std::uint64_t known : kEndMarkers) {
-    if (marker == known) return marker;
+    if (marker == known) end = marker;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {

@@ -14,10 +14,11 @@
 
 namespace qvn {
 
-// Where the folder's offsets are hash positions, the listing's end marker (above every position
-// an entry has); none where they are not: another file system, or an ext4 folder without its
-// hash index, whose offsets are places in its blocks.
-std::optional<std::uint64_t> hash_position_end(int folder_fd);
+// Where the folder's offsets are hash positions, `end` is the listing's end marker (above every
+// position an entry has); none where they are not: another file system, or an ext4 folder
+// without its hash index, whose offsets are places in its blocks. Fails where the descriptor's
+// place cannot be told or put back, since a listing read from it then would miss entries.
+[[nodiscard]] FsStatus hash_position_end(int folder_fd, std::optional<std::uint64_t>& end);
 
 // `readers` ranges of (nearly) equal width over [0, end): the first position of each.
 std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers);

@@ -193,22 +193,25 @@ FsStatus read_all(int fd, const TakeRecords& take, const BatchLengths* lengths) 
 
 // Where the folder is large and its offsets are hash positions, where each of its readers
 // starts; else nothing, and one reader reads it all.
-std::vector<std::uint64_t> split_for(int fd, const ReaderPlan& plan) {
+FsStatus split_for(int fd, const ReaderPlan& plan, std::vector<std::uint64_t>& starts) {
   if (plan.most < 2) return {};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
   const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
   if (readers < 2) return {};
-  const std::optional<std::uint64_t> end = hash_position_end(fd);
-  if (!end) return {};
-  return even_starts(*end, readers);
+  std::optional<std::uint64_t> end;
+  if (FsStatus s = hash_position_end(fd, end); !s.ok()) return s;
+  if (end) starts = even_starts(*end, readers);
+  return {};
 }
 
 // Every record of the folder open as `fd`, read by several threads where that pays, by this
 // one otherwise; `take` is called on this thread only.
 FsStatus read_records(const std::filesystem::path& folder, int fd, const ReaderPlan& plan,
                       const TakeRecords& take, const BatchLengths* lengths = nullptr) {
-  if (const std::vector<std::uint64_t> starts = split_for(fd, plan); !starts.empty()) {
+  std::vector<std::uint64_t> starts;
+  if (FsStatus s = split_for(fd, plan, starts); !s.ok()) return s;
+  if (!starts.empty()) {
     if (const std::optional<FsStatus> read = read_hash_ranges(folder, starts, take)) return *read;
   }
   return read_all(fd, take, lengths);
@@ -259,7 +262,8 @@ FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
       at += entry->d_reclen;
     }
   };
-  return read_records(folder, guard.fd, readers_, take, &lengths);
+  if (FsStatus s = read_records(folder, guard.fd, readers_, take, &lengths); !s.ok()) return s;
+  return lengths.failure();
 }
 
 FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,

@@ -67,7 +67,8 @@ TEST(ListingLookups, OnlyEmptyLooksUpTheEntries) {
     }
     const bool tripped = !test::read_bytes(log).empty();
     EXPECT_EQ(tripped, c.looks_up) << (c.options.empty() ? "plain" : c.options.front());
-    EXPECT_EQ(r.status, 1) << r.err;
+    // A length that could not be looked up may be an empty file's: the folder is not known.
+    EXPECT_EQ(r.status, c.looks_up ? 2 : 1) << r.err;
   }
 }
 

@@ -71,7 +71,8 @@ void add_names(const std::filesystem::path& folder, std::size_t count,
 
 bool hashed(const std::filesystem::path& folder) {
   const Descriptor d(folder);
-  return hash_position_end(d.fd).has_value();
+  std::optional<std::uint64_t> end;
+  return hash_position_end(d.fd, end).ok() && end.has_value();
 }
 
 Names sorted(Names names) {
@@ -140,7 +141,9 @@ TEST(HashRanges, TellsHashedFoldersFromOthers) {
   if (auto why = hashed_folder_unavailable(large.path(), 3000)) GTEST_SKIP() << *why;
   {
     const Descriptor d(large.path());
-    EXPECT_EQ(hash_position_end(d.fd), std::optional<std::uint64_t>(LLONG_MAX));
+    std::optional<std::uint64_t> end;
+    EXPECT_TRUE(hash_position_end(d.fd, end).ok());
+    EXPECT_EQ(end, std::optional<std::uint64_t>(LLONG_MAX));
     // Looking leaves the descriptor where it was.
     EXPECT_EQ(::lseek(d.fd, 0, SEEK_CUR), 0);
   }
