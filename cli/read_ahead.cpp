@@ -1,6 +1,7 @@
 #include "cli/read_ahead.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace qvn::cli {
 namespace {
@@ -58,10 +59,17 @@ ReadAhead::ReadAhead(FileSystem& fs, TreeVisitor& visitor, std::size_t threads)
     for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
   } catch (const std::system_error&) {
     // Fewer threads, or none: the walk reads what they do not.
+  } catch (...) {
+    stop();  // those started wait for folders that nobody will offer
+    throw;
   }
 }
 
 ReadAhead::~ReadAhead() {
+  stop();
+}
+
+void ReadAhead::stop() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;

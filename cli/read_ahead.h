@@ -67,6 +67,7 @@ class ReadAhead {
   void push(const std::vector<std::shared_ptr<WalkFolder>>& folders);  // with mutex_ held
   void serve();
   void read(WalkFolder& folder);
+  void stop();
 
   FileSystem& fs_;
   TreeVisitor& visitor_;
