@@ -552,8 +552,10 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     const ExitStatus status = run(o, selections, system, encoding, err);
     return static_cast<int>(watched ? status : ExitStatus::error);
   } catch (const std::bad_alloc&) {
+    err.drop_unfinished_line();
     err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {
+    err.drop_unfinished_line();
     err << "qvn-check: " << e.what() << '\n';
   }
   return kError;
