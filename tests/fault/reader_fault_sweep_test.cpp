@@ -1,0 +1,447 @@
+// The readers' calls made to fail in turn: the probe and ranges of a large hashed folder, the
+// look-ups of --empty, the threads of -r, the watch's inotify, poll and signalfd, and --merge's
+// reads. For each N the Nth call of one kind fails, and the run must end, under a deadline, in
+// the undisturbed run's answer or in status 2 with a message: never in another answer, never in
+// a hang.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace qvn {
+namespace {
+
+using test::read_bytes;
+using test::TempFolder;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
+// A run that has not ended by then waits for good: minutes, so that a slow machine is no hang.
+constexpr int kDeadlineMs = 120 * 1000;
+// Up to this many calls every N is swept; past it, the first ones and an even spread of the rest,
+// since a large folder's look-ups or a watch's allocations run into thousands.
+constexpr long kEveryUpTo = 48;
+constexpr long kFirstAlways = 16;
+constexpr long kSpread = 32;
+// Names of the large folder: more than two readers' worth of directory bytes.
+constexpr long kLargeNames = 40000;
+constexpr off_t kLargeBytes = off_t{512} * 1024;
+constexpr long kLargeGap = 20000;
+
+enum class Fixture {
+  small,      // f1 f2 f4 f5, f2 and f5 empty
+  tree,       // the small folder, with sub-folders of its own
+  large,      // kLargeNames frames of a render, kLargeGap left out
+  documents,  // two --json --shard documents for --merge
+};
+
+struct Fault {
+  const char* call;
+  int error;
+};
+
+struct Sweep {
+  const char* name;
+  Fixture fixture;
+  std::vector<const char*> options;
+  std::vector<Fault> faults;
+  bool needs_threads;  // reaches its calls only where folders are read by several threads
+};
+
+struct Case {
+  const Sweep* sweep;
+  Fault fault;
+};
+
+struct Ending {
+  bool hung = false;
+  bool exited = false;
+  int status = -1;  // the exit status, or the signal that ended it
+  bool tripped = false;
+  long calls = 0;  // the calls of the chosen kind that the run made
+  std::string out;
+  std::string err;
+};
+
+std::string frame_name(long n) {
+  std::array<char, 32> name{};
+  std::snprintf(name.data(), name.size(), "shot.%07ld.exr", n);
+  return name.data();
+}
+
+void write_file(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << file;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+void make_small(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, bytes] : {std::pair{"f1", "x"}, {"f2", ""}, {"f4", "x"}, {"f5", ""}}) {
+    write_file(folder / name, bytes);
+  }
+}
+
+// Links to one file, so that the names cost no inode each.
+void make_large(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path source = folder / "source";
+  write_file(source, "x");
+  for (long n = 0; n < kLargeNames; ++n) {
+    if (n == kLargeGap) continue;
+    ASSERT_EQ(::link(source.c_str(), (folder / frame_name(n)).c_str()), 0) << n;
+  }
+}
+
+std::size_t processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<std::size_t>(CPU_COUNT(&set))
+                                                       : 1;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Waits for the child until the deadline; false where it is still running then.
+bool ended_in_time(pid_t pid, int& status) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&p, 1, kDeadlineMs);
+    } while (ready < 0 && errno == EINTR);
+    ::close(pidfd);
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+  }
+  return ::waitpid(pid, &status, 0) == pid;
+}
+
+// The fixtures, made once for every case of the process, and the runs' scratch files.
+class Scratch {
+ public:
+  std::filesystem::path root() const { return root_.path(); }
+
+  // Where the fixture cannot be had here, why.
+  std::optional<std::string> unavailable(Fixture f) {
+    const std::filesystem::path folder = path_of(f);
+    if (f == Fixture::large) {
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) != 0 || st.st_size < kLargeBytes) {
+        return "the temporary folder's file system keeps the large folder in fewer than 512 "
+               "KiB, so no several readers read it";
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The arguments after the options.
+  std::vector<std::string> operands(Fixture f) {
+    if (f != Fixture::documents) return {path_of(f).string()};
+    return {(path_of(f) / "a.json").string(), (path_of(f) / "b.json").string()};
+  }
+
+  // One run with the library preloaded; `call` empty for none chosen.
+  Ending run(const std::vector<std::string>& args, const Fault& fault, long n) const {
+    const std::filesystem::path log = root() / "fault.log";
+    const std::filesystem::path count = root() / "fault.count";
+    std::filesystem::remove(log);
+    std::filesystem::remove(count);
+    std::vector<std::string> argv_strings = args;
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "QVN_FAULT_", 10) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) {
+        env_strings.emplace_back(*e);
+      }
+    }
+    env_strings.emplace_back(std::string("LD_PRELOAD=") + QVN_FAULT_LIB);
+    env_strings.emplace_back(std::string("QVN_FAULT_CALL=") + fault.call);
+    env_strings.emplace_back("QVN_FAULT_N=" + std::to_string(n));
+    env_strings.emplace_back("QVN_FAULT_ERRNO=" + std::to_string(fault.error));
+    env_strings.emplace_back("QVN_FAULT_LOG=" + log.string());
+    env_strings.emplace_back("QVN_FAULT_COUNT=" + count.string());
+    std::vector<char*> argv = pointers(argv_strings);
+    std::vector<char*> envp = pointers(env_strings);
+    const std::string out = (root() / "stdout").string();
+    const std::string err = (root() / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int null_fd = ::open("/dev/null", O_RDONLY);
+      if (out_fd < 0 || err_fd < 0 || null_fd < 0 || ::dup2(out_fd, 1) < 0 ||
+          ::dup2(err_fd, 2) < 0 || ::dup2(null_fd, 0) < 0) {
+        ::_exit(120);
+      }
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(123);
+    }
+    Ending e;
+    int status = 0;
+    e.hung = !ended_in_time(pid, status);
+    e.exited = WIFEXITED(status);
+    e.status = e.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    e.tripped = std::filesystem::exists(log) && !read_bytes(log).empty();
+    if (std::filesystem::exists(count)) {
+      std::istringstream line(read_bytes(count));
+      std::string family;
+      line >> family >> e.calls;
+    }
+    e.out = read_bytes(out);
+    e.err = read_bytes(err);
+    return e;
+  }
+
+ private:
+  std::filesystem::path path_of(Fixture f) {
+    const std::filesystem::path folder = root() / name_of(f);
+    if (!made_.contains(f)) {
+      made_[f] = true;
+      make(f, folder);
+    }
+    return folder;
+  }
+
+  static const char* name_of(Fixture f) {
+    switch (f) {
+      case Fixture::small:
+        return "small";
+      case Fixture::tree:
+        return "tree";
+      case Fixture::large:
+        return "large";
+      case Fixture::documents:
+        return "documents";
+    }
+    return "";
+  }
+
+  void make(Fixture f, const std::filesystem::path& folder) {
+    switch (f) {
+      case Fixture::small:
+        return make_small(folder);
+      case Fixture::tree:
+        make_small(folder);
+        make_small(folder / "sh010");
+        make_small(folder / "sh010" / "deep");
+        make_small(folder / "sh020");
+        return;
+      case Fixture::large:
+        return make_large(folder);
+      case Fixture::documents:
+        return make_documents(folder);
+    }
+  }
+
+  // Each of the two parts checked on its own, as a render farm's machines would.
+  void make_documents(const std::filesystem::path& folder) {
+    make_small(folder / "a");
+    std::filesystem::create_directories(folder / "b");
+    for (const char* name : {"f7", "f9"}) write_file(folder / "b" / name, "x");
+    for (const char* part : {"a", "b"}) {
+      const Ending e =
+          run({QVN_CHECK_PATH, "--json", "--shard", (folder / part).string()}, {"none", 0}, 0);
+      ASSERT_TRUE(e.exited && e.status == 1) << e.status << ": " << e.err;
+      write_file(folder / (std::string(part) + ".json"), e.out);
+    }
+  }
+
+  TempFolder root_;
+  std::map<Fixture, bool> made_;
+};
+
+// The Ns to fail for a run that makes `calls` of the kind: every one, or a spread where they
+// are many; one past the last, where nothing fails.
+std::vector<long> ns_for(long calls) {
+  std::vector<long> ns;
+  if (calls <= kEveryUpTo) {
+    for (long n = 1; n <= calls + 1; ++n) ns.push_back(n);
+    return ns;
+  }
+  for (long n = 1; n <= kFirstAlways; ++n) ns.push_back(n);
+  for (long i = 1; i <= kSpread; ++i)
+    ns.push_back(kFirstAlways + (calls - kFirstAlways) * i / kSpread);
+  ns.push_back(calls + 1);
+  ns.erase(std::unique(ns.begin(), ns.end()), ns.end());
+  return ns;
+}
+
+std::string last_line(const std::string& text) {
+  const std::size_t end = text.ends_with('\n') ? text.size() - 1 : text.size();
+  const std::size_t begin = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(begin == std::string::npos || end == 0 ? 0 : begin + 1, end - begin - 1);
+}
+
+// Where they differ, the first difference and the lengths; a large folder's report is long.
+::testing::AssertionResult same_text(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
+  constexpr std::size_t kShown = 120;
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes where " << want.size() << " were wanted, from byte " << at
+         << ": \"" << got.substr(at, kShown) << "\" where \"" << want.substr(at, kShown)
+         << "\" was wanted";
+}
+
+// A run that failed one call: the undisturbed answer, or status 2 and what failed.
+void judge(const Fault& fault, const Ending& clean, const Ending& e) {
+  ASSERT_FALSE(e.hung) << "still running after " << kDeadlineMs / 1000 << " s";
+  ASSERT_TRUE(e.exited) << "ended by signal " << e.status << "; " << e.err;
+  if (e.status == 2) {
+    const std::string told = last_line(e.err);
+    EXPECT_EQ(told.rfind("qvn-check: ", 0), 0U) << e.err;
+    if (std::strcmp(fault.call, "malloc") == 0) {
+      EXPECT_EQ(told, "qvn-check: out of memory") << e.err;
+    }
+    return;
+  }
+  EXPECT_EQ(e.status, clean.status) << e.err;
+  EXPECT_TRUE(same_text(e.out, clean.out)) << e.err;
+  EXPECT_TRUE(same_text(e.err, clean.err));
+}
+
+class ReaderFaultSweep : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { scratch_ = std::make_unique<Scratch>(); }
+  static void TearDownTestSuite() { scratch_.reset(); }
+  static std::unique_ptr<Scratch> scratch_;
+};
+
+std::unique_ptr<Scratch> ReaderFaultSweep::scratch_;
+
+TEST_P(ReaderFaultSweep, EveryCallEndsRightOrInAnError) {
+  if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+  const Case& c = GetParam();
+  if (c.sweep->needs_threads && processors() < 2) {
+    GTEST_SKIP() << "one processor: every folder is read by one thread, so the calls of the "
+                    "readers' threads are never made";
+  }
+  Scratch& s = *scratch_;
+  std::vector<std::string> args{QVN_CHECK_PATH};
+  args.insert(args.end(), c.sweep->options.begin(), c.sweep->options.end());
+  const std::vector<std::string> operands = s.operands(c.sweep->fixture);
+  if (const std::optional<std::string> why = s.unavailable(c.sweep->fixture)) GTEST_SKIP() << *why;
+  args.insert(args.end(), operands.begin(), operands.end());
+
+  const Ending clean = s.run(args, c.fault, 0);
+  ASSERT_TRUE(clean.exited && !clean.hung && clean.status != 2)
+      << clean.status << ": " << clean.err;
+  ASSERT_GT(clean.calls, 0) << "the run makes no " << c.fault.call << " call to fail";
+  for (const long n : ns_for(clean.calls)) {
+    SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n) + " of " +
+                 std::to_string(clean.calls));
+    const Ending e = s.run(args, c.fault, n);
+    if (e.tripped) {
+      judge(c.fault, clean, e);
+    } else {
+      ASSERT_FALSE(e.hung);
+      EXPECT_TRUE(e.exited && e.status == clean.status) << e.status << ": " << e.err;
+      EXPECT_TRUE(same_text(e.out, clean.out));
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// The watch ends on its own a moment after the last change, in the report of that moment.
+const std::vector<const char*> kWatchBriefly{"--watch", "--idle", "0.05"};
+
+std::vector<const char*> joined(std::vector<const char*> a, const std::vector<const char*>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Sweep kSweeps[] = {
+    {"Large", Fixture::large, {}, {{"lseek", EIO}, {"open", EIO}, {"getdents64", EIO}}, true},
+    {"LargeRecursive", Fixture::large, {"-r"}, {{"lseek", EIO}, {"malloc", ENOMEM}}, true},
+    {"LargeEmpty", Fixture::large, {"--empty"}, {{"lookup", EIO}, {"lseek", EIO}}, true},
+    {"Empty",
+     Fixture::small,
+     {"--empty"},
+     {{"lookup", EIO}, {"lookup", EACCES}, {"lookup", ENOMEM}, {"lookup", ESTALE}},
+     false},
+    {"EmptyRecursive", Fixture::tree, {"--empty", "-r"}, {{"lookup", EIO}}, false},
+    {"Recursive",
+     Fixture::tree,
+     {"-r"},
+     {{"malloc", ENOMEM}, {"open", EMFILE}, {"getdents64", EIO}, {"close", EIO}},
+     true},
+    {"Watch",
+     Fixture::small,
+     kWatchBriefly,
+     {{"inotify", ENOSPC},
+      {"poll", EINTR},
+      {"poll", ENOMEM},
+      {"signalfd", EMFILE},
+      {"malloc", ENOMEM}},
+     false},
+    {"WatchRecursive",
+     Fixture::tree,
+     joined(kWatchBriefly, {"-r"}),
+     {{"inotify", ENOSPC}, {"poll", ENOMEM}, {"signalfd", EMFILE}, {"malloc", ENOMEM}},
+     true},
+    {"WatchLarge", Fixture::large, kWatchBriefly, {{"lseek", EIO}}, true},
+    {"Merge",
+     Fixture::documents,
+     {"--merge"},
+     {{"open", EIO}, {"read", EIO}, {"malloc", ENOMEM}},
+     false},
+};
+
+std::vector<Case> all_cases() {
+  std::vector<Case> cases;
+  for (const Sweep& sweep : kSweeps) {
+    for (const Fault& f : sweep.faults) cases.push_back({&sweep, f});
+  }
+  return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.sweep->name << " " << c.fault.call;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.sweep->name) + "_" + info.param.fault.call + "_" +
+         strerrorname_np(info.param.fault.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderFaultSweep, ::testing::ValuesIn(all_cases()), case_name);
+
+}  // namespace
+}  // namespace qvn
