@@ -31,7 +31,7 @@ bool is_dots(NativeName native) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
+std::vector<std::shared_ptr<WalkFolder>> sub_folders(FileSystem& fs, const WalkFolder& folder,
                                                      const std::vector<KeptEntry>& entries) {
   std::vector<const KeptEntry*> subs;
   for (const KeptEntry& e : entries) {
@@ -43,7 +43,8 @@ std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path
   children.reserve(subs.size());
   for (const KeptEntry* e : subs) {
     auto child = std::make_shared<WalkFolder>();
-    child->path = folder / e->native;
+    child->path = folder.path / e->native;
+    child->place = fs.sub_place(folder.place, e->native);
     child->type_error = e->type_error;
     children.push_back(std::move(child));
   }
@@ -132,7 +133,7 @@ void ReadAhead::read(WalkFolder& folder) {
   bool kept = true;
   try {
     folder.work = visitor_.work_for();
-    folder.listing = fs_.list_entries(folder.path, [&](const FolderEntry& e) {
+    folder.listing = fs_.list_place(*folder.place, folder.path, [&](const FolderEntry& e) {
       if (folder.work) {
         folder.work->entry(e);
         if (!e.is_folder && e.type_error == nullptr) return;
@@ -141,7 +142,7 @@ void ReadAhead::read(WalkFolder& folder) {
       folder.entries.push_back(KeptEntry::of(e));
     });
     if (folder.work) folder.work->end(folder.listing);
-    folder.children = sub_folders(folder.path, folder.entries);
+    folder.children = sub_folders(fs_, folder, folder.entries);
   } catch (const TooLarge&) {
     kept = false;
   } catch (...) {

@@ -30,11 +30,11 @@ using TakeRecords = std::function<void(const char* records, std::size_t bytes)>;
 // before they are judged: where a test changes the folder at a moment of its choosing.
 using AfterFirstRead = std::function<void(std::size_t range)>;
 
-// Reads `folder` in the ranges [starts[i], starts[i + 1]), the last to the end, one thread each
-// (starts rising from 0), and hands the records to `take` on the calling thread only, every entry
-// once, in no particular order. None, with nothing taken, where the threads cannot be started.
-std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
-                                         const std::vector<std::uint64_t>& starts,
+// Reads the folder open as `folder_fd` in the ranges [starts[i], starts[i + 1]), the last to the
+// end, one thread each (starts rising from 0), and hands the records to `take` on the calling
+// thread only, every entry once, in no particular order. None, with nothing taken, where the
+// threads cannot be started.
+std::optional<FsStatus> read_hash_ranges(int folder_fd, const std::vector<std::uint64_t>& starts,
                                          const TakeRecords& take,
                                          const AfterFirstRead& after_first_read = {});
 
