@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,8 +133,8 @@ FsStatus FolderPlaces::Cache::lease(Place& target) {
   // Each on the way is opened from the one above it, held only while it serves so.
   Place* held = closed.back()->parent.get();
   if (held != nullptr) take(*held);
-  for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
-    Place& p = **it;
+  for (Place* const place : std::ranges::reverse_view(closed)) {
+    Place& p = *place;
     const int fd = held != nullptr ? ::openat(held->fd, p.name.c_str(),
                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                    : ::open(p.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command.h"
@@ -29,9 +30,8 @@ namespace fs = std::filesystem;
 // Made and removed through descriptors, since no path to its bottom may be opened whole.
 class DeepChain {
  public:
-  DeepChain(const fs::path& root, std::size_t levels, std::string name,
-            std::vector<std::string> files)
-      : root_(root), levels_(levels), name_(std::move(name)), files_(std::move(files)) {
+  DeepChain(fs::path root, std::size_t levels, std::string name, std::vector<std::string> files)
+      : root_(std::move(root)), levels_(levels), name_(std::move(name)), files_(std::move(files)) {
     int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; i < levels_ && fd >= 0; ++i) {
       ::mkdirat(fd, name_.c_str(), 0755);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -52,12 +53,16 @@ constexpr long kSpread = 32;
 constexpr long kLargeNames = 40000;
 constexpr off_t kLargeBytes = off_t{512} * 1024;
 constexpr long kLargeGap = 20000;
+// Levels of the deep chain, and the descriptors it is walked with: a quarter of them stay open.
+constexpr int kDeepLevels = 12;
+constexpr rlim_t kDeepDescriptors = 24;
 
 enum class Fixture {
   small,      // f1 f2 f4 f5, f2 and f5 empty
   tree,       // the small folder, with sub-folders of its own
   large,      // kLargeNames frames of a render, kLargeGap left out
   documents,  // two --json --shard documents for --merge
+  deep,       // a chain of folders, each with a sibling: more than a few descriptors hold
 };
 
 struct Fault {
@@ -68,9 +73,10 @@ struct Fault {
 struct Sweep {
   const char* name;
   Fixture fixture;
+  bool needs_threads;  // reaches its calls only where folders are read by several threads
   std::vector<const char*> options;
   std::vector<Fault> faults;
-  bool needs_threads;  // reaches its calls only where folders are read by several threads
+  rlim_t descriptors = 0;  // the most the run may hold open, or 0 for the test's own limit
 };
 
 struct Case {
@@ -178,7 +184,8 @@ class Scratch {
   }
 
   // One run with the library preloaded; `call` empty for none chosen.
-  Ending run(const std::vector<std::string>& args, const Fault& fault, long n) const {
+  Ending run(const std::vector<std::string>& args, const Fault& fault, long n,
+             rlim_t descriptors = 0) const {
     const std::filesystem::path log = root() / "fault.log";
     const std::filesystem::path count = root() / "fault.count";
     std::filesystem::remove(log);
@@ -200,8 +207,12 @@ class Scratch {
     std::vector<char*> envp = pointers(env_strings);
     const std::string out = (root() / "stdout").string();
     const std::string err = (root() / "stderr").string();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (descriptors != 0) limit.rlim_cur = descriptors;
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(119);
       const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       const int null_fd = ::open("/dev/null", O_RDONLY);
@@ -230,7 +241,7 @@ class Scratch {
 
  private:
   std::filesystem::path path_of(Fixture f) {
-    const std::filesystem::path folder = root() / name_of(f);
+    std::filesystem::path folder = root() / name_of(f);
     if (!made_.contains(f)) {
       made_[f] = true;
       make(f, folder);
@@ -248,6 +259,8 @@ class Scratch {
         return "large";
       case Fixture::documents:
         return "documents";
+      case Fixture::deep:
+        return "deep";
     }
     return "";
   }
@@ -266,11 +279,22 @@ class Scratch {
         return make_large(folder);
       case Fixture::documents:
         return make_documents(folder);
+      case Fixture::deep:
+        return make_deep(folder);
     }
   }
 
+  static void make_deep(const std::filesystem::path& folder) {
+    std::filesystem::path level = folder;
+    for (int i = 0; i < kDeepLevels; ++i) {
+      make_small(level / "s");
+      level /= "d";
+    }
+    make_small(level);
+  }
+
   // Each of the two parts checked on its own, as a render farm's machines would.
-  void make_documents(const std::filesystem::path& folder) {
+  void make_documents(const std::filesystem::path& folder) const {
     make_small(folder / "a");
     std::filesystem::create_directories(folder / "b");
     for (const char* name : {"f7", "f9"}) write_file(folder / "b" / name, "x");
@@ -360,14 +384,15 @@ TEST_P(ReaderFaultSweep, EveryCallEndsRightOrInAnError) {
   if (const std::optional<std::string> why = s.unavailable(c.sweep->fixture)) GTEST_SKIP() << *why;
   args.insert(args.end(), operands.begin(), operands.end());
 
-  const Ending clean = s.run(args, c.fault, 0);
+  const rlim_t descriptors = c.sweep->descriptors;
+  const Ending clean = s.run(args, c.fault, 0, descriptors);
   ASSERT_TRUE(clean.exited && !clean.hung && clean.status != 2)
       << clean.status << ": " << clean.err;
   ASSERT_GT(clean.calls, 0) << "the run makes no " << c.fault.call << " call to fail";
   for (const long n : ns_for(clean.calls)) {
     SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n) + " of " +
                  std::to_string(clean.calls));
-    const Ending e = s.run(args, c.fault, n);
+    const Ending e = s.run(args, c.fault, n, descriptors);
     if (e.tripped) {
       judge(c.fault, clean, e);
     } else {
@@ -388,40 +413,46 @@ std::vector<const char*> joined(std::vector<const char*> a, const std::vector<co
 }
 
 const Sweep kSweeps[] = {
-    {"Large", Fixture::large, {}, {{"lseek", EIO}, {"open", EIO}, {"getdents64", EIO}}, true},
-    {"LargeRecursive", Fixture::large, {"-r"}, {{"lseek", EIO}, {"malloc", ENOMEM}}, true},
-    {"LargeEmpty", Fixture::large, {"--empty"}, {{"lookup", EIO}, {"lseek", EIO}}, true},
+    {"Large", Fixture::large, true, {}, {{"lseek", EIO}, {"open", EIO}, {"getdents64", EIO}}},
+    {"LargeRecursive", Fixture::large, true, {"-r"}, {{"lseek", EIO}, {"malloc", ENOMEM}}},
+    {"LargeEmpty", Fixture::large, true, {"--empty"}, {{"lookup", EIO}, {"lseek", EIO}}},
     {"Empty",
      Fixture::small,
+     false,
      {"--empty"},
-     {{"lookup", EIO}, {"lookup", EACCES}, {"lookup", ENOMEM}, {"lookup", ESTALE}},
-     false},
-    {"EmptyRecursive", Fixture::tree, {"--empty", "-r"}, {{"lookup", EIO}}, false},
+     {{"lookup", EIO}, {"lookup", EACCES}, {"lookup", ENOMEM}, {"lookup", ESTALE}}},
+    {"EmptyRecursive", Fixture::tree, false, {"--empty", "-r"}, {{"lookup", EIO}}},
     {"Recursive",
      Fixture::tree,
+     true,
      {"-r"},
-     {{"malloc", ENOMEM}, {"open", EMFILE}, {"getdents64", EIO}, {"close", EIO}},
-     true},
+     {{"malloc", ENOMEM}, {"open", EMFILE}, {"getdents64", EIO}, {"close", EIO}}},
     {"Watch",
      Fixture::small,
+     false,
      kWatchBriefly,
      {{"inotify", ENOSPC},
       {"poll", EINTR},
       {"poll", ENOMEM},
       {"signalfd", EMFILE},
-      {"malloc", ENOMEM}},
-     false},
+      {"malloc", ENOMEM}}},
     {"WatchRecursive",
      Fixture::tree,
+     true,
      joined(kWatchBriefly, {"-r"}),
-     {{"inotify", ENOSPC}, {"poll", ENOMEM}, {"signalfd", EMFILE}, {"malloc", ENOMEM}},
-     true},
-    {"WatchLarge", Fixture::large, kWatchBriefly, {{"lseek", EIO}}, true},
+     {{"inotify", ENOSPC}, {"poll", ENOMEM}, {"signalfd", EMFILE}, {"malloc", ENOMEM}}},
+    {"WatchLarge", Fixture::large, true, kWatchBriefly, {{"lseek", EIO}}},
+    {"DeepRecursive",
+     Fixture::deep,
+     true,
+     {"-r"},
+     {{"open", EIO}, {"stat", EIO}, {"getdents64", EIO}, {"close", EIO}, {"malloc", ENOMEM}},
+     kDeepDescriptors},
     {"Merge",
      Fixture::documents,
+     false,
      {"--merge"},
-     {{"open", EIO}, {"read", EIO}, {"malloc", ENOMEM}},
-     false},
+     {{"open", EIO}, {"read", EIO}, {"malloc", ENOMEM}}},
 };
 
 std::vector<Case> all_cases() {
