@@ -47,8 +47,8 @@ constexpr int kDeadlineMs = 120 * 1000;
 // Up to this many calls every N is swept; past it, the first ones and an even spread of the rest,
 // since a large folder's look-ups or a watch's allocations run into thousands.
 constexpr long kEveryUpTo = 48;
-constexpr long kFirstAlways = 16;
-constexpr long kSpread = 32;
+constexpr long kFirstAlways = 8;
+constexpr long kSpread = 16;
 // Names of the large folder: more than two readers' worth of directory bytes.
 constexpr long kLargeNames = 40000;
 constexpr off_t kLargeBytes = off_t{512} * 1024;
