@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fault/preloaded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
@@ -23,12 +24,6 @@ namespace {
 using test::listing;
 using test::read_bytes;
 using test::TempFolder;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
 
 constexpr long kMostCalls = 5000;  // far beyond what one small run makes
 constexpr uid_t kNobody = 65534;
@@ -166,51 +161,32 @@ Invocation run_of(Program p, const Scratch& s) {
 }
 
 std::vector<std::string> environment(const Case& c, long n, const Scratch& s, bool faulty) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "QVN_FAULT_", 10) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) {
-      env.emplace_back(*e);
-    }
+  std::vector<std::string> settings;
+  if (c.variant == Variant::no_tmpfile) settings.emplace_back("QVN_FAULT_NO_TMPFILE=1");
+  if (faulty) {
+    settings.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);
+    settings.emplace_back("QVN_FAULT_N=" + std::to_string(n));
+    settings.emplace_back("QVN_FAULT_ERRNO=" + std::to_string(c.fault.error));
+    settings.emplace_back("QVN_FAULT_SIGNAL=" + std::to_string(c.fault.signal));
+    settings.emplace_back("QVN_FAULT_LOG=" + s.log().string());
   }
-  env.emplace_back(std::string("LD_PRELOAD=") + QVN_FAULT_LIB);
-  if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");
-  if (!faulty) return env;
-  env.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);
-  env.emplace_back("QVN_FAULT_N=" + std::to_string(n));
-  env.emplace_back("QVN_FAULT_ERRNO=" + std::to_string(c.fault.error));
-  env.emplace_back("QVN_FAULT_SIGNAL=" + std::to_string(c.fault.signal));
-  env.emplace_back("QVN_FAULT_LOG=" + s.log().string());
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
+  return test::preloaded_environment(settings);
 }
 
 // Runs the program in the report's folder, as "nobody" where the folder's permissions must
 // hold against root.
 Ending run_once(const Case& c, const Invocation& r, long n, const Scratch& s, bool faulty) {
   s.clear_log();
-  std::vector<std::string> args = r.args;
-  std::vector<std::string> env = environment(c, n, s, faulty);
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
+  const std::vector<std::string> env = environment(c, n, s, faulty);
   const std::string out = s.captured("stdout").string();
   const std::string err = s.captured("stderr").string();
   const bool drop_root = c.variant == Variant::in_place && ::geteuid() == 0;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(120);
-    if (drop_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(121);
-    if (::chdir(s.out().c_str()) != 0) ::_exit(122);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(123);
+    test::exec_into(r.args, env, out, err, [&] {
+      if (drop_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return false;
+      return ::chdir(s.out().c_str()) == 0;
+    });
   }
   Ending e;
   int status = 0;
@@ -226,7 +202,7 @@ Ending run_once(const Case& c, const Invocation& r, long n, const Scratch& s, bo
 class FaultSweep : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+    if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
   }
 };
 

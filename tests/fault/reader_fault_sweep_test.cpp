@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fault/preloaded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
@@ -35,12 +36,6 @@ namespace {
 
 using test::read_bytes;
 using test::TempFolder;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
 
 // A run that has not ended by then waits for good: minutes, so that a slow machine is no hang.
 constexpr int kDeadlineMs = 120 * 1000;
@@ -132,14 +127,6 @@ std::size_t processors() {
                                                        : 1;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 // Waits for the child until the deadline; false where it is still running then.
 bool ended_in_time(pid_t pid, int& status) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -190,38 +177,22 @@ class Scratch {
     const std::filesystem::path count = root() / "fault.count";
     std::filesystem::remove(log);
     std::filesystem::remove(count);
-    std::vector<std::string> argv_strings = args;
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "QVN_FAULT_", 10) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) {
-        env_strings.emplace_back(*e);
-      }
-    }
-    env_strings.emplace_back(std::string("LD_PRELOAD=") + QVN_FAULT_LIB);
-    env_strings.emplace_back(std::string("QVN_FAULT_CALL=") + fault.call);
-    env_strings.emplace_back("QVN_FAULT_N=" + std::to_string(n));
-    env_strings.emplace_back("QVN_FAULT_ERRNO=" + std::to_string(fault.error));
-    env_strings.emplace_back("QVN_FAULT_LOG=" + log.string());
-    env_strings.emplace_back("QVN_FAULT_COUNT=" + count.string());
-    std::vector<char*> argv = pointers(argv_strings);
-    std::vector<char*> envp = pointers(env_strings);
-    const std::string out = (root() / "stdout").string();
-    const std::string err = (root() / "stderr").string();
+    const std::vector<std::string> env = test::preloaded_environment({
+        std::string("QVN_FAULT_CALL=") + fault.call,
+        "QVN_FAULT_N=" + std::to_string(n),
+        "QVN_FAULT_ERRNO=" + std::to_string(fault.error),
+        "QVN_FAULT_LOG=" + log.string(),
+        "QVN_FAULT_COUNT=" + count.string(),
+    });
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     if (descriptors != 0) limit.rlim_cur = descriptors;
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(119);
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      const int null_fd = ::open("/dev/null", O_RDONLY);
-      if (out_fd < 0 || err_fd < 0 || null_fd < 0 || ::dup2(out_fd, 1) < 0 ||
-          ::dup2(err_fd, 2) < 0 || ::dup2(null_fd, 0) < 0) {
-        ::_exit(120);
-      }
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(123);
+      test::exec_into(args, env, (root() / "stdout").string(), (root() / "stderr").string(), [&] {
+        const int null_fd = ::open("/dev/null", O_RDONLY);
+        return null_fd >= 0 && ::dup2(null_fd, 0) == 0 && ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+      });
     }
     Ending e;
     int status = 0;
@@ -234,57 +205,49 @@ class Scratch {
       std::string family;
       line >> family >> e.calls;
     }
-    e.out = read_bytes(out);
-    e.err = read_bytes(err);
+    e.out = read_bytes(root() / "stdout");
+    e.err = read_bytes(root() / "stderr");
     return e;
   }
 
  private:
   std::filesystem::path path_of(Fixture f) {
-    std::filesystem::path folder = root() / name_of(f);
+    const Maker& maker = maker_of(f);
+    std::filesystem::path folder = root() / maker.name;
     if (!made_.contains(f)) {
       made_[f] = true;
-      make(f, folder);
+      (this->*maker.make)(folder);
     }
     return folder;
   }
 
-  static const char* name_of(Fixture f) {
-    switch (f) {
-      case Fixture::small:
-        return "small";
-      case Fixture::tree:
-        return "tree";
-      case Fixture::large:
-        return "large";
-      case Fixture::documents:
-        return "documents";
-      case Fixture::deep:
-        return "deep";
-    }
-    return "";
+  struct Maker {
+    const char* name;
+    void (Scratch::*make)(const std::filesystem::path& folder) const;
+  };
+  static const Maker& maker_of(Fixture f) {
+    // By Fixture's values.
+    static constexpr std::array<Maker, 5> kMakers{{
+        {"small", &Scratch::make_small_here},
+        {"tree", &Scratch::make_tree},
+        {"large", &Scratch::make_large_here},
+        {"documents", &Scratch::make_documents},
+        {"deep", &Scratch::make_deep},
+    }};
+    return kMakers.at(static_cast<std::size_t>(f));
   }
 
-  void make(Fixture f, const std::filesystem::path& folder) {
-    switch (f) {
-      case Fixture::small:
-        return make_small(folder);
-      case Fixture::tree:
-        make_small(folder);
-        make_small(folder / "sh010");
-        make_small(folder / "sh010" / "deep");
-        make_small(folder / "sh020");
-        return;
-      case Fixture::large:
-        return make_large(folder);
-      case Fixture::documents:
-        return make_documents(folder);
-      case Fixture::deep:
-        return make_deep(folder);
-    }
+  void make_small_here(const std::filesystem::path& folder) const { make_small(folder); }
+  void make_large_here(const std::filesystem::path& folder) const { make_large(folder); }
+
+  void make_tree(const std::filesystem::path& folder) const {
+    make_small(folder);
+    make_small(folder / "sh010");
+    make_small(folder / "sh010" / "deep");
+    make_small(folder / "sh020");
   }
 
-  static void make_deep(const std::filesystem::path& folder) {
+  void make_deep(const std::filesystem::path& folder) const {
     std::filesystem::path level = folder;
     for (int i = 0; i < kDeepLevels; ++i) {
       make_small(level / "s");
@@ -371,7 +334,7 @@ class ReaderFaultSweep : public ::testing::TestWithParam<Case> {
 std::unique_ptr<Scratch> ReaderFaultSweep::scratch_;
 
 TEST_P(ReaderFaultSweep, EveryCallEndsRightOrInAnError) {
-  if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+  if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
   const Case& c = GetParam();
   if (c.sweep->needs_threads && processors() < 2) {
     GTEST_SKIP() << "one processor: every folder is read by one thread, so the calls of the "
