@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,7 +132,8 @@ FsStatus FolderPlaces::Cache::lease(Place& target) {
   // Each on the way is opened from the one above it, held only while it serves so.
   Place* held = closed.back()->parent.get();
   if (held != nullptr) take(*held);
-  for (Place* const place : std::ranges::reverse_view(closed)) {
+  std::reverse(closed.begin(), closed.end());
+  for (Place* const place : closed) {
     Place& p = *place;
     const int fd = held != nullptr ? ::openat(held->fd, p.name.c_str(),
                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)

@@ -40,6 +40,8 @@ inline std::vector<std::string> preloaded_environment(const std::vector<std::str
                                    const std::function<bool()>& prepare) {
   std::vector<char*> argv;
   std::vector<char*> envp;
+  argv.reserve(args.size() + 1);
+  envp.reserve(env.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   for (std::string& e : env) envp.push_back(e.data());
   argv.push_back(nullptr);

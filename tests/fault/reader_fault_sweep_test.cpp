@@ -216,38 +216,36 @@ class Scratch {
     std::filesystem::path folder = root() / maker.name;
     if (!made_.contains(f)) {
       made_[f] = true;
-      (this->*maker.make)(folder);
+      maker.make(*this, folder);
     }
     return folder;
   }
 
   struct Maker {
     const char* name;
-    void (Scratch::*make)(const std::filesystem::path& folder) const;
+    void (*make)(const Scratch& scratch, const std::filesystem::path& folder);
   };
   static const Maker& maker_of(Fixture f) {
     // By Fixture's values.
     static constexpr std::array<Maker, 5> kMakers{{
-        {"small", &Scratch::make_small_here},
-        {"tree", &Scratch::make_tree},
-        {"large", &Scratch::make_large_here},
-        {"documents", &Scratch::make_documents},
-        {"deep", &Scratch::make_deep},
+        {"small", [](const Scratch&, const std::filesystem::path& at) { make_small(at); }},
+        {"tree", [](const Scratch&, const std::filesystem::path& at) { make_tree(at); }},
+        {"large", [](const Scratch&, const std::filesystem::path& at) { make_large(at); }},
+        {"documents",
+         [](const Scratch& s, const std::filesystem::path& at) { s.make_documents(at); }},
+        {"deep", [](const Scratch&, const std::filesystem::path& at) { make_deep(at); }},
     }};
     return kMakers.at(static_cast<std::size_t>(f));
   }
 
-  void make_small_here(const std::filesystem::path& folder) const { make_small(folder); }
-  void make_large_here(const std::filesystem::path& folder) const { make_large(folder); }
-
-  void make_tree(const std::filesystem::path& folder) const {
+  static void make_tree(const std::filesystem::path& folder) {
     make_small(folder);
     make_small(folder / "sh010");
     make_small(folder / "sh010" / "deep");
     make_small(folder / "sh020");
   }
 
-  void make_deep(const std::filesystem::path& folder) const {
+  static void make_deep(const std::filesystem::path& folder) {
     std::filesystem::path level = folder;
     for (int i = 0; i < kDeepLevels; ++i) {
       make_small(level / "s");
