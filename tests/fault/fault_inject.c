@@ -17,6 +17,9 @@
  *   QVN_FAULT_LOG     a file to which one line is appended when the call is made to fail
  *   QVN_FAULT_COUNT   a file to which the number of the chosen calls made is written at exit,
  *                     so that a sweep knows how far its N go
+ *   QVN_FAULT_THREADS a file to which a line is appended as each thread is started, with the
+ *                     number of chosen calls made so far: with malloc, the allocation that
+ *                     starting the thread has just made is that number
  *   QVN_FAULT_NO_TMPFILE  when set, open() refuses O_TMPFILE with EOPNOTSUPP, as a file system
  *                     without unnamed files does (never counted)
  *
@@ -33,6 +36,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -283,6 +287,12 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
 int signalfd(int fd, const sigset_t* mask, int flags) {
   if (trips("signalfd")) return -1;
   return NEXT(signalfd)(fd, mask, flags);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+  if (atomic_load(&g_counting)) append_line("QVN_FAULT_THREADS", "thread", atomic_load(&g_seen));
+  return NEXT(pthread_create)(thread, attr, start, arg);
 }
 
 void* malloc(size_t size) {

@@ -84,7 +84,8 @@ struct Ending {
   bool exited = false;
   int status = -1;  // the exit status, or the signal that ended it
   bool tripped = false;
-  long calls = 0;  // the calls of the chosen kind that the run made
+  long calls = 0;                // the calls of the chosen kind that the run made
+  std::vector<long> at_threads;  // the calls made by the time each thread started
   std::string out;
   std::string err;
 };
@@ -175,14 +176,15 @@ class Scratch {
              rlim_t descriptors = 0) const {
     const std::filesystem::path log = root() / "fault.log";
     const std::filesystem::path count = root() / "fault.count";
-    std::filesystem::remove(log);
-    std::filesystem::remove(count);
+    const std::filesystem::path threads = root() / "fault.threads";
+    for (const auto& file : {log, count, threads}) std::filesystem::remove(file);
     const std::vector<std::string> env = test::preloaded_environment({
         std::string("QVN_FAULT_CALL=") + fault.call,
         "QVN_FAULT_N=" + std::to_string(n),
         "QVN_FAULT_ERRNO=" + std::to_string(fault.error),
         "QVN_FAULT_LOG=" + log.string(),
         "QVN_FAULT_COUNT=" + count.string(),
+        "QVN_FAULT_THREADS=" + threads.string(),
     });
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
@@ -204,6 +206,12 @@ class Scratch {
       std::istringstream line(read_bytes(count));
       std::string family;
       line >> family >> e.calls;
+    }
+    if (std::filesystem::exists(threads)) {
+      std::istringstream lines(read_bytes(threads));
+      std::string family;
+      long at = 0;
+      while (lines >> family >> at) e.at_threads.push_back(at);
     }
     e.out = read_bytes(root() / "stdout");
     e.err = read_bytes(root() / "stderr");
@@ -272,8 +280,9 @@ class Scratch {
 };
 
 // The Ns to fail for a run that makes `calls` of the kind: every one, or a spread where they
-// are many; one past the last, where nothing fails.
-std::vector<long> ns_for(long calls) {
+// are many, and those about each thread's start (where an allocation starts it); one past the
+// last, where nothing fails.
+std::vector<long> ns_for(long calls, const std::vector<long>& at_threads) {
   std::vector<long> ns;
   if (calls <= kEveryUpTo) {
     for (long n = 1; n <= calls + 1; ++n) ns.push_back(n);
@@ -282,7 +291,11 @@ std::vector<long> ns_for(long calls) {
   for (long n = 1; n <= kFirstAlways; ++n) ns.push_back(n);
   for (long i = 1; i <= kSpread; ++i)
     ns.push_back(kFirstAlways + (calls - kFirstAlways) * i / kSpread);
+  for (const long at : at_threads) {
+    for (long n = std::max(at - 1, 1L); n <= at + 1; ++n) ns.push_back(n);
+  }
   ns.push_back(calls + 1);
+  std::sort(ns.begin(), ns.end());
   ns.erase(std::unique(ns.begin(), ns.end()), ns.end());
   return ns;
 }
@@ -350,7 +363,9 @@ TEST_P(ReaderFaultSweep, EveryCallEndsRightOrInAnError) {
   ASSERT_TRUE(clean.exited && !clean.hung && clean.status != 2)
       << clean.status << ": " << clean.err;
   ASSERT_GT(clean.calls, 0) << "the run makes no " << c.fault.call << " call to fail";
-  for (const long n : ns_for(clean.calls)) {
+  const std::vector<long> at_threads =
+      std::strcmp(c.fault.call, "malloc") == 0 ? clean.at_threads : std::vector<long>{};
+  for (const long n : ns_for(clean.calls, at_threads)) {
     SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n) + " of " +
                  std::to_string(clean.calls));
     const Ending e = s.run(args, c.fault, n, descriptors);
