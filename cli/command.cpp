@@ -563,8 +563,10 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
     if (!watched) return kError;
     return static_cast<int>(o.shard ? part_status(status) : status);
   } catch (const std::bad_alloc&) {
+    err.drop_unfinished_line();
     err << "qvn-check: " << tr("out of memory") << '\n';
   } catch (const std::exception& e) {
+    err.drop_unfinished_line();
     err << "qvn-check: " << e.what() << '\n';
   }
   return kError;

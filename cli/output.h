@@ -39,6 +39,12 @@ class Output {
   void maybe_flush() {
     if (buffer_.size() >= kPieceBytes) flush();
   }
+  // Takes back the text after the last line end: a line that a failure cut short, before the
+  // line that tells the failure.
+  void drop_unfinished_line() {
+    const std::size_t end = buffer_.rfind('\n');
+    buffer_.resize(end == std::string::npos ? 0 : end + 1);
+  }
   bool flush() {
     if (!buffer_.empty()) ok_ = sink_.write(buffer_) && ok_;
     buffer_.clear();

@@ -1,6 +1,7 @@
 #include "cli/read_ahead.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace qvn::cli {
 namespace {
@@ -30,7 +31,7 @@ bool is_dots(NativeName native) {
          native.find_first_not_of(NativeName::value_type{'.'}) == NativeName::npos;
 }
 
-std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
+std::vector<std::shared_ptr<WalkFolder>> sub_folders(FileSystem& fs, const WalkFolder& folder,
                                                      const std::vector<KeptEntry>& entries) {
   std::vector<const KeptEntry*> subs;
   for (const KeptEntry& e : entries) {
@@ -42,7 +43,8 @@ std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path
   children.reserve(subs.size());
   for (const KeptEntry* e : subs) {
     auto child = std::make_shared<WalkFolder>();
-    child->path = folder / e->native;
+    child->path = folder.path / e->native;
+    child->place = fs.sub_place(folder.place, e->native);
     child->type_error = e->type_error;
     children.push_back(std::move(child));
   }
@@ -58,10 +60,17 @@ ReadAhead::ReadAhead(FileSystem& fs, TreeVisitor& visitor, std::size_t threads)
     for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
   } catch (const std::system_error&) {
     // Fewer threads, or none: the walk reads what they do not.
+  } catch (...) {
+    stop();  // those started wait for folders that nobody will offer
+    throw;
   }
 }
 
 ReadAhead::~ReadAhead() {
+  stop();
+}
+
+void ReadAhead::stop() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -124,7 +133,7 @@ void ReadAhead::read(WalkFolder& folder) {
   bool kept = true;
   try {
     folder.work = visitor_.work_for();
-    folder.listing = fs_.list_entries(folder.path, [&](const FolderEntry& e) {
+    folder.listing = fs_.list_place(*folder.place, folder.path, [&](const FolderEntry& e) {
       if (folder.work) {
         folder.work->entry(e);
         if (!e.is_folder && e.type_error == nullptr) return;
@@ -133,7 +142,7 @@ void ReadAhead::read(WalkFolder& folder) {
       folder.entries.push_back(KeptEntry::of(e));
     });
     if (folder.work) folder.work->end(folder.listing);
-    folder.children = sub_folders(folder.path, folder.entries);
+    folder.children = sub_folders(fs_, folder, folder.entries);
   } catch (const TooLarge&) {
     kept = false;
   } catch (...) {

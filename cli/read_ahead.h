@@ -32,6 +32,7 @@ struct KeptEntry {
 struct WalkFolder {
   enum class State { waiting, reading, read, left };  // left: for the walk itself to read
   std::filesystem::path path;
+  std::shared_ptr<FolderPlace> place;  // where the file system reaches it
   FsStatus type_error;  // set where the entry could not be told to be a folder or not
   State state = State::waiting;
   std::vector<KeptEntry> entries;    // all of them, or with `work` only those that may be folders
@@ -45,8 +46,9 @@ struct WalkFolder {
 // "." or "..", which a listing may give beside the entries.
 bool is_dots(NativeName native);
 
-// The sub-folders among `entries`, in walk order: siblings in the order of their native names.
-std::vector<std::shared_ptr<WalkFolder>> sub_folders(const std::filesystem::path& folder,
+// The sub-folders of `folder` among `entries`, in walk order: siblings in the order of their
+// native names.
+std::vector<std::shared_ptr<WalkFolder>> sub_folders(FileSystem& fs, const WalkFolder& folder,
                                                      const std::vector<KeptEntry>& entries);
 
 class ReadAhead {
@@ -70,6 +72,7 @@ class ReadAhead {
   void push(const std::vector<std::shared_ptr<WalkFolder>>& folders);  // with mutex_ held
   void serve();
   void read(WalkFolder& folder);
+  void stop();
 
   FileSystem& fs_;
   TreeVisitor& visitor_;

@@ -36,6 +36,17 @@ class StandardOutputFile final : public FileSystem {
                       const std::function<void(const FolderEntry& entry)>& visit) override {
     return fs_.list_names(folder, visit);
   }
+  std::shared_ptr<FolderPlace> root_place(const std::filesystem::path& folder) override {
+    return fs_.root_place(folder);
+  }
+  std::shared_ptr<FolderPlace> sub_place(const std::shared_ptr<FolderPlace>& parent,
+                                         NativeName name) override {
+    return fs_.sub_place(parent, name);
+  }
+  FsStatus list_place(FolderPlace& place, const std::filesystem::path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override {
+    return fs_.list_place(place, folder, visit);
+  }
   std::size_t concurrent_listings() const override { return fs_.concurrent_listings(); }
   std::string_view name_utf8(NativeName native, std::string& scratch) override {
     return fs_.name_utf8(native, scratch);

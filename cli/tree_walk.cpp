@@ -15,14 +15,14 @@ using Folders = std::vector<std::shared_ptr<WalkFolder>>;
 // Lists the folder as the walk reaches it, handing each entry on as it comes.
 void read_here(FileSystem& fs, WalkFolder& folder, TreeVisitor& visitor) {
   std::vector<KeptEntry> subs;  // the entries that may be folders, for sub_folders
-  const FsStatus listing = fs.list_entries(folder.path, [&](const FolderEntry& entry) {
+  const FsStatus listing = fs.list_place(*folder.place, folder.path, [&](const FolderEntry& entry) {
     visitor.entry(entry);
     if (entry.is_folder || entry.type_error != nullptr) {
       subs.push_back(KeptEntry::of(entry));
     }
   });
   folder.listing = listing;
-  folder.children = sub_folders(folder.path, subs);
+  folder.children = sub_folders(fs, folder, subs);
 }
 
 // Hands on what a thread read ahead: its work, or the entries as the listing gave them.
@@ -43,6 +43,7 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& v
   ReadAhead ahead(fs, visitor, threads > 1 ? threads : 0);
   Folders to_visit{std::make_shared<WalkFolder>()};  // a stack: a deep tree needs no recursion
   to_visit.back()->path = root;
+  to_visit.back()->place = fs.root_place(root);
   while (!to_visit.empty()) {
     const std::shared_ptr<WalkFolder> folder = std::move(to_visit.back());
     to_visit.pop_back();
@@ -67,6 +68,7 @@ void walk_tree(FileSystem& fs, const std::filesystem::path& root, TreeVisitor& v
     folder->children.clear();
     folder->entries.clear();
     folder->work = nullptr;
+    folder->place = nullptr;  // its descriptor is closed once no sub-folder needs it
   }
 }
 

@@ -72,6 +72,17 @@ class FileWriter {
   virtual FsStatus commit() = 0;
 };
 
+// A folder of a walk as the file system reaches it: from the folder that holds it, by its name,
+// not by its whole path, so that a tree may run deeper than the longest path the system opens.
+// A file system that lists by path needs nothing of it.
+class FolderPlace {
+ public:
+  FolderPlace() = default;
+  virtual ~FolderPlace() = default;
+  FolderPlace(const FolderPlace&) = delete;
+  FolderPlace& operator=(const FolderPlace&) = delete;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -88,6 +99,19 @@ class FileSystem {
   // folder, and nothing is looked up, where a file system's listing gives no types (some network
   // and FUSE file systems) or carries less without them (Windows).
   virtual FsStatus list_names(const std::filesystem::path& folder,
+                              const std::function<void(const FolderEntry& entry)>& visit) {
+    return list_entries(folder, visit);
+  }
+  // The place of a walk's first folder, and of the folder `name` in a place already listed.
+  virtual std::shared_ptr<FolderPlace> root_place(const std::filesystem::path& /*folder*/) {
+    return std::make_shared<FolderPlace>();
+  }
+  virtual std::shared_ptr<FolderPlace> sub_place(const std::shared_ptr<FolderPlace>& /*parent*/,
+                                                 NativeName /*name*/) {
+    return std::make_shared<FolderPlace>();
+  }
+  // Lists the folder at `place`, whose whole path is `folder`, as list_entries does.
+  virtual FsStatus list_place(FolderPlace& /*place*/, const std::filesystem::path& folder,
                               const std::function<void(const FolderEntry& entry)>& visit) {
     return list_entries(folder, visit);
   }

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <system_error>
 #include <thread>
+
+#include "platform/posix/posix_file_system.h"
 
 namespace qvn {
 namespace {
@@ -16,11 +19,14 @@ namespace {
 constexpr std::size_t kChunk = 64;
 constexpr unsigned kMostThreads = 8;
 
-std::optional<std::uint64_t> file_length(int folder_fd, const char* name) {
+// An entry gone since the listing is no file; any other failure leaves its length unknown.
+std::optional<std::uint64_t> file_length(int folder_fd, const char* name, int& error) {
   struct stat st {};
-  if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) error = errno;
     return std::nullopt;
   }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -58,7 +64,11 @@ void BatchLengths::look_up_from(ssize_t offset) {
          begin = next.fetch_add(kChunk)) {
       const std::size_t end = std::min(begin + kChunk, lengths_.size());
       for (std::size_t i = begin; i < end; ++i) {
-        lengths_[i].second = file_length(folder_fd_, entry_at(entries_, lengths_[i].first).d_name);
+        int error = 0;
+        lengths_[i].second =
+            file_length(folder_fd_, entry_at(entries_, lengths_[i].first).d_name, error);
+        int none = 0;
+        if (error != 0) failed_.compare_exchange_strong(none, error);
       }
     }
   };
@@ -73,6 +83,11 @@ void BatchLengths::look_up_from(ssize_t offset) {
     }
   }
   work();
+}
+
+FsStatus BatchLengths::failure() const {
+  const int error = failed_.load();
+  return error == 0 ? FsStatus{} : status_from_errno(error);
 }
 
 }  // namespace qvn

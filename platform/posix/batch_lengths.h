@@ -6,10 +6,13 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace qvn {
 
@@ -23,6 +26,9 @@ class BatchLengths {
   std::optional<std::uint64_t> length_at(ssize_t offset);
   // Whether any read was asked for a length: the listing then reads in larger pieces.
   bool asked() const { return asked_; }
+  // The first look-up that failed for another reason than the entry's going away: a length
+  // unknown cannot be told from an empty file's, so the listing fails with it.
+  FsStatus failure() const;
 
  private:
   void look_up_from(ssize_t offset);
@@ -32,6 +38,7 @@ class BatchLengths {
   ssize_t got_ = 0;
   bool looked_up_ = false;
   bool asked_ = false;
+  std::atomic<int> failed_{0};  // the errno of that look-up, set by the look-ups' threads
   // The regular files (or entries of no known type) from the first asked, by offset.
   std::vector<std::pair<ssize_t, std::optional<std::uint64_t>>> lengths_;
 };

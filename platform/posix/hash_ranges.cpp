@@ -60,9 +60,9 @@ ssize_t read_records(int fd, char* buffer, std::size_t bytes) {
 // One thread's part: the entries whose positions lie in [start, end).
 class RangeReader {
  public:
-  RangeReader(const std::filesystem::path& folder, std::size_t index, std::uint64_t start,
-              std::uint64_t end, BatchQueue& queue, const std::function<void()>& after_first_read)
-      : folder_(folder),
+  RangeReader(int folder_fd, std::size_t index, std::uint64_t start, std::uint64_t end,
+              BatchQueue& queue, const std::function<void()>& after_first_read)
+      : folder_fd_(folder_fd),
         index_(index),
         start_(start),
         end_(end),
@@ -70,7 +70,8 @@ class RangeReader {
         after_first_read_(after_first_read) {}
 
   FsStatus run() {
-    const Descriptor d{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // A descriptor of its own, with a place of its own in the listing.
+    const Descriptor d{::openat(folder_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (d.fd < 0) return status_from_errno(errno);
     if (::lseek(d.fd, static_cast<off_t>(start_), SEEK_SET) < 0) return status_from_errno(errno);
     for (;;) {
@@ -115,7 +116,7 @@ class RangeReader {
     return true;
   }
 
-  const std::filesystem::path& folder_;
+  int folder_fd_;
   std::size_t index_;
   std::uint64_t start_;
   std::uint64_t end_;
@@ -129,14 +130,14 @@ class RangeReader {
 // a taker's exception included.
 class RangeThreads {
  public:
-  RangeThreads(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+  RangeThreads(int folder_fd, const std::vector<std::uint64_t>& starts,
                const AfterFirstRead& after_first_read)
       : queue_(starts.size() * kBuffersEach, kBatchBytes, starts.size()),
         outcomes_(starts.size()),
         errors_(starts.size()) {
     threads_.reserve(starts.size());
     try {
-      start(folder, starts, after_first_read);
+      start(folder_fd, starts, after_first_read);
     } catch (...) {
       stop();  // those started may wait for buffers that nobody takes
       throw;
@@ -159,15 +160,15 @@ class RangeThreads {
   }
 
  private:
-  void start(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts,
+  void start(int folder_fd, const std::vector<std::uint64_t>& starts,
              const AfterFirstRead& after_first_read) {
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : UINT64_MAX;
-      threads_.emplace_back([this, &folder, &after_first_read, start = starts[i], end, i] {
+      threads_.emplace_back([this, folder_fd, &after_first_read, start = starts[i], end, i] {
         try {
           const std::function<void()> hook =
               after_first_read ? [&] { after_first_read(i); } : std::function<void()>{};
-          RangeReader reader(folder, i, start, end, queue_, hook);
+          RangeReader reader(folder_fd, i, start, end, queue_, hook);
           outcomes_[i] = reader.run();
         } catch (...) {
           errors_[i] = std::current_exception();
@@ -190,22 +191,25 @@ class RangeThreads {
 
 }  // namespace
 
-std::optional<std::uint64_t> hash_position_end(int folder_fd) {
+FsStatus hash_position_end(int folder_fd, std::optional<std::uint64_t>& end) {
+  end.reset();
   struct statfs fs {};
-  if (::fstatfs(folder_fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC) return std::nullopt;
+  if (::fstatfs(folder_fd, &fs) != 0 || fs.f_type != EXT4_SUPER_MAGIC) return {};
   int flags = 0;
-  if (::ioctl(folder_fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kHashIndexed) == 0)
-    return std::nullopt;
+  if (::ioctl(folder_fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kHashIndexed) == 0) return {};
   // A hashed folder's end is its end marker; ext2's driver, which shares the magic number but
   // not the hash index, and an unhashed folder end at their size.
   const off_t at = ::lseek(folder_fd, 0, SEEK_CUR);
-  const off_t end = ::lseek(folder_fd, 0, SEEK_END);
-  if (at < 0 || end < 0 || ::lseek(folder_fd, at, SEEK_SET) < 0) return std::nullopt;
-  const auto marker = static_cast<std::uint64_t>(end);
+  if (at < 0) return status_from_errno(errno);
+  const off_t last = ::lseek(folder_fd, 0, SEEK_END);
+  const int error = errno;
+  if (::lseek(folder_fd, at, SEEK_SET) != at) return status_from_errno(errno);
+  if (last < 0) return status_from_errno(error);
+  const auto marker = static_cast<std::uint64_t>(last);
   for (const std::uint64_t known : kEndMarkers) {
-    if (marker == known) return marker;
+    if (marker == known) end = marker;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
@@ -216,13 +220,12 @@ std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
   return starts;
 }
 
-std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
-                                         const std::vector<std::uint64_t>& starts,
+std::optional<FsStatus> read_hash_ranges(int folder_fd, const std::vector<std::uint64_t>& starts,
                                          const TakeRecords& take,
                                          const AfterFirstRead& after_first_read) {
   std::optional<RangeThreads> threads;
   try {
-    threads.emplace(folder, starts, after_first_read);
+    threads.emplace(folder_fd, starts, after_first_read);
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread to be had: one reader does it all
   }

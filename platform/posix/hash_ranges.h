@@ -14,10 +14,11 @@
 
 namespace qvn {
 
-// Where the folder's offsets are hash positions, the listing's end marker (above every position
-// an entry has); none where they are not: another file system, or an ext4 folder without its
-// hash index, whose offsets are places in its blocks.
-std::optional<std::uint64_t> hash_position_end(int folder_fd);
+// Where the folder's offsets are hash positions, `end` is the listing's end marker (above every
+// position an entry has); none where they are not: another file system, or an ext4 folder
+// without its hash index, whose offsets are places in its blocks. Fails where the descriptor's
+// place cannot be told or put back, since a listing read from it then would miss entries.
+[[nodiscard]] FsStatus hash_position_end(int folder_fd, std::optional<std::uint64_t>& end);
 
 // `readers` ranges of (nearly) equal width over [0, end): the first position of each.
 std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers);
@@ -29,11 +30,11 @@ using TakeRecords = std::function<void(const char* records, std::size_t bytes)>;
 // before they are judged: where a test changes the folder at a moment of its choosing.
 using AfterFirstRead = std::function<void(std::size_t range)>;
 
-// Reads `folder` in the ranges [starts[i], starts[i + 1]), the last to the end, one thread each
-// (starts rising from 0), and hands the records to `take` on the calling thread only, every entry
-// once, in no particular order. None, with nothing taken, where the threads cannot be started.
-std::optional<FsStatus> read_hash_ranges(const std::filesystem::path& folder,
-                                         const std::vector<std::uint64_t>& starts,
+// Reads the folder open as `folder_fd` in the ranges [starts[i], starts[i + 1]), the last to the
+// end, one thread each (starts rising from 0), and hands the records to `take` on the calling
+// thread only, every entry once, in no particular order. None, with nothing taken, where the
+// threads cannot be started.
+std::optional<FsStatus> read_hash_ranges(int folder_fd, const std::vector<std::uint64_t>& starts,
                                          const TakeRecords& take,
                                          const AfterFirstRead& after_first_read = {});
 

@@ -193,23 +193,26 @@ FsStatus read_all(int fd, const TakeRecords& take, const BatchLengths* lengths) 
 
 // Where the folder is large and its offsets are hash positions, where each of its readers
 // starts; else nothing, and one reader reads it all.
-std::vector<std::uint64_t> split_for(int fd, const ReaderPlan& plan) {
+FsStatus split_for(int fd, const ReaderPlan& plan, std::vector<std::uint64_t>& starts) {
   if (plan.most < 2) return {};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
   const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
   if (readers < 2) return {};
-  const std::optional<std::uint64_t> end = hash_position_end(fd);
-  if (!end) return {};
-  return even_starts(*end, readers);
+  std::optional<std::uint64_t> end;
+  if (FsStatus s = hash_position_end(fd, end); !s.ok()) return s;
+  if (end) starts = even_starts(*end, readers);
+  return {};
 }
 
 // Every record of the folder open as `fd`, read by several threads where that pays, by this
 // one otherwise; `take` is called on this thread only.
-FsStatus read_records(const std::filesystem::path& folder, int fd, const ReaderPlan& plan,
-                      const TakeRecords& take, const BatchLengths* lengths = nullptr) {
-  if (const std::vector<std::uint64_t> starts = split_for(fd, plan); !starts.empty()) {
-    if (const std::optional<FsStatus> read = read_hash_ranges(folder, starts, take)) return *read;
+FsStatus read_records(int fd, const ReaderPlan& plan, const TakeRecords& take,
+                      const BatchLengths* lengths = nullptr) {
+  std::vector<std::uint64_t> starts;
+  if (FsStatus s = split_for(fd, plan, starts); !s.ok()) return s;
+  if (!starts.empty()) {
+    if (const std::optional<FsStatus> read = read_hash_ranges(fd, starts, take)) return *read;
   }
   return read_all(fd, take, lengths);
 }
@@ -246,20 +249,33 @@ FsStatus PosixFileSystem::list_entries(const std::filesystem::path& folder,
                                        const std::function<void(const FolderEntry& entry)>& visit) {
   const FdGuard guard{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (guard.fd < 0) return status_from_errno(errno);
+  return list_open(guard.fd, visit);
+}
+
+FsStatus PosixFileSystem::list_place(FolderPlace& place, const std::filesystem::path& /*folder*/,
+                                     const std::function<void(const FolderEntry& entry)>& visit) {
+  FolderPlaces::Lease lease;
+  if (FsStatus s = places_.open(place, lease); !s.ok()) return s;
+  return list_open(lease.fd(), visit);
+}
+
+FsStatus PosixFileSystem::list_open(int fd,
+                                    const std::function<void(const FolderEntry& entry)>& visit) {
   FsStatus type_error;
-  BatchLengths lengths(guard.fd);
+  BatchLengths lengths(fd);
   const TakeRecords take = [&](const char* records, std::size_t bytes) {
     lengths.start(records, static_cast<ssize_t>(bytes));
     for (std::size_t at = 0; at < bytes;) {
       const auto* entry = reinterpret_cast<const dirent64*>(records + at);
       type_error.code = FsCode::ok;
-      const bool is_dir = is_folder(*entry, types_, guard.fd, type_error);
+      const bool is_dir = is_folder(*entry, types_, fd, type_error);
       const PosixEntryDetails details(lengths, static_cast<ssize_t>(at));
       visit(FolderEntry{entry->d_name, is_dir, type_error.ok() ? nullptr : &type_error, &details});
       at += entry->d_reclen;
     }
   };
-  return read_records(folder, guard.fd, readers_, take, &lengths);
+  if (FsStatus s = read_records(fd, readers_, take, &lengths); !s.ok()) return s;
+  return lengths.failure();
 }
 
 FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,
@@ -273,7 +289,7 @@ FsStatus PosixFileSystem::list_names(const std::filesystem::path& folder,
       at += entry->d_reclen;
     }
   };
-  return read_records(folder, guard.fd, readers_, take);
+  return read_records(guard.fd, readers_, take);
 }
 
 FsStatus PosixFileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/cp932_names.h"
+#include "platform/posix/folder_places.h"
 #include "platform/posix/reader_plan.h"
 
 namespace qvn {
@@ -17,7 +18,7 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(EntryTypes types = EntryTypes::from_listing,
                            ReaderPlan readers = ReaderPlan::for_this_process())
-      : types_(types), readers_(readers) {}
+      : types_(types), readers_(readers), places_(FolderPlaces::most_open_for_this_process()) {}
   FsStatus current_directory(std::filesystem::path& out) override;
   FsStatus change_directory(const std::filesystem::path& folder) override;
   FsStatus full_path(const std::filesystem::path& path, std::filesystem::path& out) override;
@@ -26,6 +27,16 @@ class PosixFileSystem final : public FileSystem {
   FsStatus list_entries(const std::filesystem::path& folder,
                         const std::function<void(const FolderEntry& entry)>& visit) override;
   FsStatus list_names(const std::filesystem::path& folder,
+                      const std::function<void(const FolderEntry& entry)>& visit) override;
+  // A walk opens each folder from its parent's descriptor: no path it opens grows with the depth.
+  std::shared_ptr<FolderPlace> root_place(const std::filesystem::path& folder) override {
+    return places_.root(folder);
+  }
+  std::shared_ptr<FolderPlace> sub_place(const std::shared_ptr<FolderPlace>& parent,
+                                         NativeName name) override {
+    return places_.sub(parent, name);
+  }
+  FsStatus list_place(FolderPlace& place, const std::filesystem::path& folder,
                       const std::function<void(const FolderEntry& entry)>& visit) override;
   std::size_t concurrent_listings() const override { return readers_.most; }
   std::string_view name_utf8(NativeName native, std::string& /*scratch*/) override {
@@ -44,8 +55,12 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path from_cp932(std::string_view text) override;
 
  private:
+  // The entries of the folder open as `fd`.
+  FsStatus list_open(int fd, const std::function<void(const FolderEntry& entry)>& visit);
+
   EntryTypes types_;
   ReaderPlan readers_;
+  FolderPlaces places_;
   Cp932Names names_;
 };
 

@@ -2,11 +2,13 @@
  * system or an allocator would fail it, so that a sweep can fail each call in turn.
  *
  *   QVN_FAULT_CALL    which calls: open, read, write, getdents64, stat, linkat, rename, fsync,
- *                     close, unlink, readlink, access, fchmod, ftruncate, lseek, getcwd, malloc
+ *                     close, unlink, readlink, access, fchmod, ftruncate, lseek, getcwd, malloc,
+ *                     inotify, poll, signalfd
  *                     (each name covers its family: open is open and openat, stat is stat,
  *                     lstat, fstat, fstatat and statx, rename is rename, renameat and
  *                     renameat2, fsync is fsync and fdatasync, fchmod is fchmod and fchown,
- *                     malloc is malloc, calloc and realloc); lookup is the stat family's
+ *                     malloc is malloc, calloc and realloc, inotify is inotify_init1,
+ *                     inotify_add_watch and inotify_rm_watch); lookup is the stat family's
  *                     calls that name a path (stat, lstat, fstatat, statx), not fstat of an
  *                     open descriptor
  *   QVN_FAULT_N       the Nth such call from main() on fails (1 is the first)
@@ -14,6 +16,11 @@
  *   QVN_FAULT_SIGNAL  instead of failing, the call first raises this signal, then goes on
  *   QVN_FAULT_LOG     a file to which one line is appended when the call is made to fail: the
  *                     kind and N, and " folder" where a sync was of a folder
+ *   QVN_FAULT_COUNT   a file to which the number of the chosen calls made is written at exit,
+ *                     so that a sweep knows how far its N go
+ *   QVN_FAULT_THREADS a file to which a line is appended as each thread is started, with the
+ *                     number of chosen calls made so far: with malloc, the allocation that
+ *                     starting the thread has just made is that number
  *   QVN_FAULT_NO_TMPFILE  when set, open() refuses O_TMPFILE with EOPNOTSUPP, as a file system
  *                     without unnamed files does (never counted)
  *
@@ -28,6 +35,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -51,9 +62,9 @@ static long number_setting(const char* name) {
   return value == NULL ? 0 : strtol(value, NULL, 10);
 }
 
-/* Appends the line with the raw system call, so that the log is never a counted write. */
-static void log_trip(const char* family, long n, const char* note) {
-  const char* path = setting("QVN_FAULT_LOG");
+/* Appends the line with the raw system calls, so that the log is never a counted write. */
+static void append_line(const char* setting_name, const char* family, long n, const char* note) {
+  const char* path = setting(setting_name);
   if (path == NULL) return;
   const int fd =
       (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -62,6 +73,16 @@ static void log_trip(const char* family, long n, const char* note) {
   const int len = snprintf(line, sizeof line, "%s %ld%s\n", family, n, note);
   if (len > 0) (void)syscall(SYS_write, fd, line, (size_t)len);
   (void)syscall(SYS_close, fd);
+}
+
+static void log_trip(const char* family, long n, const char* note) {
+  append_line("QVN_FAULT_LOG", family, n, note);
+}
+
+/* Only a run that returns from main() or calls exit() gets here; one killed has no count. */
+__attribute__((destructor)) static void write_count(void) {
+  const char* chosen = setting("QVN_FAULT_CALL");
+  if (chosen != NULL) append_line("QVN_FAULT_COUNT", chosen, atomic_load(&g_seen), "");
 }
 
 /* 1 when this call is the one to fail; errno is then set. A signal raised instead returns 0.
@@ -235,6 +256,37 @@ off_t lseek(int fd, off_t offset, int whence) {
 char* getcwd(char* buf, size_t size) {
   if (trips("getcwd")) return NULL;
   return NEXT(getcwd)(buf, size);
+}
+
+int inotify_init1(int flags) {
+  if (trips("inotify")) return -1;
+  return NEXT(inotify_init1)(flags);
+}
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  if (trips("inotify")) return -1;
+  return NEXT(inotify_add_watch)(fd, path, mask);
+}
+
+int inotify_rm_watch(int fd, int wd) {
+  if (trips("inotify")) return -1;
+  return NEXT(inotify_rm_watch)(fd, wd);
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout) {
+  if (trips("poll")) return -1;
+  return NEXT(poll)(fds, count, timeout);
+}
+
+int signalfd(int fd, const sigset_t* mask, int flags) {
+  if (trips("signalfd")) return -1;
+  return NEXT(signalfd)(fd, mask, flags);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+  if (atomic_load(&g_counting)) append_line("QVN_FAULT_THREADS", "thread", atomic_load(&g_seen), "");
+  return NEXT(pthread_create)(thread, attr, start, arg);
 }
 
 void* malloc(size_t size) {

@@ -51,7 +51,7 @@ Trip trip_of(const std::string& log) {
 
 std::vector<std::string> environment(const Case& c, long n, const std::filesystem::path& log,
                                      bool faulty) {
-  std::vector<std::string> env = test::preloading(QVN_FAULT_LIB);
+  std::vector<std::string> env = test::preloaded_environment(QVN_FAULT_LIB, {});
   if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");
   if (!faulty) return env;
   env.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);

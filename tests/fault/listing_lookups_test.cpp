@@ -7,17 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fault/preloaded_run.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
 
 // Sets the variables for the programs the test starts, and takes them away again.
 class Environment {
@@ -37,7 +32,8 @@ class Environment {
 };
 
 TEST(ListingLookups, OnlyEmptyLooksUpTheEntries) {
-  if (kUnderAsan) GTEST_SKIP() << "the preloaded library brings its own allocator; not under ASan";
+  if (test::kUnderAsan)
+    GTEST_SKIP() << "the preloaded library brings its own allocator; not under ASan";
   const test::TempFolder folder;
   const test::TempFolder logs;
   for (const char* name : {"f1", "f2", "f4"}) folder.touch(name, "x");
@@ -67,7 +63,8 @@ TEST(ListingLookups, OnlyEmptyLooksUpTheEntries) {
     }
     const bool tripped = !test::read_bytes(log).empty();
     EXPECT_EQ(tripped, c.looks_up) << (c.options.empty() ? "plain" : c.options.front());
-    EXPECT_EQ(r.status, 1) << r.err;
+    // A length that could not be looked up may be an empty file's: the folder is not known.
+    EXPECT_EQ(r.status, c.looks_up ? 2 : 1) << r.err;
   }
 }
 

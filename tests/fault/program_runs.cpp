@@ -114,34 +114,16 @@ Invocation run_of(Program p, Variant v, const Scratch& s) {
   return {};
 }
 
-std::vector<std::string> preloading(const char* library) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "QVN_FAULT_", 10) != 0 && std::strncmp(*e, "QVN_JOURNAL", 11) != 0 &&
-        std::strncmp(*e, "LD_PRELOAD=", 11) != 0) {
-      env.emplace_back(*e);
-    }
-  }
-  env.emplace_back(std::string("LD_PRELOAD=") + library);
-  return env;
-}
-
 Ending run_once(const Invocation& r, Variant v, const Scratch& s, std::vector<std::string> env) {
-  std::vector<std::string> args = r.args;
-  std::vector<char*> argv = pointers(args);
-  std::vector<char*> envp = pointers(env);
   const std::string out = s.captured("stdout").string();
   const std::string err = s.captured("stderr").string();
   const bool drop_root = drops_root(v);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(120);
-    if (drop_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(121);
-    if (::chdir(s.out().c_str()) != 0) ::_exit(122);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(123);
+    exec_into(r.args, std::move(env), out, err, [&] {
+      if (drop_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return false;
+      return ::chdir(s.out().c_str()) == 0;
+    });
   }
   Ending e;
   int status = 0;

@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/fault/preloaded_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn::test {
 
-// Under ASan, whose runtime must come first of the libraries a program loads, nothing else may
-// be preloaded.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kUnderAsan = true;
-#else
-inline constexpr bool kUnderAsan = false;
-#endif
 
 enum class Program { report, json, settings };
 enum class Variant {
@@ -77,9 +71,6 @@ struct Ending {
   std::string err;
 };
 
-// The environment of this process without any QVN_FAULT_, QVN_JOURNAL or LD_PRELOAD setting,
-// with the library preloaded.
-std::vector<std::string> preloading(const char* library);
 
 // Runs the program in the report's folder, as "nobody" where the folder's permissions must
 // hold against root (the in-place variant run as root).

@@ -71,7 +71,8 @@ void add_names(const std::filesystem::path& folder, std::size_t count,
 
 bool hashed(const std::filesystem::path& folder) {
   const Descriptor d(folder);
-  return hash_position_end(d.fd).has_value();
+  std::optional<std::uint64_t> end;
+  return hash_position_end(d.fd, end).ok() && end.has_value();
 }
 
 Names sorted(Names names) {
@@ -96,9 +97,18 @@ Names one_reader(const std::filesystem::path& folder) {
   return sorted(names);
 }
 
+// The folder read in ranges through a descriptor of its own.
+std::optional<FsStatus> read_folder_ranges(const std::filesystem::path& folder,
+                                           const std::vector<std::uint64_t>& starts,
+                                           const TakeRecords& take,
+                                           const AfterFirstRead& after_first_read = {}) {
+  const Descriptor d(folder);
+  return read_hash_ranges(d.fd, starts, take, after_first_read);
+}
+
 Names by_ranges(const std::filesystem::path& folder, const std::vector<std::uint64_t>& starts) {
   Names names;
-  const std::optional<FsStatus> read = read_hash_ranges(
+  const std::optional<FsStatus> read = read_folder_ranges(
       folder, starts,
       [&](const char* records, std::size_t bytes) { add_records(records, bytes, names); });
   EXPECT_TRUE(read.has_value() && read->ok());
@@ -140,7 +150,9 @@ TEST(HashRanges, TellsHashedFoldersFromOthers) {
   if (auto why = hashed_folder_unavailable(large.path(), 3000)) GTEST_SKIP() << *why;
   {
     const Descriptor d(large.path());
-    EXPECT_EQ(hash_position_end(d.fd), std::optional<std::uint64_t>(LLONG_MAX));
+    std::optional<std::uint64_t> end;
+    EXPECT_TRUE(hash_position_end(d.fd, end).ok());
+    EXPECT_EQ(end, std::optional<std::uint64_t>(LLONG_MAX));
     // Looking leaves the descriptor where it was.
     EXPECT_EQ(::lseek(d.fd, 0, SEEK_CUR), 0);
   }
@@ -344,7 +356,7 @@ TEST(HashRanges, AnEntryBothRangesReadComesOnceThoughRemovedInBetween) {
     // range 2 has read it by the time range 1 decides, and it is gone then where `remove`.
     FirstReads reads;
     std::map<std::string, int> seen;
-    const std::optional<FsStatus> read = read_hash_ranges(
+    const std::optional<FsStatus> read = read_folder_ranges(
         temp.path(), {0, found[k].first + 1, found[k + 1].first},
         [&](const char* records, std::size_t bytes) {
           Names names;
@@ -371,18 +383,22 @@ TEST(HashRanges, AVisitorsExceptionEndsEveryReader) {
   const test::TempFolder temp;
   if (auto why = hashed_folder_unavailable(temp.path(), 20000)) GTEST_SKIP() << *why;
   std::size_t taken = 0;
-  EXPECT_THROW(read_hash_ranges(temp.path(), even_starts(LLONG_MAX, 8),
-                                [&](const char*, std::size_t) {
-                                  if (++taken == 2) throw std::runtime_error("visitor failed");
-                                }),
+  EXPECT_THROW(read_folder_ranges(temp.path(), even_starts(LLONG_MAX, 8),
+                                  [&](const char*, std::size_t) {
+                                    if (++taken == 2) throw std::runtime_error("visitor failed");
+                                  }),
                std::runtime_error);
   EXPECT_EQ(taken, 2U);
 }
 
 TEST(HashRanges, AFolderGoneBeforeItsReadersOpenItFails) {
   const test::TempFolder temp;
-  const std::optional<FsStatus> read = read_hash_ranges(
-      temp.path() / "gone", even_starts(LLONG_MAX, 3), [](const char*, std::size_t) {});
+  const std::filesystem::path gone = temp.path() / "gone";
+  std::filesystem::create_directory(gone);
+  const Descriptor d(gone);
+  std::filesystem::remove(gone);
+  const std::optional<FsStatus> read =
+      read_hash_ranges(d.fd, even_starts(LLONG_MAX, 3), [](const char*, std::size_t) {});
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->code, FsCode::not_found);
 }
