@@ -14,14 +14,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  out.reserve(strings.size() + 1);
-  for (std::string& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 bool drops_root(Variant v) {
   return v == Variant::in_place && ::geteuid() == 0;
 }
