@@ -178,14 +178,15 @@ class Scratch {
     const std::filesystem::path count = root() / "fault.count";
     const std::filesystem::path threads = root() / "fault.threads";
     for (const auto& file : {log, count, threads}) std::filesystem::remove(file);
-    const std::vector<std::string> env = test::preloaded_environment(QVN_FAULT_LIB, {
-        std::string("QVN_FAULT_CALL=") + fault.call,
-        "QVN_FAULT_N=" + std::to_string(n),
-        "QVN_FAULT_ERRNO=" + std::to_string(fault.error),
-        "QVN_FAULT_LOG=" + log.string(),
-        "QVN_FAULT_COUNT=" + count.string(),
-        "QVN_FAULT_THREADS=" + threads.string(),
-    });
+    const std::vector<std::string> env = test::preloaded_environment(
+        QVN_FAULT_LIB, {
+                           std::string("QVN_FAULT_CALL=") + fault.call,
+                           "QVN_FAULT_N=" + std::to_string(n),
+                           "QVN_FAULT_ERRNO=" + std::to_string(fault.error),
+                           "QVN_FAULT_LOG=" + log.string(),
+                           "QVN_FAULT_COUNT=" + count.string(),
+                           "QVN_FAULT_THREADS=" + threads.string(),
+                       });
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     if (descriptors != 0) limit.rlim_cur = descriptors;
@@ -270,7 +271,8 @@ class Scratch {
     for (const char* part : {"a", "b"}) {
       const Ending e =
           run({QVN_CHECK_PATH, "--json", "--shard", (folder / part).string()}, {"none", 0}, 0);
-      ASSERT_TRUE(e.exited && e.status == 1) << e.status << ": " << e.err;
+      // A part's findings are the merge's to judge: it exits 0.
+      ASSERT_TRUE(e.exited && e.status == 0) << e.status << ": " << e.err;
       write_file(folder / (std::string(part) + ".json"), e.out);
     }
   }
