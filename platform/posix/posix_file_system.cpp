@@ -191,24 +191,11 @@ FsStatus read_all(int fd, const TakeRecords& take, const BatchLengths* lengths) 
   }
 }
 
-// Where the folder is large and its offsets are hash positions, where each of its readers
-// starts; else nothing, and one reader reads it all.
-std::vector<std::uint64_t> split_for(int fd, const ReaderPlan& plan) {
-  if (plan.most < 2) return {};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
-  if (readers < 2) return {};
-  const std::optional<std::uint64_t> end = hash_position_end(fd);
-  if (!end) return {};
-  return even_starts(*end, readers);
-}
-
 // Every record of the folder open as `fd`, read by several threads where that pays, by this
 // one otherwise; `take` is called on this thread only.
 FsStatus read_records(const std::filesystem::path& folder, int fd, const ReaderPlan& plan,
                       const TakeRecords& take, const BatchLengths* lengths = nullptr) {
-  if (const std::vector<std::uint64_t> starts = split_for(fd, plan); !starts.empty()) {
+  if (const std::vector<std::uint64_t> starts = hash_range_starts(fd, plan); !starts.empty()) {
     if (const std::optional<FsStatus> read = read_hash_ranges(folder, starts, take)) return *read;
   }
   return read_all(fd, take, lengths);
