@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -218,6 +219,20 @@ std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers) {
   const std::uint64_t width = end / readers;
   for (std::size_t i = 0; i < readers; ++i) starts.push_back(width * i);
   return starts;
+}
+
+FsStatus hash_range_starts(int folder_fd, const ReaderPlan& plan,
+                           std::vector<std::uint64_t>& starts) {
+  starts.clear();
+  if (plan.most < 2) return {};
+  struct stat st {};
+  if (::fstat(folder_fd, &st) != 0) return {};
+  const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
+  if (readers < 2) return {};
+  std::optional<std::uint64_t> end;
+  if (FsStatus s = hash_position_end(folder_fd, end); !s.ok()) return s;
+  if (end) starts = even_starts(*end, readers);
+  return {};
 }
 
 std::optional<FsStatus> read_hash_ranges(int folder_fd, const std::vector<std::uint64_t>& starts,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/reader_plan.h"
 
 namespace qvn {
 
@@ -22,6 +23,12 @@ namespace qvn {
 
 // `readers` ranges of (nearly) equal width over [0, end): the first position of each.
 std::vector<std::uint64_t> even_starts(std::uint64_t end, std::size_t readers);
+
+// Where the folder open as `folder_fd` is large and its offsets are hash positions, where each of
+// the readers that `plan` gives it starts; else nothing, and one reader reads it all. Fails
+// where the descriptor's place cannot be told or put back.
+[[nodiscard]] FsStatus hash_range_starts(int folder_fd, const ReaderPlan& plan,
+                                         std::vector<std::uint64_t>& starts);
 
 // Whole getdents64 records, `bytes` of them.
 using TakeRecords = std::function<void(const char* records, std::size_t bytes)>;

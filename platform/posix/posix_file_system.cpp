@@ -191,26 +191,12 @@ FsStatus read_all(int fd, const TakeRecords& take, const BatchLengths* lengths) 
   }
 }
 
-// Where the folder is large and its offsets are hash positions, where each of its readers
-// starts; else nothing, and one reader reads it all.
-FsStatus split_for(int fd, const ReaderPlan& plan, std::vector<std::uint64_t>& starts) {
-  if (plan.most < 2) return {};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  const std::size_t readers = plan.readers_for(static_cast<std::uint64_t>(st.st_size));
-  if (readers < 2) return {};
-  std::optional<std::uint64_t> end;
-  if (FsStatus s = hash_position_end(fd, end); !s.ok()) return s;
-  if (end) starts = even_starts(*end, readers);
-  return {};
-}
-
 // Every record of the folder open as `fd`, read by several threads where that pays, by this
 // one otherwise; `take` is called on this thread only.
 FsStatus read_records(int fd, const ReaderPlan& plan, const TakeRecords& take,
                       const BatchLengths* lengths = nullptr) {
   std::vector<std::uint64_t> starts;
-  if (FsStatus s = split_for(fd, plan, starts); !s.ok()) return s;
+  if (FsStatus s = hash_range_starts(fd, plan, starts); !s.ok()) return s;
   if (!starts.empty()) {
     if (const std::optional<FsStatus> read = read_hash_ranges(fd, starts, take)) return *read;
   }

@@ -425,6 +425,30 @@ TEST(ReaderPlan, ReadersGrowWithTheFolderUpToTheProcessors) {
   }
 }
 
+TEST(ReaderPlan, ALargeHashedFolderIsSplitEvenlyAmongItsReaders) {
+  const test::TempFolder temp;
+  if (auto why = hashed_folder_unavailable(temp.path(), 3000)) GTEST_SKIP() << *why;
+  struct Case {
+    ReaderPlan plan;
+    std::size_t want;  // readers; 0 where one reads it all
+  };
+  constexpr std::uint64_t kBlock = 4096;
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 40;
+  const Case cases[] = {{{4, kBlock}, 4}, {{3, kBlock}, 3}, {{1, kBlock}, 0}, {{4, kHuge}, 0}};
+  const auto starts = [](const std::filesystem::path& folder, const ReaderPlan& plan) {
+    std::vector<std::uint64_t> out;
+    EXPECT_TRUE(hash_range_starts(Descriptor(folder).fd, plan, out).ok());
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint64_t> want =
+        c.want == 0 ? std::vector<std::uint64_t>{} : even_starts(LLONG_MAX, c.want);
+    EXPECT_EQ(starts(temp.path(), c.plan), want) << c.plan.most << " most";
+  }
+  const test::TempFolder small;
+  EXPECT_TRUE(starts(small.path(), ReaderPlan{4, 1}).empty());
+}
+
 TEST(ReaderPlan, TheEnvironmentMayAskForFewer) {
   struct Case {
     const char* asked;
