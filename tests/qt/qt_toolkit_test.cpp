@@ -724,17 +724,20 @@ TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
   ASSERT_EQ(::chdir("/"), 0);
 }
 
+// The run keeps clicks and keys from the controls itself: a grab of the pointer would keep the
+// window manager's close box from the user too.
 TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
   FormWindow* window = tk_.window_widget(main_);
   tk_.set_busy(main_, true);
-  EXPECT_EQ(QWidget::mouseGrabber(), window);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::WaitCursor);
   QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
   QTest::keyClick(widget<QAbstractButton>("BUTTON1"), Qt::Key_Space);
   EXPECT_TRUE(events_.lines.empty());
   tk_.set_busy(main_, false);
-  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
+  EXPECT_FALSE(events_.lines.empty()) << "a click after the run did not reach 開始";
 }
 
 TEST_F(QtFrontEnd, CopyPutsTheWindowsBackgroundOnTheClipboard) {
