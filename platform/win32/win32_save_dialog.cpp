@@ -45,6 +45,13 @@ std::wstring system_words(DWORD error) {
   return wide_from_utf8(status_from_win32(error).reason);
 }
 
+// A box over the dialog under its own title, as its own warnings and questions are.
+int ask(HWND dialog, const std::wstring& text, UINT buttons) {
+  std::wstring title(256, L'\0');
+  title.resize(static_cast<std::size_t>(GetWindowTextW(dialog, title.data(), 256)));
+  return MessageBoxW(dialog, text.c_str(), title.c_str(), buttons | MB_ICONEXCLAMATION);
+}
+
 // The dialog's checks on a path that it cannot hold itself; true when the path is taken.
 bool take_long_path(HWND dialog, LongName& state, const std::wstring& path) {
   const std::wstring full = verbatim_path(path);
@@ -52,14 +59,12 @@ bool take_long_path(HWND dialog, LongName& state, const std::wstring& path) {
   const DWORD folder_attributes = GetFileAttributesW(folder.c_str());
   if (state.def->path_must_exist && (folder_attributes == INVALID_FILE_ATTRIBUTES ||
                                      (folder_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
-    MessageBoxW(dialog, system_words(ERROR_PATH_NOT_FOUND).c_str(), nullptr,
-                MB_OK | MB_ICONEXCLAMATION);
+    ask(dialog, system_words(ERROR_PATH_NOT_FOUND), MB_OK);
     return false;
   }
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    MessageBoxW(dialog, system_words(ERROR_ACCESS_DENIED).c_str(), nullptr,
-                MB_OK | MB_ICONEXCLAMATION);
+    ask(dialog, system_words(ERROR_ACCESS_DENIED), MB_OK);
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES && state.def->overwrite_prompt) {
@@ -68,9 +73,7 @@ bool take_long_path(HWND dialog, LongName& state, const std::wstring& path) {
     if (const std::size_t at = question.find(L"%1"); at != std::wstring::npos) {
       question.replace(at, 2, name);
     }
-    if (MessageBoxW(dialog, question.c_str(), nullptr, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-      return false;
-    }
+    if (ask(dialog, question, MB_YESNO) != IDYES) return false;
   }
   state.chosen = std::filesystem::path(path);
   return true;

@@ -359,8 +359,8 @@ TEST_F(Win32FrontEnd, SaveDialogOpensInTheCurrentDirectory) {
 }
 
 // Shows the save dialog and types `typed` into its name field as a user's thread would, then
-// presses OK; a box that comes up instead is read into `box_text`, answered, and the dialog
-// cancelled. Waits are bounded by owned_window's deadline.
+// presses OK; a box that comes up instead is read into `box_text`, answered (OK, or No to a
+// question), and the dialog cancelled. Waits are bounded by owned_window's deadline.
 std::optional<std::filesystem::path> save_as_typed(Win32Toolkit& tk, WindowId owner,
                                                    const std::wstring& typed,
                                                    std::wstring& box_text) {
@@ -376,7 +376,9 @@ std::optional<std::filesystem::path> save_as_typed(Win32Toolkit& tk, WindowId ow
         std::wstring text(512, L'\0');
         text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 512)));
         box_text = text;
+        // OK for a warning, No for a question.
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         return;
       }
@@ -409,9 +411,28 @@ TEST_F(Win32FrontEnd, SaveDialogTakesPathsOfEveryLength) {
     EXPECT_EQ(save_as_typed(tk_, main_, path, box), std::filesystem::path(path)) << length;
     EXPECT_EQ(box, L"") << length;
   }
-  std::wstring box;
-  EXPECT_FALSE(save_as_typed(tk_, main_, base.path + L"\\" + std::wstring(33000, L'x'), box));
-  EXPECT_EQ(utf8_from_wide(box), texts::kNameTooLong);
+  // Taken past the dialog, a long path keeps the dialog's checks.
+  const std::wstring old_file = folders.back() + L"\\" + std::wstring(20, L'o') + L".txt";
+  HANDLE made = CreateFileW(verbatim_path(old_file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  struct Refused {
+    std::wstring typed;
+    std::string want_box;  // the box's text, or a part of it
+  };
+  const std::vector<Refused> refused{
+      {folders.back() + L"\\gone\\a.txt", status_from_win32(ERROR_PATH_NOT_FOUND).reason},
+      {old_file, std::string(20, 'o') + ".txt"},
+      {base.path + L"\\" + std::wstring(33000, L'x'), std::string(texts::kNameTooLong)},
+  };
+  for (const Refused& r : refused) {
+    std::wstring box;
+    EXPECT_FALSE(save_as_typed(tk_, main_, r.typed, box)) << r.want_box;
+    EXPECT_NE(utf8_from_wide(box).find(r.want_box), std::string::npos)
+        << utf8_from_wide(box) << " / " << r.want_box;
+  }
+  DeleteFileW(verbatim_path(old_file).c_str());
   for (auto f = folders.rbegin(); f + 1 != folders.rend(); ++f) {
     RemoveDirectoryW(verbatim_path(*f).c_str());
   }
