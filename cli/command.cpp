@@ -391,6 +391,10 @@ void tell_write_failure(Output& err, const std::string& output, const FsStatus& 
   err << "qvn-check: " << trf("cannot write %1: %2", {shown_text(output), s.reason}) << '\n';
 }
 
+void tell_standard_output_failure(Output& err, const Output& out) {
+  err << "qvn-check: " << trf("cannot write to standard output: %1", {out.failure()}) << '\n';
+}
+
 // The progress line where a person watches standard error: not with -q, which asks for
 // nothing, nor with -v, whose lines there show the run going on.
 std::unique_ptr<Progress> progress_for(const CheckOptions& o, System& system) {
@@ -484,7 +488,7 @@ std::optional<ExitStatus> check_all(const CheckOptions& o, const Selections& sel
   report->finish(checker.status());
   if (!out.flush()) {
     // A file's own failure is told with its reason where it is committed.
-    if (!o.output) err << "qvn-check: " << tr("cannot write to standard output") << '\n';
+    if (!o.output) tell_standard_output_failure(err, out);
     return std::nullopt;
   }
   if (checker.status() == ExitStatus::no_numbers) tell_no_numbers(o, err);
@@ -544,7 +548,9 @@ int run_qvn_check(const std::vector<std::string>& args, System& system) {
       EncodedSink out_sink(system.standard_output(), system.file_system(), encoding);
       Output out(out_sink);
       out << (o.help ? usage_text() : std::string("qvn-check (Quorvane) ") + QVN_VERSION + "\n");
-      return out.flush() ? 0 : kError;
+      if (out.flush()) return 0;
+      tell_standard_output_failure(err, out);
+      return kError;
     }
     if (o.merge) {
       std::optional<Merge> merge = read_merge(o, system, err);

@@ -20,6 +20,7 @@ class EncodedSink final : public Sink {
   void set_encoding(TextEncoding encoding) { encoding_ = encoding; }
   bool write(std::string_view bytes) override;
   bool takes_characters() const override { return sink_.takes_characters(); }
+  std::string failure() const override { return sink_.failure(); }
 
  private:
   Sink& sink_;

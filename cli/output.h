@@ -15,6 +15,8 @@ class Sink {
   virtual bool write(std::string_view bytes) = 0;
   // True for a console that takes characters (UTF-8 text shown as such), not bytes.
   virtual bool takes_characters() const { return false; }
+  // Why the last write failed, in the platform's words; empty where nothing failed.
+  virtual std::string failure() const { return {}; }
 };
 
 // Text built in a buffer and handed to the sink in large pieces; remembers a failed write.
@@ -50,6 +52,7 @@ class Output {
     buffer_.clear();
     return ok_;
   }
+  std::string failure() const { return sink_.failure(); }
 
  private:
   static constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;

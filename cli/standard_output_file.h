@@ -79,7 +79,7 @@ class StandardOutputFile final : public FileSystem {
     explicit SinkWriter(Sink& sink) : sink_(sink) {}
     FsStatus write(std::string_view bytes) override {
       if (sink_.write(bytes)) return {};
-      return FsStatus{FsCode::other, "cannot write to standard output"};
+      return FsStatus{FsCode::other, sink_.failure()};
     }
     FsStatus commit() override { return {}; }
 

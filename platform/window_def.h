@@ -84,7 +84,11 @@ struct SaveDialogDef {
   bool hide_read_only = false;
   bool keep_current_directory = false;
   std::string_view default_extension;  // empty: a name is used as typed
-  int longest_path_bytes = 0;
+  // Told where a typed name is longer than the file system takes, with the error caption.
+  std::string_view name_too_long_utf8;
+  std::string_view error_caption_utf8;
+  // Asked before a file is replaced where the platform has no words of its own; %1 the name.
+  std::string_view replace_question_utf8;
 };
 
 struct Rect {

@@ -24,14 +24,20 @@ class FdSink final : public qvn::cli::Sink {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        // A write that takes nothing and says no error has run out of room.
+        failure_ = std::strerror(n < 0 ? errno : ENOSPC);
+        return false;
+      }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
   }
+  std::string failure() const override { return failure_; }
 
  private:
   int fd_;
+  std::string failure_;
 };
 
 class FdSource final : public qvn::cli::Source {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,19 @@ std::optional<std::string> answer_for(int argc, char** argv) {
   return std::nullopt;
 }
 
+QtMessageHandler qt_messages = nullptr;
+
+// Qt ends in abort() when no platform can start, with advice to reinstall; what is missing is a
+// display, and the program says so and ends as a failed start.
+void no_display_is_told(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (qt_messages != nullptr) qt_messages(type, context, text);
+    return;
+  }
+  std::fputs("quorvane: no display to open the window on (DISPLAY or WAYLAND_DISPLAY)\n", stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +55,9 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
     return written && std::fflush(stdout) == 0 ? 0 : 1;
   }
+  qt_messages = qInstallMessageHandler(no_display_is_told);
   QApplication app(argc, argv);
+  qInstallMessageHandler(qt_messages);
   // The classic look of the program's home, where the style is there.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
     QApplication::setStyle(style);

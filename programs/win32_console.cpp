@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "text/utf8.h"
 
@@ -13,11 +14,16 @@ Win32ConsoleSink::Win32ConsoleSink(HANDLE handle) : handle_(handle) {
 }
 
 bool Win32ConsoleSink::write(std::string_view bytes) {
-  if (!console_) return write_bytes(bytes);
+  if (!console_) {
+    if (write_bytes(bytes)) return true;
+    failure_ = status_from_win32(GetLastError()).reason;
+    return false;
+  }
   pending_.append(bytes);
   const std::size_t keep = incomplete_tail(pending_);
   const bool ok = write_console(std::string_view(pending_).substr(0, pending_.size() - keep));
   pending_.erase(0, pending_.size() - keep);
+  if (!ok) failure_ = status_from_win32(GetLastError()).reason;
   return ok;
 }
 

@@ -18,6 +18,7 @@ class Win32ConsoleSink final : public cli::Sink {
   explicit Win32ConsoleSink(HANDLE handle);
   bool write(std::string_view bytes) override;
   bool takes_characters() const override { return console_; }
+  std::string failure() const override { return failure_; }
 
  private:
   bool write_console(std::string_view utf8);
@@ -26,6 +27,7 @@ class Win32ConsoleSink final : public cli::Sink {
   HANDLE handle_;
   bool console_ = false;
   std::string pending_;  // the start of a character whose last bytes have not come yet
+  std::string failure_;
 };
 
 }  // namespace qvn

@@ -1,11 +1,11 @@
 #include <array>
 
 #include "check/folder_check.h"
-#include "check/report_file.h"
 #include "text/number_read.h"
 #include "ui/fatal_error.h"
 #include "ui/forms.h"
 #include "ui/procedures.h"
+#include "ui/report_save.h"
 #include "ui/rule_choices.h"
 #include "ui/steps.h"
 
@@ -68,20 +68,6 @@ const texts::Message* closing_message(Outcome outcome) {
   return nullptr;
 }
 
-int step_of(ReportWrite::Phase phase) {
-  switch (phase) {
-    case ReportWrite::Phase::opening:
-      return steps::kOpenReport;
-    case ReportWrite::Phase::folder_line:
-      return steps::kWriteFolderLine;
-    case ReportWrite::Phase::number_line:
-      return steps::kWriteNumberLine;
-    case ReportWrite::Phase::committing:
-      break;
-  }
-  return steps::kCloseReport;
-}
-
 void report(Program& p, const FolderCheck& check, Pacer& pacer) {
   // A report folder that has gone leaves the current directory, and REPORT_DIR, as they are.
   if (!p.report_dir.empty()) (void)p.fs.change_directory(p.report_dir);
@@ -91,13 +77,8 @@ void report(Program& p, const FolderCheck& check, Pacer& pacer) {
     end_run(p);
     return;
   }
-  std::filesystem::path target;
-  if (const FsStatus s = p.fs.full_path(*chosen, target); !s.ok()) {
-    throw FatalError(steps::kOpenReport, s);
-  }
-  const ReportWrite written =
-      write_report(p.fs, target, p.fs.cp932_text(p.folder_path), check.gaps, pacer);
-  if (!written.ok()) throw FatalError(step_of(written.phase), written.status);
+  const std::filesystem::path target =
+      save_report(p.fs, *chosen, p.fs.cp932_text(p.folder_path), check.gaps, pacer);
   end_run(p);
   p.tell(texts::kDone);
   p.report_dir = p.fs.folder_of(target);

@@ -89,8 +89,9 @@ constexpr WindowDef kProgressForm{"FORM2",
                                   "",
                                   kProgressControls};
 
-constexpr SaveDialogDef kReportDialog{"",   "LIST.TXT", kTextFiles, "*.txt", true,
-                                      true, true,       true,       "",      259};
+constexpr SaveDialogDef kReportDialog{"",   "LIST.TXT",   kTextFiles,    "*.txt",
+                                      true, true,         true,          true,
+                                      "",   kNameTooLong, kErrorCaption, kReplaceQuestion};
 
 }  // namespace
 

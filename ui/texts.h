@@ -27,6 +27,8 @@ inline constexpr std::string_view kProcessing = "処理中...";
 inline constexpr std::string_view kPleaseWait = "しばらくお待ち下さい";
 inline constexpr std::string_view kUiFont = "ＭＳ Ｐゴシック";
 inline constexpr std::string_view kTextFiles = "テキストファイル(*.txt)";
+inline constexpr std::string_view kNameTooLong = "ファイル名が長すぎます";
+inline constexpr std::string_view kReplaceQuestion = "%1 は既に存在します。\n上書きしますか?";
 
 struct Message {
   std::string_view text;

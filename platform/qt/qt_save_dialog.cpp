@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +18,17 @@ namespace {
 
 QString utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The longest name of one file or folder that Linux's file systems take, in bytes: Qt's dialog
+// counts characters, so a Japanese name of a hundred would pass it and fail to open.
+constexpr qsizetype kLongestNameBytes = 255;
+
+bool has_long_part(const QString& typed) {
+  const QStringList parts = typed.split(u'/');
+  return std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+    return QFile::encodeName(part).size() > kLongestNameBytes;
+  });
 }
 
 // Started from the desktop menu, the program runs in its hidden settings folder; while no report
@@ -41,6 +54,16 @@ SaveDialog::SaveDialog(QWidget* parent, const SaveDialogDef& def)
   setDefaultSuffix(utf8(def.default_extension));
   selectFile(utf8(def.preset_name));
   setWindowModality(Qt::ApplicationModal);
+  // Qt greys 保存 out for a name too long, without a word; the word comes beneath the name.
+  auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* grid = qobject_cast<QGridLayout*>(layout());
+  if (name != nullptr && grid != nullptr) {
+    too_long_ = new QLabel(utf8(def.name_too_long_utf8), this);
+    too_long_->hide();
+    grid->addWidget(too_long_, grid->rowCount(), 1);
+    connect(name, &QLineEdit::textChanged, this,
+            [this](const QString& typed) { tell_long_name(typed); });
+  }
   // A folder's entries arrive after the dialog is up; their columns are fitted as they come.
   if (auto* model = findChild<QFileSystemModel*>()) {
     connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fit_columns(); });
@@ -67,8 +90,15 @@ void SaveDialog::fit_columns() {
   if (short_by > 0) resize(width() + short_by, height());
 }
 
+bool SaveDialog::tell_long_name(const QString& typed) {
+  const bool too_long = has_long_part(typed);
+  if (too_long_ != nullptr) too_long_->setVisible(too_long);
+  return too_long;
+}
+
 void SaveDialog::accept() {
   const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (name != nullptr && tell_long_name(name->text())) return;
   if (name != nullptr && name->text().contains(u'"')) return accept_quoted(name->text());
   const QStringList chosen = selectedFiles();
   if (path_must_exist_ && !chosen.isEmpty()) {

@@ -1,10 +1,12 @@
 // The save dialog on Qt: Qt's own file dialog set up from the definition, which refuses a name in
-// a folder that does not exist where the definition asks for that, and is wide enough to show
-// its columns whole. Only the Qt front end includes this.
+// a folder that does not exist where the definition asks for that, says so beneath the name
+// where a part of it is longer than a file system takes, and is wide enough to show its columns
+// whole. Only the Qt front end includes this.
 #pragma once
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "platform/window_def.h"
 
@@ -29,9 +31,12 @@ class SaveDialog final : public QFileDialog {
   bool may_replace(const QFileInfo& file);
   // Each column as wide as what it shows, and the dialog widened to hold them all.
   void fit_columns();
+  // Shows beneath the name field whether the typed name is too long; true when it is.
+  bool tell_long_name(const QString& typed);
 
   bool path_must_exist_;
   QString quoted_choice_;
+  QLabel* too_long_ = nullptr;
 };
 
 }  // namespace qvn

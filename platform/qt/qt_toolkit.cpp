@@ -374,7 +374,6 @@ QWidget* QtToolkit::parent_for(WindowId owner) const {
 void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
                                  std::string_view caption_utf8, Icon icon) {
   finish_closes();
-  const ModalMouse mouse(*this, owner);
   QMessageBox box(box_icon(icon), utf8(caption_utf8), utf8(text_utf8), QMessageBox::Ok,
                   parent_for(owner));
   box.setWindowModality(Qt::ApplicationModal);
@@ -384,7 +383,6 @@ void QtToolkit::show_message_box(WindowId owner, std::string_view text_utf8,
 std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
                                                                  const SaveDialogDef& def) {
   finish_closes();
-  const ModalMouse mouse(*this, owner);
   SaveDialog dialog(parent_for(owner), def);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   const QString chosen = dialog.chosen_file();
@@ -392,15 +390,8 @@ std::optional<std::filesystem::path> QtToolkit::show_save_dialog(WindowId owner,
   return native_path(chosen);
 }
 
-// The main window keeps the wait pointer while a box or the dialog has the mouse.
-void QtToolkit::release_mouse(WindowId owner) {
-  if (QWidget* w = parent_for(owner)) w->releaseMouse();
-}
-
-void QtToolkit::hold_mouse(WindowId owner) {
-  if (QWidget* w = parent_for(owner)) w->grabMouse(Qt::WaitCursor);
-}
-
+// The run's hold on the mouse is the event filter's: a grab of the pointer would keep every click
+// from the window manager too, and with it the close box that must end the program at once.
 void QtToolkit::set_busy(WindowId window, bool busy) {
   FormWindow* w = window_widget(window);
   record_busy(busy);
@@ -408,9 +399,7 @@ void QtToolkit::set_busy(WindowId window, bool busy) {
   w->set_keyboard_rules(!busy);
   if (busy) {
     w->setCursor(Qt::WaitCursor);
-    w->grabMouse(Qt::WaitCursor);
   } else {
-    w->releaseMouse();
     w->unsetCursor();
   }
 }

@@ -50,8 +50,6 @@ class QtToolkit final : public QObject, public ToolkitCore {
   std::optional<std::filesystem::path> show_save_dialog(WindowId owner,
                                                         const SaveDialogDef& def) override;
   const WindowDef& definition(WindowId window) const override;
-  void release_mouse(WindowId owner) override;
-  void hold_mouse(WindowId owner) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

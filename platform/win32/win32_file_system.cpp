@@ -62,6 +62,12 @@ std::wstring wide(const std::filesystem::path& p) {
   return long_path(p.native());
 }
 
+// A file the program reads or writes whole: in a folder named as a device (nul, con), it is
+// still a file in that folder.
+std::wstring file_path(const std::filesystem::path& p) {
+  return verbatim_path(p.native());
+}
+
 struct Handle {
   HANDLE h;
   ~Handle() {
@@ -245,12 +251,17 @@ FsStatus status_from_win32(unsigned long error) {
 }
 
 std::wstring long_path(const std::wstring& path) {
-  if (path.size() < kShortPathLimit || path.rfind(L"\\\\?\\", 0) == 0) return path;
+  return path.size() < kShortPathLimit ? path : verbatim_path(path);
+}
+
+std::wstring verbatim_path(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
   // The \\?\ form takes a path as it stands: full, with "\" only, no "." or "..".
   std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
   full.resize(
       GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
   if (full.empty()) return path;
+  if (full.rfind(L"\\\\.\\", 0) == 0) return full;  // a device (a pipe, NUL) stays one
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
@@ -353,8 +364,9 @@ void Win32FileSystem::name_cp932(std::string_view utf8, std::string& cp932,
 
 FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::size_t max_bytes,
                                     std::string& bytes) {
-  const Handle h{CreateFileW(wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  const Handle h{CreateFileW(file_path(file).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (h.h == INVALID_HANDLE_VALUE) return last_error();
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(h.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.h, &info) ||
@@ -376,11 +388,19 @@ FsStatus Win32FileSystem::read_file(const std::filesystem::path& file, std::size
 FsStatus Win32FileSystem::open_writer(const std::filesystem::path& target,
                                       std::unique_ptr<FileWriter>& out) {
   if (is_device(target.native())) return open_direct(target.native(), out);
-  const std::wstring to = wide(target);
+  const std::wstring to = file_path(target);
   const DWORD attributes = GetFileAttributesW(to.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return status_from_win32(ERROR_ACCESS_DENIED);
+  }
+  // A file that refuses to be written (immutable, held by another program) fails here, where
+  // opening it would, rather than once its replacement is ready.
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const Handle probe{CreateFileW(to.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (probe.h == INVALID_HANDLE_VALUE) return last_error();
   }
   const std::wstring folder = folder_part(to);
   std::random_device random;

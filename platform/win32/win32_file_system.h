@@ -44,5 +44,7 @@ FsStatus status_from_win32(unsigned long error);
 // A path in the form the wide calls take whatever its length: a long one is made full and given
 // the \\?\ prefix.
 std::wstring long_path(const std::wstring& path);
+// Any path made full and given the \\?\ prefix, which takes every name as it stands.
+std::wstring verbatim_path(const std::wstring& path);
 
 }  // namespace qvn

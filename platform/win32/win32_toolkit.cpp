@@ -1,6 +1,5 @@
 #include "platform/win32/win32_toolkit.h"
 
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/win32/win32_key_guard.h"
+#include "platform/win32/win32_save_dialog.h"
 #include "platform/win32/win32_text.h"
 
 namespace qvn {
@@ -506,36 +506,9 @@ void Win32Toolkit::hold_mouse(WindowId owner) {
 
 std::optional<std::filesystem::path> Win32Toolkit::show_save_dialog(WindowId owner,
                                                                     const SaveDialogDef& def) {
-  std::wstring filter = wide_from_utf8(def.filter_description_utf8);
-  filter.push_back(L'\0');
-  filter += wide_from_utf8(def.filter_pattern);
-  filter.push_back(L'\0');
-  std::wstring file(static_cast<std::size_t>(def.longest_path_bytes) + 1, L'\0');
-  const std::wstring preset = wide_from_utf8(def.preset_name);
-  std::copy(preset.begin(), preset.end(), file.begin());
-  const std::wstring title = wide_from_utf8(def.title_utf8);
-  const std::wstring extension = wide_from_utf8(def.default_extension);
-  // Given no folder, the dialog would open where this program last saved, not here.
-  std::wstring here(GetCurrentDirectoryW(0, nullptr), L'\0');
-  here.resize(GetCurrentDirectoryW(static_cast<DWORD>(here.size()), here.data()));
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner_handle(owner);
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = here.c_str();
-  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
-  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-  if (def.overwrite_prompt) ofn.Flags |= OFN_OVERWRITEPROMPT;
-  if (def.path_must_exist) ofn.Flags |= OFN_PATHMUSTEXIST;
-  if (def.hide_read_only) ofn.Flags |= OFN_HIDEREADONLY;
-  if (def.keep_current_directory) ofn.Flags |= OFN_NOCHANGEDIR;
   const ModalMouse mouse(*this, owner);
   const KeyGuard keys;
-  if (GetSaveFileNameW(&ofn) == 0) return std::nullopt;
-  return std::filesystem::path(file.c_str());
+  return run_save_dialog(owner_handle(owner), def);
 }
 
 void Win32Toolkit::set_busy(WindowId window, bool busy) {

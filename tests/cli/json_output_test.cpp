@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -249,15 +251,28 @@ TEST(JsonOutput, ToAFileOnlyWhenComplete) {
   EXPECT_EQ(test::read_bytes(target), before);
 }
 
-TEST(JsonOutput, AFullStandardOutputIsAnError) {
+TEST(JsonOutput, AFullStandardOutputIsAnErrorWithItsReason) {
   const TempFolder folder;
   test::fill(folder, {"s1", "s3"});
-  for (const char* options : {"", "--json "}) {
+  const std::string full = std::string(": ") + std::strerror(ENOSPC) + "\n";
+  struct Case {
+    std::string options;
+    std::string want_err;
+  };
+  const std::string standard_output = "qvn-check: cannot write to standard output" + full;
+  const std::vector<Case> cases{
+      {"", standard_output},
+      {"--json ", standard_output},
+      {"--help ", standard_output},
+      {"--version ", standard_output},
+      {"--output - ", "qvn-check: cannot write -" + full},
+  };
+  for (const Case& c : cases) {
     const CommandResult r = test::run_command(
         "/bin/sh",
-        {"-c", std::string(QVN_CHECK_PATH " ") + options + folder.str() + " >/dev/full"});
-    EXPECT_EQ(r.status, 2) << options;
-    EXPECT_EQ(r.err, "qvn-check: cannot write to standard output\n") << options;
+        {"-c", std::string(QVN_CHECK_PATH " ") + c.options + folder.str() + " >/dev/full"});
+    EXPECT_EQ(r.status, 2) << c.options;
+    EXPECT_EQ(r.err, c.want_err) << c.options;
   }
 }
 

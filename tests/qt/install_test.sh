@@ -62,5 +62,13 @@ named but missing|XDG_DOCUMENTS_DIR="\$HOME/Dokumente"|no|~
 absolute|XDG_DOCUMENTS_DIR="$scratch/elsewhere"|yes|\$SCRATCH/elsewhere
 home itself|XDG_DOCUMENTS_DIR="\$HOME/"|no|~
 EOT
+# Without a display the launcher says so and ends with status 1, not in Qt's abort.
+mkdir -p "$scratch/homes/no display"
+status=0
+out=$(env -i HOME="$scratch/homes/no display" PATH=/usr/bin:/bin \
+  timeout 20 "$prefix/bin/quorvane-launcher" 2>&1) || status=$?
+[ "$status" = 1 ] || fail "without a display the launcher ended with status $status: $out"
+grep -q '^quorvane: no display to open the window on' <<<"$out" ||
+  fail "without a display the launcher said: $out"
 echo "installed; the launcher starts the program in ~/.config/quorvane with the delivered qvn.ini" \
   "and the documents folder for its save dialog"

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -41,6 +43,7 @@
 #include "tests/support/recorder.h"
 #include "tests/support/temp_folder.h"
 #include "ui/forms.h"
+#include "ui/texts.h"
 
 namespace qvn {
 namespace {
@@ -448,6 +451,70 @@ TEST_F(QtFrontEnd, TheSaveDialogSpeaksJapaneseAndRefusesAMissingFolder) {
   EXPECT_EQ(*chosen, folder.path() / "kept.txt");
 }
 
+// Whether the dialog shows, anywhere, the words that a typed name is too long.
+bool tells_too_long(const QFileDialog* dialog) {
+  const QString words = QString::fromUtf8(texts::kNameTooLong.data(),
+                                          static_cast<qsizetype>(texts::kNameTooLong.size()));
+  const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+  return std::any_of(labels.begin(), labels.end(),
+                     [&](const QLabel* l) { return l->isVisible() && l->text() == words; });
+}
+
+// A name with a part longer than the file system takes (255 bytes) is refused with a word of
+// why beneath it, whether Qt greys 保存 out for it (more than 255 characters) or not (fewer
+// characters, more bytes); the dialog stays open, and a name that fits is taken.
+TEST_F(QtFrontEnd, TheSaveDialogSaysWhyANameIsTooLong) {
+  const test::TempFolder folder;
+  ASSERT_EQ(::chdir(folder.str().c_str()), 0);
+  struct Case {
+    QString name;
+    bool too_long;
+  };
+  const QString kana(86, QChar(0x3042));  // 258 bytes in UTF-8
+  const std::vector<Case> cases{
+      {QString(256, u'a'), true},
+      {kana, true},
+      {QString(256, u'b') + QStringLiteral("/gaps.txt"), true},
+      {kana.left(85), false},
+      {QString(255, u'c'), false},
+  };
+  for (const Case& c : cases) {
+    bool told = false;
+    bool stayed = false;
+    answer_when_shown<QFileDialog>([&](QFileDialog* dialog) {
+      auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(field, nullptr) << "Qt's dialog has changed its parts";
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      for (const QChar ch : c.name) {
+        if (ch.unicode() < 0x80) {
+          QTest::keyClick(field, ch.toLatin1());
+        } else {
+          // Kana come from an input method, as a Japanese user types them.
+          QInputMethodEvent composed;
+          composed.setCommitString(QString(ch));
+          QApplication::sendEvent(field, &composed);
+        }
+      }
+      if (QApplication::activePopupWidget() != nullptr) {
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+      }
+      QTest::keyClick(field, Qt::Key_Return);
+      told = tells_too_long(dialog);
+      stayed = dialog->isVisible();
+      if (stayed) dialog->reject();
+    });
+    const std::optional<std::filesystem::path> chosen = tk_.save_dialog(main_, report_dialog());
+    const std::string name = c.name.toStdString();
+    EXPECT_EQ(told, c.too_long) << name;
+    EXPECT_EQ(stayed, c.too_long) << name;
+    if (!c.too_long) {
+      EXPECT_EQ(chosen, folder.path() / name) << name;
+    }
+  }
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
 // Once a folder's entries are in, every column of the dialog is as wide as what it shows, and
 // the dialog is wide enough for all of them: nothing is cut off.
 TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
@@ -724,17 +791,20 @@ TEST_F(QtFrontEnd, TheMainWindowIsActiveAgainWhenAnotherWindowGoes) {
   ASSERT_EQ(::chdir("/"), 0);
 }
 
+// The run keeps clicks and keys from the controls itself: a grab of the pointer would keep the
+// window manager's close box from the user too.
 TEST_F(QtFrontEnd, ARunHoldsTheMouseAndThePointer) {
   FormWindow* window = tk_.window_widget(main_);
   tk_.set_busy(main_, true);
-  EXPECT_EQ(QWidget::mouseGrabber(), window);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::WaitCursor);
   QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
   QTest::keyClick(widget<QAbstractButton>("BUTTON1"), Qt::Key_Space);
   EXPECT_TRUE(events_.lines.empty());
   tk_.set_busy(main_, false);
-  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
   EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  QTest::mouseClick(widget<QAbstractButton>("BUTTON1"), Qt::LeftButton);
+  EXPECT_FALSE(events_.lines.empty()) << "a click after the run did not reach 開始";
 }
 
 TEST_F(QtFrontEnd, CopyPutsTheWindowsBackgroundOnTheClipboard) {

@@ -3,6 +3,7 @@
 #   url-drop    a link dragged from a browser onto the folder box is refused; the program goes on
 #   held-keys   a key held down before a box or the save dialog appears does not answer it
 #   progress    the progress window is painted while a folder of a million entries is listed
+#   long-path   paths past MAX_PATH typed into the save dialog are saved where they name
 #   quorvane_wine_cases.sh CASE PROGRAM.exe LINUX_TESTS_DIR OUT_DIR DELIVERED_INI WINE_PREFIX
 set -euo pipefail
 case_name=$1 program=$2 tools=$3 out=$4 delivered_ini=$5 prefix=$6
@@ -175,6 +176,36 @@ for i in range(1, 1000001 + 1000000 // 96):
     xdotool key Escape
     wait_until 10 eval '! shown "Save As"' || fail "the save dialog stayed up"
     wait_until 20 eval '! shown FORM2' || fail "the progress window stayed up"
+    quit_and_check
+    ;;
+  long-path)
+    mkdir -p "$out/scans"
+    : >"$out/scans/scan1.tif"
+    : >"$out/scans/scan3.tif"
+    drop_on_folder_box "$out/scans"
+    reports=$(native "$out/reports")
+    # A folder of 273 characters, made from Linux.
+    long=$out/reports/$(printf 'f%.0s' $(seq $((273 - ${#reports} - 1))))
+    mkdir -p "$long"
+    # A path of $1 characters in all, in the folder $2.
+    padded() { printf '%s\%s.txt' "$2" "$(printf 'r%.0s' $(seq $(($1 - ${#2} - 5))))"; }
+    want="$out/want-report"
+    { native "$out/scans"; printf '\r\n 2 \r\n\032'; } >"$want"
+    for path in "$(padded 261 "$reports")" "$(native "$long")\a.txt" "$(padded 300 "$(native "$long")")"; do
+      click_start
+      dialog=$(window_named "Save As") || fail "no save dialog for a path of ${#path}"
+      focus "$dialog" || fail "the save dialog took no keyboard"
+      xdotool key --clearmodifiers ctrl+a
+      xdotool type --delay 5 "$path"
+      xdotool key Return
+      done_box=$(window_named "報告") || fail "no message after saving a path of ${#path}"
+      focus "$done_box" || fail "the message took no keyboard"
+      xdotool key Return
+      wait_until 10 eval '! shown 報告' || fail "the message stayed up"
+      linux_path=${path#Z:}
+      linux_path=${linux_path//\\//}
+      cmp "$want" "$linux_path" || fail "no report, or another, at the path of ${#path}"
+    done
     quit_and_check
     ;;
   *)

@@ -363,5 +363,35 @@ TEST_F(Win32Files, SettingsAndReportInCodePage932) {
   EXPECT_EQ(cp932.substr(cp932.size() - 9), "\\\x83\x5C\x95\x5C.txt");
 }
 
+// A folder may bear a device's name; the files in it are files, not the device, and are
+// replaced as any other.
+TEST_F(Win32Files, SettingsAndReportReplacedInFoldersNamedAsDevices) {
+  for (const wchar_t* name : {L"nul", L"con", L"aux", L"com1", L"lpt1", L"nul.txt"}) {
+    // Made only through the \\?\ form, which takes the name as it stands.
+    const std::wstring made = verbatim_path(folder_) + L"\\" + name;
+    ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr)) << utf8_from_wide(name);
+    made_.push_back(made);
+    touch(std::wstring(name) + L"\\qvn.ini", " 3 ,\"\", 5 , 5 ,\x1A");
+    touch(std::wstring(name) + L"\\LIST.TXT", "old");
+    // As the current directory gives the folder: a plain path.
+    const std::wstring folder = folder_ + L"\\" + name;
+    const std::filesystem::path settings = fs_.entry_of(folder, "qvn.ini");
+    const SettingsStatus written = write_settings(fs_, settings, {1, "C:\\out\\", 7, 9});
+    ASSERT_TRUE(written.ok()) << utf8_from_wide(name) << ": phase "
+                              << static_cast<int>(written.phase) << ", " << written.reason;
+    Settings read;
+    const SettingsStatus got = read_settings(fs_, settings, read);
+    ASSERT_TRUE(got.ok()) << utf8_from_wide(name) << ": " << got.reason;
+    EXPECT_EQ(read.rule, 1) << utf8_from_wide(name);
+    EXPECT_EQ(read.report_dir_cp932, "C:\\out\\") << utf8_from_wide(name);
+    Pacer pacer;
+    const ReportWrite saved =
+        write_report(fs_, fs_.entry_of(folder, "LIST.TXT"), "C:\\a", {test::range(3, 1)}, pacer);
+    ASSERT_TRUE(saved.ok()) << utf8_from_wide(name) << ": " << saved.status.reason;
+    EXPECT_EQ(bytes_of(made + L"\\LIST.TXT"), std::string("C:\\a\r\n 3 \r\n\x1A"))
+        << utf8_from_wide(name);
+  }
+}
+
 }  // namespace
 }  // namespace qvn

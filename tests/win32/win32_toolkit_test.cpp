@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "tests/support/recorder.h"
 #include "ui/forms.h"
+#include "ui/texts.h"
 
 namespace qvn {
 namespace {
@@ -354,6 +356,86 @@ TEST_F(Win32FrontEnd, SaveDialogOpensInTheCurrentDirectory) {
   ASSERT_TRUE(SetCurrentDirectoryW(now.path.c_str()));
   EXPECT_EQ(dialog_folder(tk_, main_, L"", chosen), now.path);
   EXPECT_FALSE(chosen);
+}
+
+// Shows the save dialog and types `typed` into its name field as a user's thread would, then
+// presses OK; a box that comes up instead is read into `box_text`, answered (OK, or No to a
+// question), and the dialog cancelled. Waits are bounded by owned_window's deadline.
+std::optional<std::filesystem::path> save_as_typed(Win32Toolkit& tk, WindowId owner,
+                                                   const std::wstring& typed,
+                                                   std::wstring& box_text) {
+  std::optional<std::filesystem::path> chosen;
+  std::thread user([&] {
+    HWND dialog = owned_window(L"#32770", tk.window_handle(owner));
+    if (dialog == nullptr) return;
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(typed.c_str()));
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(typed.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 20 && IsWindow(dialog) != 0; ++i) {
+      if (HWND box = owned_window(L"#32770", dialog)) {
+        std::wstring text(512, L'\0');
+        text.resize(static_cast<std::size_t>(GetDlgItemTextW(box, 0xFFFF, text.data(), 512)));
+        box_text = text;
+        // OK for a warning, No for a question.
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        PostMessageW(box, WM_COMMAND, IDNO, 0);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+    }
+  });
+  chosen = tk.save_dialog(owner, report_dialog());
+  user.join();
+  return chosen;
+}
+
+// A typed path of any length the system takes is chosen as typed, past MAX_PATH too (where
+// Wine's dialog would end the program); one longer than that is told in a box.
+TEST_F(Win32FrontEnd, SaveDialogTakesPathsOfEveryLength) {
+  const TempDir base(L"long-paths");
+  std::vector<std::wstring> folders{base.path};
+  while (folders.back().size() < 1100) {
+    folders.push_back(folders.back() + L"\\" + std::wstring(100, L'd'));
+    ASSERT_TRUE(CreateDirectoryW(verbatim_path(folders.back()).c_str(), nullptr));
+  }
+  for (const std::size_t length : {259U, 261U, 279U, 300U, 1000U}) {
+    // The deepest folder that leaves room for a name of a few characters.
+    std::wstring folder;
+    for (const std::wstring& f : folders) {
+      if (f.size() + 7 <= length) folder = f;
+    }
+    const std::wstring path =
+        folder + L"\\" + std::wstring(length - folder.size() - 5, L'r') + L".txt";
+    ASSERT_EQ(path.size(), length);
+    std::wstring box;
+    EXPECT_EQ(save_as_typed(tk_, main_, path, box), std::filesystem::path(path)) << length;
+    EXPECT_EQ(box, L"") << length;
+  }
+  // Taken past the dialog, a long path keeps the dialog's checks.
+  const std::wstring old_file = folders.back() + L"\\" + std::wstring(20, L'o') + L".txt";
+  HANDLE made = CreateFileW(verbatim_path(old_file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  struct Refused {
+    std::wstring typed;
+    std::string want_box;  // the box's text, or a part of it
+  };
+  const std::vector<Refused> refused{
+      {folders.back() + L"\\gone\\a.txt", status_from_win32(ERROR_PATH_NOT_FOUND).reason},
+      {old_file, std::string(20, 'o') + ".txt"},
+      {base.path + L"\\" + std::wstring(33000, L'x'), std::string(texts::kNameTooLong)},
+  };
+  for (const Refused& r : refused) {
+    std::wstring box;
+    EXPECT_FALSE(save_as_typed(tk_, main_, r.typed, box)) << r.want_box;
+    EXPECT_NE(utf8_from_wide(box).find(r.want_box), std::string::npos)
+        << utf8_from_wide(box) << " / " << r.want_box;
+  }
+  DeleteFileW(verbatim_path(old_file).c_str());
+  for (auto f = folders.rbegin(); f + 1 != folders.rend(); ++f) {
+    RemoveDirectoryW(verbatim_path(*f).c_str());
+  }
 }
 
 // The fonts and brushes that a window's labels are drawn with, as the window hands them out.
