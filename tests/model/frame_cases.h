@@ -35,15 +35,15 @@ struct FormSwitch {
 
 // Switched on as the command learns each form.
 inline constexpr FormSwitch kFrameForms[] = {
-    {FrameForm::list_spaces, "list_spaces", false},
-    {FrameForm::list_empty_items, "list_empty_items", false},
-    {FrameForm::list_descending, "list_descending", false},
-    {FrameForm::list_negative_steps, "list_negative_steps", false},
-    {FrameForm::list_y_steps, "list_y_steps", false},
-    {FrameForm::list_staggered, "list_staggered", false},
-    {FrameForm::negative_frames, "negative_frames", false},
-    {FrameForm::printf_range, "printf_range", false},
-    {FrameForm::houdini, "houdini", false},
+    {FrameForm::list_spaces, "list_spaces", true},
+    {FrameForm::list_empty_items, "list_empty_items", true},
+    {FrameForm::list_descending, "list_descending", true},
+    {FrameForm::list_negative_steps, "list_negative_steps", true},
+    {FrameForm::list_y_steps, "list_y_steps", true},
+    {FrameForm::list_staggered, "list_staggered", true},
+    {FrameForm::negative_frames, "negative_frames", true},
+    {FrameForm::printf_range, "printf_range", true},
+    {FrameForm::houdini, "houdini", true},
     {FrameForm::listed_folders, "listed_folders", false},
 };
 

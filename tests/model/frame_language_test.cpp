@@ -159,13 +159,12 @@ TEST(PatternsGivenBack, SelectTheSequenceShown) {
 }
 
 TEST(PatternsGivenBack, WithMarksInTheHead) {
-  GTEST_SKIP() << "patterns with # or @ in the head are not yet given back";
-  const std::vector<RenderedSequence> kNotYetGivenBack = {
+  const std::vector<RenderedSequence> kMarksInTheHead = {
       {"a#b.", ".exr", 4, {1, 2, 4}},
       {"icon@2x.", ".png", 3, {1, 3}},
   };
   EngineRunner engine;
-  for (const RenderedSequence& s : kNotYetGivenBack) {
+  for (const RenderedSequence& s : kMarksInTheHead) {
     EXPECT_EQ(give_patterns_back({s}, engine), "") << s.head;
   }
 }
