@@ -29,22 +29,22 @@ enum class FrameForm {
 
 struct FormSwitch {
   FrameForm form;
-  const char* name;
   bool enabled;
+  const char* name;
 };
 
 // Switched on as the command learns each form.
 inline constexpr FormSwitch kFrameForms[] = {
-    {FrameForm::list_spaces, "list_spaces", true},
-    {FrameForm::list_empty_items, "list_empty_items", true},
-    {FrameForm::list_descending, "list_descending", true},
-    {FrameForm::list_negative_steps, "list_negative_steps", true},
-    {FrameForm::list_y_steps, "list_y_steps", true},
-    {FrameForm::list_staggered, "list_staggered", true},
-    {FrameForm::negative_frames, "negative_frames", true},
-    {FrameForm::printf_range, "printf_range", true},
-    {FrameForm::houdini, "houdini", true},
-    {FrameForm::listed_folders, "listed_folders", false},
+    {FrameForm::list_spaces, true, "list_spaces"},
+    {FrameForm::list_empty_items, true, "list_empty_items"},
+    {FrameForm::list_descending, true, "list_descending"},
+    {FrameForm::list_negative_steps, true, "list_negative_steps"},
+    {FrameForm::list_y_steps, true, "list_y_steps"},
+    {FrameForm::list_staggered, true, "list_staggered"},
+    {FrameForm::negative_frames, true, "negative_frames"},
+    {FrameForm::printf_range, true, "printf_range"},
+    {FrameForm::houdini, true, "houdini"},
+    {FrameForm::listed_folders, false, "listed_folders"},
 };
 
 // Whether a form is switched on; QVN_MODEL_FORMS (names joined by ",", or "all") turns more
