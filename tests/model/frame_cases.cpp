@@ -115,7 +115,10 @@ std::string FrameCaseGenerator::frame_list_text() {
       if (*k.letter != '\0') item.append(k.letter).append(step);
       items.push_back(std::move(item));
     }
-    out += items[below(items.size())];
+    std::string item = items[below(items.size())];
+    // A blank anywhere: between tokens it is skipped, within a number it spoils the list.
+    if (forms.spaces && one_in(6)) item.insert(below(item.size() + 1), " ");
+    out += item;
   }
   if (forms.empty_items && one_in(4)) out += ",";
   return out;

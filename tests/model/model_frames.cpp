@@ -32,8 +32,15 @@ std::string trimmed(const std::string& item) {
   return item.substr(begin, item.find_last_not_of(' ') + 1 - begin);
 }
 
-// A whole number at `at` of `text` ("-" and digits, at most 18 of them); moves `at` past it.
-std::optional<std::int64_t> number_at(const std::string& text, std::size_t& at) {
+std::size_t past_blanks(const std::string& text, std::size_t at, bool blanks) {
+  while (blanks && at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
+// A whole number at `at` of `text` ("-" and digits, at most 18 of them), with the blanks around
+// it where `blanks`; moves `at` past it.
+std::optional<std::int64_t> number_at(const std::string& text, std::size_t& at, bool blanks) {
+  at = past_blanks(text, at, blanks);
   const bool negative = at < text.size() && text[at] == '-';
   std::size_t end = at + (negative ? 1 : 0);
   const std::size_t digits_begin = end;
@@ -41,27 +48,28 @@ std::optional<std::int64_t> number_at(const std::string& text, std::size_t& at) 
   if (end == digits_begin || end - digits_begin > 18) return std::nullopt;
   const auto value =
       whole_of_digits(std::string_view(text).substr(digits_begin, end - digits_begin), negative);
-  if (value) at = end;
+  if (value) at = past_blanks(text, end, blanks);
   return value;
 }
 
 // One item's frames, added to `out`; false where it is no item.
 bool add_item(const std::string& item, const FrameForms& forms, std::size_t most, FrameSet& out) {
   std::size_t at = 0;
-  const auto first = number_at(item, at);
+  const bool blanks = forms.spaces;  // around each number, so around every token
+  const auto first = number_at(item, at, blanks);
   if (!first) return false;
   if (at == item.size()) {
     out.insert(*first);
     return true;
   }
   if (item[at++] != '-') return false;
-  const auto last = number_at(item, at);
+  const auto last = number_at(item, at, blanks);
   if (!last) return false;
   char kind = 'x';
   std::int64_t step = 1;
   if (at < item.size()) {
     kind = item[at++];
-    const auto s = number_at(item, at);
+    const auto s = number_at(item, at, blanks);
     if (!s || at != item.size() || *s == 0) return false;
     step = *s;
   }
