@@ -8,7 +8,10 @@
 // --to, each one of kPositionTexts; under the frame rule, which has no positions, byte 3 is
 // --frame-list (bit 0, but with JSON) and --frames in place of both ends (bit 1): the span of
 // --first and --last stepped by 1 + (byte 4 & 3), and a frame --first + (byte 4 >> 2) beside
-// it where bit 2 of byte 3 is set. In names, a byte from 0x80 up is one of a few characters
+// it where bit 2 of byte 3 is set; bits 3-5 of byte 3 pick the step's letter (x, y, :, x-) and
+// whether the span is written from its last end, bit 6 puts blanks around the comma and bit 7
+// ends the list with an empty item. The forms the model compares are those switched on in
+// tests/model/frame_cases.h. In names, a byte from 0x80 up is one of a few characters
 // beyond ASCII (each with its code page 932 bytes); other control bytes are left out.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <string_view>
 
 #include "tests/model/awkward_names.h"
+#include "tests/model/frame_cases.h"
 #include "tests/model/model_compare.h"
 
 namespace {
@@ -39,12 +43,25 @@ constexpr Piece kWide[] = {
     {"\xF0\x9F\x98\x80", "?"},     // outside code page 932
 };
 
+// How an item of --frames is written: the step's letter, and whether its ends come last first.
+struct ItemForm {
+  const char* letter;
+  bool descending;
+};
+constexpr ItemForm kItemForms[] = {{"x", false}, {"y", false}, {":", false}, {"x-", true},
+                                   {"x", true},  {"y", true},  {":", true},  {"x-", false}};
+
 void take_frame_options(const std::uint8_t* b, qvn::model::Options& o) {
   o.frame_list = (b[3] & 1) != 0 && !o.json;
   if ((b[3] & 2) == 0 || !o.expected.first || !o.expected.last) return;
-  std::string frames = std::to_string(*o.expected.first) + "-" + std::to_string(*o.expected.last) +
-                       "x" + std::to_string(1 + (b[4] & 3));
-  if ((b[3] & 4) != 0) frames += "," + std::to_string(*o.expected.first + (b[4] >> 2));
+  const ItemForm form = kItemForms[(b[3] >> 3) & 7];
+  const std::string low = std::to_string(*o.expected.first);
+  const std::string high = std::to_string(*o.expected.last);
+  std::string frames = (form.descending ? high + "-" + low : low + "-" + high) + form.letter +
+                       std::to_string(1 + (b[4] & 3));
+  const char* comma = (b[3] & 0x40) != 0 ? " , " : ",";
+  if ((b[3] & 4) != 0) frames += comma + std::to_string(*o.expected.first + (b[4] >> 2));
+  if ((b[3] & 0x80) != 0) frames += ",";
   o.frames = frames;
   o.expected = {};
 }
@@ -61,6 +78,8 @@ void take_options(const std::uint8_t* b, qvn::model::Options& o) {
   if ((b[0] & 0x80) != 0) o.expected.last = first + b[2];
   o.from = kPositionTexts[b[3] % std::size(kPositionTexts)];
   o.to = kPositionTexts[b[4] % std::size(kPositionTexts)];
+  o.frame_forms = qvn::model::enabled_list_forms();
+  o.pattern_forms = qvn::model::enabled_pattern_forms();
   if (o.rule == qvn::model::Rule::frame) take_frame_options(b, o);
 }
 

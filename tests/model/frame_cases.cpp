@@ -115,7 +115,10 @@ std::string FrameCaseGenerator::frame_list_text() {
       if (*k.letter != '\0') item.append(k.letter).append(step);
       items.push_back(std::move(item));
     }
-    out += items[below(items.size())];
+    std::string item = items[below(items.size())];
+    // A blank anywhere: between tokens it is skipped, within a number it spoils the list.
+    if (forms.spaces && one_in(6)) item.insert(below(item.size() + 1), " ");
+    out += item;
   }
   if (forms.empty_items && one_in(4)) out += ",";
   return out;
@@ -132,13 +135,22 @@ std::string FrameCaseGenerator::pattern_for(const RenderedSequence& s) {
   if (p == 4) marks.insert(marks.end(), {"#", "####"});
   if (form_enabled(FrameForm::houdini)) marks.push_back(p > 1 ? "$F" + std::to_string(p) : "$F");
   const std::string mark = marks[below(marks.size())];
+  const bool runs = mark[0] == '#' || mark[0] == '@';
   const bool ranged =
-      mark[0] == '#' || mark[0] == '@' || (mark[0] == '%' && form_enabled(FrameForm::printf_range));
-  if (!ranged || !one_in(2)) return head + mark + tail;
-  const auto a = static_cast<std::int64_t>(below(6));
+      runs || mark[0] == '$' || (mark[0] == '%' && form_enabled(FrameForm::printf_range));
+  if (!ranged || !one_in(2)) {
+    // Now and then as lss writes a sequence: the pattern, a blank and the frames.
+    return head + mark + tail + (one_in(5) ? " " + frame_list_text() : "");
+  }
+  const bool signed_start = form_enabled(FrameForm::negative_frames) && !s.head.empty() &&
+                            (s.head.back() == '.' || s.head.back() == '_');
+  const auto a = static_cast<std::int64_t>(below(6)) - (signed_start ? 3 : 0);
+  // fileseq reads a lone frame before its marks as the frames (plate_v2#).
+  if (runs && one_in(4)) return head + std::to_string(a) + mark + tail;
   std::string range =
       std::to_string(a) + "-" + std::to_string(a + 1 + static_cast<std::int64_t>(below(10)));
-  if (one_in(3)) range += "x" + std::to_string(2 + below(2));
+  const bool y = form_enabled(FrameForm::list_y_steps) && one_in(2);
+  if (one_in(3)) range += (y ? "y" : "x") + std::to_string(2 + below(2));
   return head + range + mark + tail;
 }
 
@@ -162,7 +174,7 @@ Case FrameCaseGenerator::next(const FrameShape& shape) {
     const std::string folder = in_folder ? "" : kFolders[(f + below(2)) % std::size(kFolders)];
     // Now and then a pass that rendered nothing: its folder holds only what is no frame.
     const std::vector<RenderedSequence> rendered =
-        one_in(4) ? std::vector<RenderedSequence>() : sequences(false);
+        one_in(4) ? std::vector<RenderedSequence>() : sequences(shape.pattern && one_in(3));
     for (const RenderedSequence& s : rendered) {
       for (const std::int64_t frame : s.frames) {
         Name name = ascii_name(s.head + frame_text(frame, s.padding) + s.tail);

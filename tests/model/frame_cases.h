@@ -29,22 +29,22 @@ enum class FrameForm {
 
 struct FormSwitch {
   FrameForm form;
-  const char* name;
   bool enabled;
+  const char* name;
 };
 
 // Switched on as the command learns each form.
 inline constexpr FormSwitch kFrameForms[] = {
-    {FrameForm::list_spaces, "list_spaces", false},
-    {FrameForm::list_empty_items, "list_empty_items", false},
-    {FrameForm::list_descending, "list_descending", false},
-    {FrameForm::list_negative_steps, "list_negative_steps", false},
-    {FrameForm::list_y_steps, "list_y_steps", false},
-    {FrameForm::list_staggered, "list_staggered", false},
-    {FrameForm::negative_frames, "negative_frames", false},
-    {FrameForm::printf_range, "printf_range", false},
-    {FrameForm::houdini, "houdini", false},
-    {FrameForm::listed_folders, "listed_folders", true},
+    {FrameForm::list_spaces, true, "list_spaces"},
+    {FrameForm::list_empty_items, true, "list_empty_items"},
+    {FrameForm::list_descending, true, "list_descending"},
+    {FrameForm::list_negative_steps, true, "list_negative_steps"},
+    {FrameForm::list_y_steps, true, "list_y_steps"},
+    {FrameForm::list_staggered, true, "list_staggered"},
+    {FrameForm::negative_frames, true, "negative_frames"},
+    {FrameForm::printf_range, true, "printf_range"},
+    {FrameForm::houdini, true, "houdini"},
+    {FrameForm::listed_folders, true, "listed_folders"},
 };
 
 // Whether a form is switched on; QVN_MODEL_FORMS (names joined by ",", or "all") turns more

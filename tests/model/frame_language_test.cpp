@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -131,7 +132,14 @@ std::string give_patterns_back(const std::vector<RenderedSequence>& rendered,
     for (const std::int64_t f : s.frames) root.touch(s.head + frame_text(f, s.padding) + s.tail);
   }
   std::string wrong;
-  for (const nlohmann::json& shown : sequences_of(engine, {"--sequences", "--json", root.str()})) {
+  const nlohmann::json all = sequences_of(engine, {"--sequences", "--json", root.str()});
+  // Two frames of one head and tail make a sequence, not singles; with no tail, a frame that
+  // ends the name reads as its extension.
+  const bool any_run = std::any_of(rendered.begin(), rendered.end(), [](const RenderedSequence& s) {
+    return s.frames.size() > 1 && !s.tail.empty();
+  });
+  if (all.empty() && any_run) wrong += "no sequence shown in " + test::listing(root.path()) + "\n";
+  for (const nlohmann::json& shown : all) {
     // A pattern writes one padding: a sequence of mixed padding is more than it names.
     if (shown["mixed_padding"] == true) continue;
     const std::string pattern = shown["pattern"];
@@ -159,13 +167,12 @@ TEST(PatternsGivenBack, SelectTheSequenceShown) {
 }
 
 TEST(PatternsGivenBack, WithMarksInTheHead) {
-  GTEST_SKIP() << "patterns with # or @ in the head are not yet given back";
-  const std::vector<RenderedSequence> kNotYetGivenBack = {
-      {"a#b.", ".exr", 4, {1, 2, 4}},
-      {"icon@2x.", ".png", 3, {1, 3}},
+  const std::vector<RenderedSequence> kMarksInTheHead = {
+      {"a#b.", ".exr", 4, {1, 2, 4}}, {"icon@2x.", ".png", 3, {1, 3}}, {"50%.", ".tif", 2, {-3, 1}},
+      {"a$F.", ".exr", 4, {-12, 7}},  {"b$F4_", ".exr", 1, {2, 5}},
   };
   EngineRunner engine;
-  for (const RenderedSequence& s : kNotYetGivenBack) {
+  for (const RenderedSequence& s : kMarksInTheHead) {
     EXPECT_EQ(give_patterns_back({s}, engine), "") << s.head;
   }
 }

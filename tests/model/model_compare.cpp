@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/model/model_frames.h"
+#include "tests/model/model_run.h"
+
 namespace qvn::model {
 namespace {
 
@@ -41,6 +44,27 @@ std::string json_difference(const json& engine, const json& model, const std::st
     return engine.size() == model.size() ? std::string() : show("lengths differ");
   }
   return engine == model ? std::string() : show("values differ");
+}
+
+// A document with its expected frames as the set they denote, so that other spans for the same
+// frames read alike.
+json with_frames_as_set(json doc) {
+  if (!doc.is_object() || !doc.contains("expected") || !doc["expected"].is_object() ||
+      !doc["expected"].contains("frames")) {
+    return doc;
+  }
+  json& frames = doc["expected"]["frames"];
+  std::vector<FrameItem> spans;
+  for (const json& span : frames.is_array() ? frames : json::array()) {
+    const auto whole = [&](const char* key) {
+      return span.is_object() && span.contains(key) && span[key].is_number_integer();
+    };
+    if (!whole("first") || !whole("last") || !whole("step")) return doc;
+    spans.push_back(FrameItem{span["first"], span["last"], span["step"]});
+  }
+  const auto set = frames_of_spans(spans, static_cast<std::size_t>(kLineBound));
+  frames = set ? json(*set) : json("spans not ascending by a positive step, or too many");
+  return doc;
 }
 
 std::string line_at(const std::string& text, std::size_t offset) {
@@ -100,7 +124,8 @@ std::string difference(const EngineResult& engine, const Answer& model, bool jso
   if (json_output) {
     const json parsed = json::parse(engine.out, nullptr, false);
     if (parsed.is_discarded()) return d + "the engine's document does not parse: " + engine.out;
-    const std::string j = json_difference(parsed, model.document, "$");
+    const std::string j =
+        json_difference(with_frames_as_set(parsed), with_frames_as_set(model.document), "$");
     return j.empty() ? d : d + j;
   }
   const std::string t = text_difference(engine.out, model.text);

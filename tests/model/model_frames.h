@@ -30,14 +30,17 @@ struct FrameForms {
 std::optional<FrameSet> read_frame_list(std::string_view text, const FrameForms& forms,
                                         std::size_t most);
 
-// Each item of a list as the JSON document gives it back: its first frame, its last frame on
-// the step, and the step (ascending items of today's forms alone).
+// A set of frames as spans of the JSON document: its runs of consecutive frames, ascending.
 struct FrameItem {
   std::int64_t first = 0;
   std::int64_t last = 0;
   std::int64_t step = 1;
 };
-std::vector<FrameItem> frame_items(std::string_view text);
+std::vector<FrameItem> frame_runs(const FrameSet& frames);
+
+// The frames that spans of the JSON document denote, where each span is ascending with a
+// positive step and all together name at most `most` frames; none otherwise.
+std::optional<FrameSet> frames_of_spans(const std::vector<FrameItem>& spans, std::size_t most);
 
 // "1-10,15,20-30": runs of consecutive frames, ascending; "" for none.
 std::string frame_list_line(const FrameSet& frames);

@@ -73,12 +73,6 @@ std::optional<FrameSet> expected_frames(const Options& o) {
   return read_frame_list(*text, o.frame_forms, kLineBound);
 }
 
-std::optional<std::string> frames_text(const Options& o) {
-  if (o.frames || !o.pattern) return o.frames;
-  const auto p = read_pattern(*o.pattern, o.pattern_forms);
-  return p ? p->range : std::nullopt;
-}
-
 // The ends a run is walked between: the frames' lowest and highest where frames are listed.
 Expected ends_of(const Options& o) {
   const auto frames = expected_frames(o);
@@ -184,9 +178,10 @@ json document(const Answer& a, const Options& o) {
   const Expected ends = ends_of(o);
   doc["expected"] = {{"first", ends.first ? json(*ends.first) : json(nullptr)},
                      {"last", ends.last ? json(*ends.last) : json(nullptr)}};
-  if (const auto text = frames_text(o)) {
+  if (const auto frames = expected_frames(o)) {
+    // Runs of consecutive frames: other spans for the same frames read as well.
     json items = json::array();
-    for (const FrameItem& f : frame_items(*text)) {
+    for (const FrameItem& f : frame_runs(*frames)) {
       items.push_back({{"first", f.first}, {"last", f.last}, {"step", f.step}});
     }
     doc["expected"]["frames"] = items;
@@ -406,9 +401,10 @@ std::vector<std::pair<Name, Found>> numbered(const Folder& folder, const Options
     f.value = Value{false, Decimal{fit->frame, 0}};
     f.begin = fit->begin;
     f.end = fit->end;
-    f.width = fit->digits;
+    // The sign counts in a frame's width, as in printf's: %05d writes -2 as -0002.
+    f.width = fit->end - fit->begin;
     const char lead = n.utf8[f.end - fit->digits];
-    if (fit->digits > 1 && lead == '0') f.padded_width = fit->digits;
+    if (fit->digits > 1 && lead == '0') f.padded_width = f.width;
     out.emplace_back(n, f);
   }
   return out;
@@ -533,8 +529,9 @@ Positions positions_of(const Options& o) {
   return Positions{binary32_of(read_binary64(o.from)), binary32_of(read_binary64(o.to))};
 }
 
-// A pattern that is none, a range form that names no frames, or frames given twice.
+// A list or a pattern that is none, a range form that names no frames, or frames given twice.
 bool refused(const Options& o) {
+  if (o.frames && !read_frame_list(*o.frames, o.frame_forms, kLineBound)) return true;
   if (!o.pattern) return false;
   const auto p = read_pattern(*o.pattern, o.pattern_forms);
   if (!p) return true;

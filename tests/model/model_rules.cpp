@@ -141,6 +141,8 @@ std::optional<Found> find_number(const Name& name, Rule rule, Positions position
     const auto negative = whole_of_digits(u.substr(piece->begin, piece->end - piece->begin), true);
     f.value = negative ? Value{false, Decimal{*negative, 0}} : Value{true, {}};
     f.begin = piece->begin - 1;
+    ++f.width;
+    if (f.padded_width > 0) ++f.padded_width;
     return f;
   }
   const bool in_cp932 = rule == Rule::trailing;

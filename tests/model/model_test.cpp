@@ -205,6 +205,11 @@ TEST(ModelFrames, ReadListsOfEveryForm) {
       {"1-3,7,2", "1-3,7", "1-3,7"},
       {"-10--8", "-10--8", "-10--8"},
       {"1-3, 7", "refused", "1-3,7"},
+      {" 1 - 9 x 4 ", "refused", "1,5,9"},
+      {"1-9x -4", "refused", "1,5,9"},
+      {"1-9x- 4", "refused", "refused"},
+      {"- 5", "refused", "refused"},
+      {"1 5", "refused", "refused"},
       {"1,,3,", "refused", "1,3"},
       {"10-8", "refused", "8-10"},
       {"20-1x-5", "refused", "5,10,15,20"},
@@ -212,6 +217,8 @@ TEST(ModelFrames, ReadListsOfEveryForm) {
       {"1-10:3", "refused", "1-10"},
       {"1-5x0.25", "refused", "refused"},
       {"1-5x0", "refused", "refused"},
+      {"8-17y1", "refused", "refused"},
+      {"-3--3y2", "refused", "refused"},
       {"", "refused", "refused"},
       {"a", "refused", "refused"},
   };
@@ -272,7 +279,7 @@ std::string fitted(const char* pattern, const char* name, const PatternForms& fo
   return got;
 }
 
-TEST(ModelFrames, FormsNotYetReadByTheCommand) {
+TEST(ModelFrames, PatternFormsWhereSwitchedOn) {
   struct Case {
     const char* pattern;
     const char* name;
@@ -286,6 +293,20 @@ TEST(ModelFrames, FormsNotYetReadByTheCommand) {
       {"shot.$F.exr", "shot.12.exr", "no pattern", "12"},
       {"shot.1-100x2%04d.exr", "shot.0003.exr", "none", "3 1-100x2"},
       {"shot.1-100#.exr", "shot.0003.exr", "3 1-100", "3 1-100"},
+      {"shot.-3-4y2%04d.exr", "shot.-002.exr", "none", "-2 -3-4y2"},
+      {"a1-2x%04d.exr", "a1-2x0001.exr", "1", "1"},
+      {"shot.5$F4.exr", "shot.50012.exr", "no pattern", "12"},
+      {"plate_v2#.exr", "plate_v0007.exr", "7 2", "7 2"},
+      // Only the strongest kind of mark marks the frame.
+      {"a#b.%04d.exr", "a#b.0012.exr", "12", "12"},
+      {"icon@2x.$F3.png", "icon@2x.003.png", "none", "3"},
+      {"shot.$Fx_%02d.exr", "shot.$Fx_07.exr", "7", "7"},
+      {"shot.$F0.exr", "shot.$F0.exr", "no pattern", "no pattern"},
+      {"a#b.####.exr", "a#b.0012.exr", "no pattern", "no pattern"},
+      // lss's frames after a blank; a list naming no frame stays the name's own.
+      {"shot.%04d.exr 1-3", "shot.0002.exr", "2 1-3", "2 1-3"},
+      {"shot.%04d.exr 8-17y1", "shot.0002.exr 8-17y1", "2", "2"},
+      {"shot.1-5%04d.exr 1-3", "shot.0002.exr", "none 1-3", "no pattern"},
   };
   const PatternForms every{true, true, true};
   for (const Case& c : cases) {
