@@ -61,6 +61,8 @@ visible_window() {
 window_named() { wait_until visible_window "$1"; }
 # Gives window $1 the keyboard.
 focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
+# Whether window $1 has the keyboard.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # Whether the drag source has reported the line $1.
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 # Whether the box titled $1 is still shown.
@@ -139,6 +141,9 @@ if [ "$mode" = qt ]; then
   # dialog goes: the keyboard works at once, with no click. Tab, Tab and Space press 開始.
   xdotool key Tab Tab space
   dialog=$(window_named "$save_title") || fail "the keyboard did nothing after the box went"
+  # The program gives the dialog the keyboard itself, once the server has shown it; a key sent
+  # before then goes to the main window, which the dialog blocks.
+  wait_until has_keyboard "$dialog" || fail "the dialog did not take the keyboard by itself"
   xdotool key Escape
   wait_until eval '! shown "$save_title"' || fail "a fresh Escape did not cancel the dialog"
   # Return held down from before the dialog came up (through its auto-repeat) answers nothing;
