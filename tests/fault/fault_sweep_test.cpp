@@ -12,9 +12,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/reachable_copies.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn {
@@ -95,6 +97,10 @@ const char* variant_name(Variant v) {
 class Scratch {
  public:
   explicit Scratch(Variant variant) : variant_(variant) {
+    if (runs_as_nobody()) {
+      copies_.emplace(
+          std::vector<std::filesystem::path>{QVN_CHECK_PATH, QVN_QUIT_TOOL, QVN_FAULT_LIB});
+    }
     ::chmod(root_.str().c_str(), 0755);
     std::filesystem::create_directory(input());
     std::filesystem::create_directory(out());
@@ -106,6 +112,10 @@ class Scratch {
   ~Scratch() { ::chmod(out().c_str(), 0755); }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
+
+  bool runs_as_nobody() const { return variant_ == Variant::in_place && ::geteuid() == 0; }
+  // The built file, or the copy of it that "nobody" can reach.
+  std::string built(const char* file) const { return copies_ ? copies_->of(file) : file; }
 
   std::filesystem::path input() const { return root_.path() / "scans"; }
   std::filesystem::path out() const { return root_.path() / "out"; }
@@ -144,6 +154,7 @@ class Scratch {
  private:
   TempFolder root_;
   Variant variant_;
+  std::optional<test::ReachableCopies> copies_;
 };
 
 struct Invocation {
@@ -156,11 +167,13 @@ Invocation run_of(Program p, const Scratch& s) {
   const std::string target = (s.out() / "LIST.TXT").string();
   switch (p) {
     case Program::report:
-      return {"LIST.TXT", {QVN_CHECK_PATH, "--output", target, s.input().string()}, 1};
+      return {"LIST.TXT", {s.built(QVN_CHECK_PATH), "--output", target, s.input().string()}, 1};
     case Program::json:
-      return {"LIST.TXT", {QVN_CHECK_PATH, "--json", "--output", target, s.input().string()}, 1};
+      return {"LIST.TXT",
+              {s.built(QVN_CHECK_PATH), "--json", "--output", target, s.input().string()},
+              1};
     case Program::settings:
-      return {"qvn.ini", {QVN_QUIT_TOOL}, 0};
+      return {"qvn.ini", {s.built(QVN_QUIT_TOOL)}, 0};
   }
   return {};
 }
@@ -172,7 +185,7 @@ std::vector<std::string> environment(const Case& c, long n, const Scratch& s, bo
       env.emplace_back(*e);
     }
   }
-  env.emplace_back(std::string("LD_PRELOAD=") + QVN_FAULT_LIB);
+  env.emplace_back("LD_PRELOAD=" + s.built(QVN_FAULT_LIB));
   if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");
   if (!faulty) return env;
   env.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);
@@ -201,7 +214,7 @@ Ending run_once(const Case& c, const Invocation& r, long n, const Scratch& s, bo
   std::vector<char*> envp = pointers(env);
   const std::string out = s.captured("stdout").string();
   const std::string err = s.captured("stderr").string();
-  const bool drop_root = c.variant == Variant::in_place && ::geteuid() == 0;
+  const bool drop_root = s.runs_as_nobody();
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
