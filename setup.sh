@@ -87,10 +87,11 @@ note_skip_reasons() {
       }' - "$3" >>"$skip_reasons"
 }
 
-# The skipped tests grouped by suite and reason, most first, each with one of its tests.
+# The skipped tests grouped by suite and reason, most first, each with one of its tests (named
+# without the parameters that GoogleTest shows after "#").
 print_skip_reasons() {
   sort "$skip_reasons" | awk -F'\t' '
-    { key = $1 "\t" $2; if (!(key in count)) first[key] = $3; count[key]++ }
+    { key = $1 "\t" $2; sub(/ +# .*/, "", $3); if (!(key in count)) first[key] = $3; count[key]++ }
     END { for (key in count) { split(key, k, "\t"); more = ""
       if (count[key] > 1) more = " and others"
       printf "%6d skipped in %s: %s (%s%s)\n", count[key], k[1], k[2], first[key], more } }' |

@@ -239,7 +239,7 @@ Ending run_once(const Case& c, const Invocation& r, long n, const Scratch& s, bo
 class FaultSweep : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+    if (kUnderAsan) GTEST_SKIP() << "the sweep replaces the allocator, which ASan owns";
   }
 };
 
