@@ -52,6 +52,7 @@ passed=0
 failed=0
 skipped=0
 failed_suites=()
+skip_reasons=  # a file of the skipped tests' reasons, one a line
 
 # Adds one suite's counts from ctest's own summary ("97% tests passed, 3 tests failed out of
 # 100") and its list of tests that did not run; skipped tests count as skipped, not passed.
@@ -64,6 +65,37 @@ count_results() {
   passed=$((passed + total - failures - skips))
   failed=$((failed + failures))
   skipped=$((skipped + skips))
+}
+
+# Where ctest keeps the whole output of each test of the suite $1 (its preset's folder).
+test_log() { echo "build/$1/Testing/Temporary/LastTest.log"; }
+
+# Appends "SUITE<tab>REASON<tab>TEST" for each test that ctest's summary in $2 lists as skipped,
+# the reason taken from the test's output in $3: a script's "SKIP: why", or the line after
+# GoogleTest's "file:line: Skipped".
+note_skip_reasons() {
+  local suite=$1
+  sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \(Skipped\)$/\1/p' "$2" |
+    awk -v suite="$suite" -F'\n' '
+      FILENAME != ARGV[2] { skipped[$0] = 1; next }
+      /^[0-9]+\/[0-9]+ Test: / { test = substr($0, index($0, "Test: ") + 6); reason = ""; after = 0; next }
+      after { after = 0; if (reason == "") reason = $0; next }
+      /^SKIP: / && reason == "" { reason = substr($0, 7); next }
+      /: Skipped$/ { after = 1; next }
+      /^<end of output>$/ && (test in skipped) {
+        print suite "\t" (reason == "" ? "(no reason given)" : reason) "\t" test; test = ""
+      }' - "$3" >>"$skip_reasons"
+}
+
+# The skipped tests grouped by suite and reason, most first, each with one of its tests (named
+# without the parameters that GoogleTest shows after "#").
+print_skip_reasons() {
+  sort "$skip_reasons" | awk -F'\t' '
+    { key = $1 "\t" $2; sub(/ +# .*/, "", $3); if (!(key in count)) first[key] = $3; count[key]++ }
+    END { for (key in count) { split(key, k, "\t"); more = ""
+      if (count[key] > 1) more = " and others"
+      printf "%6d skipped in %s: %s (%s%s)\n", count[key], k[1], k[2], first[key], more } }' |
+    sort -k1,1nr -k4
 }
 
 # Builds one suite and runs its tests; a failure is noted and the next suite still runs.
@@ -83,6 +115,7 @@ test_suite() {
   elif ((status != 0)); then
     failed_suites+=("$suite")
   fi
+  [ ! -f "$(test_log "$suite")" ] || note_skip_reasons "$suite" "$log" "$(test_log "$suite")"
   rm -f "$log"
 }
 
@@ -90,6 +123,7 @@ test_suite() {
 # and its tests, cross-built and run under Wine (which its tests ask to run one at a time).
 run_tests() {
   local suite
+  skip_reasons=$(mktemp)
   for suite in linux linux-debug windows; do test_suite "$suite"; done
   echo
   if ((${#failed_suites[@]} > 0)); then
@@ -97,7 +131,11 @@ run_tests() {
   else
     echo "all three suites passed"
   fi
-  ((skipped == 0)) || echo "$skipped skipped (each says why above)"
+  if ((skipped > 0)); then
+    echo "$skipped skipped, for these reasons:"
+    print_skip_reasons
+  fi
+  rm -f "$skip_reasons"
   echo "$passed passed, $failed failed"
   ((${#failed_suites[@]} == 0))
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/reachable_copies.h"
+
 namespace qvn::test {
 
 void fill(const TempFolder& folder, const std::vector<std::string>& names) {
@@ -45,9 +47,10 @@ CommandResult qvn_check_unprivileged(const std::vector<std::string>& args) {
   std::filesystem::permissions(results.path(), std::filesystem::perms::all);
   const std::string out = (results.path() / "out").string();
   const std::string err = (results.path() / "err").string();
+  const ReachableCopies program({QVN_CHECK_PATH});
   CommandResult r;
   r.status = run_as_nobody([&] {
-    const CommandResult seen = qvn_check(args);
+    const CommandResult seen = run_command(program.of(QVN_CHECK_PATH), args);
     for (const auto& [file, text] : {std::pair{out, seen.out}, std::pair{err, seen.err}}) {
       std::FILE* f = std::fopen(file.c_str(), "wb");
       if (f == nullptr) return 97;

@@ -21,7 +21,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 WRITER = os.path.join(HERE, "watch_writer.py")
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
-DEADLINE = 60  # seconds for any one wait, ample under ASan on two loaded cores
+# Seconds for any one wait: a deadline catches a hang, so a loaded two-core machine meets it with
+# minutes to spare; the one the other tests take (tests/support/wait_deadline.h).
+DEADLINE = int(os.environ.get("QVN_WAIT_SECONDS") or 180)
 
 
 class Watch:

@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(readlink -f "$1")
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../win32/wine_env.sh"
 for tool in zsh fish; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (./setup.sh installs it)"; exit 77; }
 done
@@ -47,7 +48,7 @@ fish_offers() {
 }
 # zsh: what one Tab makes of the line in an interactive shell with compinit.
 zsh_tab() {
-  timeout 20 zsh -f -c '
+  timeout "$QVN_WAIT_SECONDS" zsh -f -c '
     zmodload zsh/zpty
     zpty -b z "zsh -f -i"
     zpty -w z "PS1= PROMPT_EOL_MARK=; fpath=($1 \$fpath); autoload -Uz compinit; compinit -u -D"

@@ -23,8 +23,8 @@ visible_window() {
   id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
   [ -n "$id" ] && echo "$id"
 }
-window_named() { wait_until 30 visible_window "$1"; }
-focus() { timeout 10 xdotool windowfocus --sync "$1"; }
+window_named() { wait_until visible_window "$1"; }
+focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 drag_said() { grep -qx "$1" "$scratch/drag.log"; }
 click_at() { xdotool mousemove $((mx + $1)) $((my + $2)) click 1; }
@@ -39,7 +39,7 @@ start_from_menu() {
   app=$!
   pids+=("$app")
   main=$(window_named 'Quorvane Ver2\.00') ||
-    fail "no window \"Quorvane Ver2.00\" within 30 s (log: $scratch/quorvane.log)"
+    fail "no window \"Quorvane Ver2.00\" in time (log: $scratch/quorvane.log)"
   eval "$(xdotool getwindowgeometry --shell "$main")"
   mx=$X my=$Y
 }
@@ -61,24 +61,25 @@ screen_still() {
 # "開始", and answers the save dialog as a user does: types NAME into it and presses Enter.
 # With PICTURE, leaves a picture of the screen with the dialog as it opened there.
 check_and_save() {
-  local step accepted=no dialog box
+  local step dialog box
   "$drag_source" "$scans" >"$scratch/drag.log" 2>&1 &
   pids+=($!)
   window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
   xdotool mousemove 60 30 mousedown 1
-  wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
+  wait_until drag_said dragging || fail "pressing the drag source started no drag"
   for step in 0 10 20 21 22 23; do
     xdotool mousemove $((mx + folder_box[0] + step)) $((my + folder_box[1]))
-    wait_until 5 drag_said accepted && { accepted=yes; break; }
+    within 5 drag_said accepted && break
   done
+  # On a busy machine the last move's answer may come later still.
+  wait_until drag_said accepted || { xdotool mouseup 1; fail "the folder box did not take the drag"; }
   xdotool mouseup 1
-  [ "$accepted" = yes ] || fail "the folder box did not take the drag"
-  wait_until 10 drag_said dropped || fail "the folder box refused the drop"
+  wait_until drag_said dropped || fail "the folder box refused the drop"
   click_at "${start_button[@]}"
   dialog=$(window_named 名前を付けて保存) || fail "no save dialog after 開始"
   focus "$dialog" || fail "the save dialog took no keyboard"
   if [ -n "${2:-}" ]; then
-    wait_until 20 screen_still "$2" || fail "no steady picture of the save dialog"
+    wait_until screen_still "$2" || fail "no steady picture of the save dialog"
   fi
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$1"
@@ -86,13 +87,13 @@ check_and_save() {
   box=$(window_named 報告) || fail "no message after the report"
   focus "$box" || fail "the message after the report took no keyboard"
   xdotool key Return
-  wait_until 10 eval '! shown 名前を付けて保存 && ! shown 報告' || fail "the dialog or the box stayed up"
+  wait_until eval '! shown 名前を付けて保存 && ! shown 報告' || fail "the dialog or the box stayed up"
 }
 
 # "終了", which writes qvn.ini, and the program's end.
 quit_program() {
-  wait_until 20 window_still || fail "the window did not settle after the check"
+  wait_until window_still || fail "the window did not settle after the check"
   click_at "${quit_button[@]}"
-  wait_until 20 ended "$app" || fail "the program did not end after 終了"
+  wait_until ended "$app" || fail "the program did not end after 終了"
   wait "$app" || fail "the program ended with status $?"
 }

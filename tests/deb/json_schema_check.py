@@ -49,7 +49,8 @@ def main():
     documents = []
     for args, given in runs:
         run = subprocess.run([qvn_check, "--json", *args], input=given, capture_output=True,
-                             text=True, timeout=60, check=False)
+                             text=True, timeout=int(os.environ.get("QVN_WAIT_SECONDS") or 180),
+                             check=False)
         document = json.loads(run.stdout)
         errors = list(validator.iter_errors(document))
         if errors:

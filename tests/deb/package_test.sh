@@ -153,7 +153,7 @@ start_from_menu
   fail "the program runs in $(readlink -f "/proc/$app/cwd"), not $settings"
 cmp "$root/usr/share/quorvane/qvn.ini" "$settings/qvn.ini" ||
   fail "the per-user folder does not hold the delivered qvn.ini"
-wait_until 20 window_still || fail "no steady picture of the installed program's window"
+wait_until window_still || fail "no steady picture of the installed program's window"
 cp "$scratch/window.png" "$scratch/installed-window.png"
 check_and_save first-report.txt "$scratch/first-save-dialog.png"
 [ -f "$documents/first-report.txt" ] ||

@@ -49,9 +49,9 @@ Trip trip_of(const std::string& log) {
   return {!log.empty(), log.find(" folder") != std::string::npos};
 }
 
-std::vector<std::string> environment(const Case& c, long n, const std::filesystem::path& log,
-                                     bool faulty) {
-  std::vector<std::string> env = test::preloaded_environment(QVN_FAULT_LIB, {});
+std::vector<std::string> environment(const Case& c, const Scratch& s, long n,
+                                     const std::filesystem::path& log, bool faulty) {
+  std::vector<std::string> env = test::preloaded_environment(s.built(QVN_FAULT_LIB).c_str(), {});
   if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");
   if (!faulty) return env;
   env.emplace_back(std::string("QVN_FAULT_CALL=") + c.fault.call);
@@ -65,7 +65,7 @@ std::vector<std::string> environment(const Case& c, long n, const std::filesyste
 class FaultSweep : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+    if (test::kUnderAsan) GTEST_SKIP() << "the sweep replaces the allocator, which ASan owns";
   }
 };
 
@@ -124,7 +124,7 @@ TEST_P(FaultSweep, EveryCallInTurn) {
   const std::string& old = r.old;
   s.reset(r.target_name, old);
   const Ending clean =
-      run_once(r, c.variant, s, environment(c, 0, s.fresh_log("fault.log"), false));
+      run_once(r, c.variant, s, environment(c, s, 0, s.fresh_log("fault.log"), false));
   ASSERT_TRUE(clean.exited && clean.status == r.success) << clean.status << ": " << clean.err;
   const std::string complete = read_bytes(s.out() / r.target_name);
   ASSERT_NE(complete, old);
@@ -134,7 +134,7 @@ TEST_P(FaultSweep, EveryCallInTurn) {
     ASSERT_LT(n, kMostCalls) << "the sweep never ended";
     s.reset(r.target_name, old);
     const std::filesystem::path log = s.fresh_log("fault.log");
-    const Ending e = run_once(r, c.variant, s, environment(c, n, log, true));
+    const Ending e = run_once(r, c.variant, s, environment(c, s, n, log, true));
     const Trip t = trip_of(read_bytes(log));
     const std::string now = s.state(r.target_name);
     SCOPED_TRACE("call " + std::string(c.fault.call) + " " + std::to_string(n));

@@ -143,8 +143,10 @@ TEST_P(PowerCut, AfterEveryCallTheOldFileOrTheNewIsWhole) {
 
   const std::filesystem::path journal = s.fresh_log("journal");
   // The fault library, failing nothing, stands for a file system without unnamed files.
-  std::vector<std::string> env = test::preloaded_environment(
-      c.variant == Variant::no_tmpfile ? QVN_FAULT_LIB ":" QVN_JOURNAL_LIB : QVN_JOURNAL_LIB, {});
+  const std::string journal_lib = s.built(QVN_JOURNAL_LIB);
+  const std::string libraries =
+      c.variant == Variant::no_tmpfile ? s.built(QVN_FAULT_LIB) + ":" + journal_lib : journal_lib;
+  std::vector<std::string> env = test::preloaded_environment(libraries.c_str(), {});
   env.emplace_back("QVN_JOURNAL=" + journal.string());
   env.emplace_back("QVN_JOURNAL_FOLDER=" + s.out().string());
   if (c.variant == Variant::no_tmpfile) env.emplace_back("QVN_FAULT_NO_TMPFILE=1");

@@ -5,10 +5,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/fault/preloaded_run.h"
+#include "tests/support/reachable_copies.h"
 #include "tests/support/temp_folder.h"
 
 namespace qvn::test {
@@ -37,6 +39,9 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
+  // The built file, or the copy of it that "nobody" can reach where the run drops root.
+  std::string built(const char* file) const { return copies_ ? copies_->of(file) : file; }
+
   std::filesystem::path input() const { return root_.path() / "scans"; }
   std::filesystem::path out() const { return root_.path() / "out"; }
 
@@ -53,6 +58,7 @@ class Scratch {
  private:
   TempFolder root_;
   Variant variant_;
+  std::optional<ReachableCopies> copies_;
 };
 
 struct Invocation {

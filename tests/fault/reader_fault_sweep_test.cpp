@@ -347,7 +347,7 @@ class ReaderFaultSweep : public ::testing::TestWithParam<Case> {
 std::unique_ptr<Scratch> ReaderFaultSweep::scratch_;
 
 TEST_P(ReaderFaultSweep, EveryCallEndsRightOrInAnError) {
-  if (test::kUnderAsan) GTEST_SKIP() << "the sweep preloads its own allocator; not under ASan";
+  if (test::kUnderAsan) GTEST_SKIP() << "the sweep replaces the allocator, which ASan owns";
   const Case& c = GetParam();
   if (c.sweep->needs_threads && processors() < 2) {
     GTEST_SKIP() << "one processor: every folder is read by one thread, so the calls of the "

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <thread>
 
+#include "tests/support/wait_deadline.h"
+
 namespace qvn {
 namespace {
 
@@ -120,7 +122,7 @@ TEST(DeferredSignals, ASignalTakenByAnotherThreadIsHeldToo) {
     sigaddset(&term, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &term, nullptr);  // so the other thread must take it
     ::kill(::getpid(), SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + test::wait_deadline();
     while (pending(SIGTERM)) {
       if (std::chrono::steady_clock::now() > deadline) return 2;
       std::this_thread::yield();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_deadline.h"
 
 namespace qvn {
 namespace {
@@ -42,7 +43,7 @@ TEST(InotifyWatch, TellsEntriesComingAndGoingRenamesIncluded) {
   fs::rename(dir.path() / "a", dir.path() / "sub" / "a");
   fs::remove(dir.path() / "sub" / "a");
   std::vector<FolderChange> changes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + test::wait_deadline();
   while (changes.size() < 5 && std::chrono::steady_clock::now() < deadline) {
     ASSERT_NE(watch->wait(milliseconds(1000), changes, error), WatchWait::failed) << error.reason;
   }

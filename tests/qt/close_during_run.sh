@@ -46,7 +46,7 @@ visible_window() {
   id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
   [ -n "$id" ] && echo "$id"
 }
-window_named() { wait_until 30 visible_window "$1"; }
+window_named() { wait_until visible_window "$1"; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 box_said() { grep -qx "$1" "$out/close-box.log"; }
@@ -62,17 +62,17 @@ mx=$X my=$Y
 pids+=($!)
 window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
 xdotool mousemove 60 30 mousedown 1
-wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
+wait_until drag_said dragging || fail "pressing the drag source started no drag"
 for step in 100 150 200 201 202 203; do
   xdotool mousemove $((mx + step)) $((my + 36))
-  wait_until 5 drag_said accepted && break
+  within 5 drag_said accepted && break
 done
 xdotool mouseup 1
-wait_until 10 drag_said dropped || fail "the folder box refused the drop"
+wait_until drag_said dropped || fail "the folder box refused the drop"
 
 "$close_box" "$main" >"$out/close-box.log" 2>&1 &
 pids+=($!)
-wait_until 30 box_said ready || fail "the close box did not appear"
+wait_until box_said ready || fail "the close box did not appear"
 eval "$(xdotool getdisplaygeometry --shell)"
 
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
@@ -80,7 +80,7 @@ window_named FORM2 >/dev/null || fail "no progress window after 開始"
 xdotool mousemove $((WIDTH - 20)) 20 click 1
 # A run that went on would list the folder, then ask where to save.
 save_asked() { shown 名前を付けて保存 && { kill "$app"; fail "the save dialog followed the close"; }; }
-wait_until 120 eval 'save_asked; ended "$app"' ||
+wait_until eval 'save_asked; ended "$app"' ||
   fail "the program did not end after the close (the close box: $(cat "$out/close-box.log"))"
 box_said closed || fail "the click on the close box never reached it"
 status=0

@@ -5,9 +5,10 @@
 set -uo pipefail
 program=$1 version=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../win32/wine_env.sh"
 
 # No display of any kind, and no platform named.
-run() { timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
+run() { timeout "$QVN_WAIT_SECONDS" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
 
 out=$(run --version 2>&1); status=$?
 [ "$status" = 0 ] || fail "--version ended with status $status: $out"

@@ -8,6 +8,7 @@
 set -euo pipefail
 build=$1 scratch=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../win32/wine_env.sh"
 rm -rf "$scratch"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 prefix=$scratch/prefix
@@ -29,11 +30,11 @@ launch() {
   env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
     "$prefix/bin/quorvane-launcher" >>"$scratch/launcher.log" 2>&1 &
   app=$!
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + QVN_WAIT_SECONDS))
   until [ "$(readlink -f "/proc/$app/exe" 2>/dev/null)" = "$(readlink -f "$prefix/bin/quorvane")" ] &&
     [ "$(readlink -f "/proc/$app/cwd")" = "$(readlink -f "$home/.config/quorvane")" ]; do
     kill -0 "$app" 2>/dev/null || fail "the program ended early (log: $scratch/launcher.log)"
-    ((SECONDS < deadline)) || fail "the program did not start in $home/.config/quorvane within 30 s"
+    ((SECONDS < deadline)) || fail "the program did not start in $home/.config/quorvane in time"
     sleep 0.05
   done
   documents=$(tr '\0' '\n' <"/proc/$app/environ" | sed -n 's/^QUORVANE_DOCUMENTS=//p')

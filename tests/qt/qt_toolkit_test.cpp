@@ -42,6 +42,7 @@
 #include "tests/qt/frame_check.h"
 #include "tests/support/recorder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_deadline.h"
 #include "ui/forms.h"
 #include "ui/texts.h"
 
@@ -172,12 +173,12 @@ class QtFrontEnd : public ::testing::Test {
   }
   // The main window as the window system sees it, for keys typed into it.
   QWindow* main_window() { return tk_.window_widget(main_)->windowHandle(); }
-  // Runs `answer` on the first modal widget of type W once one is up; after ten seconds fails
+  // Runs `answer` on the first modal widget of type W once one is up; past the deadline fails
   // and closes whatever modal widget is up, so that the call waiting on it returns.
   template <class W>
   static void answer_when_shown(std::function<void(W*)> answer) {
     auto* timer = new QTimer(qApp);
-    QDeadlineTimer deadline(std::chrono::seconds(10));
+    QDeadlineTimer deadline(test::wait_deadline());
     QObject::connect(timer, &QTimer::timeout, [timer, answer, deadline] {
       QWidget* modal = QApplication::activeModalWidget();
       auto* w = qobject_cast<W*>(modal);
@@ -544,7 +545,7 @@ TEST_F(QtFrontEnd, TheSaveDialogShowsItsColumnsWhole) {
       return found;
     };
     // The entries arrive, and the dialog is laid out again, a moment after it is up.
-    QDeadlineTimer deadline(std::chrono::seconds(5));
+    QDeadlineTimer deadline(test::wait_deadline());
     while (!(cut = what_is_cut()).empty() && !deadline.hasExpired()) QTest::qWait(10);
     dialog->reject();
   });
@@ -890,7 +891,7 @@ TEST(QtProgram, FromDropToReport) {
   });
   std::size_t next = 0;
   QTimer driver;
-  const QDeadlineTimer deadline(std::chrono::seconds(20));
+  const QDeadlineTimer deadline(test::wait_deadline());
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (next < steps.size() && steps[next]()) ++next;
     if (next == steps.size() || !deadline.hasExpired()) return;

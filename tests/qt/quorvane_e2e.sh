@@ -57,10 +57,12 @@ visible_window() {
   id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
   [ -n "$id" ] && echo "$id"
 }
-# The first visible window whose title is exactly $1, waiting up to 30 seconds.
-window_named() { wait_until 30 visible_window "$1"; }
-# Gives window $1 the keyboard, waiting up to 10 seconds.
-focus() { timeout 10 xdotool windowfocus --sync "$1"; }
+# The first visible window whose title is exactly $1, once it is shown.
+window_named() { wait_until visible_window "$1"; }
+# Gives window $1 the keyboard.
+focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
+# Whether window $1 has the keyboard.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # Whether the drag source has reported the line $1.
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 # Whether the box titled $1 is still shown.
@@ -89,7 +91,7 @@ start_program "$out/empty"
 fatal=$(window_named "quorvane.EXE") || fail "no fatal error report for a missing qvn.ini"
 focus "$fatal" || fail "the fatal error report took no keyboard"
 xdotool key Return
-wait_until 20 ended "$app" || fail "the program did not end after the fatal error report"
+wait_until ended "$app" || fail "the program did not end after the fatal error report"
 status=0
 wait "$app" || status=$?
 [ "$status" != 0 ] || fail "the program ended with status 0 after the fatal error report"
@@ -105,16 +107,16 @@ mx=$X my=$Y
 pids+=($!)
 window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
 xdotool mousemove 60 30 mousedown 1
-wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
+wait_until drag_said dragging || fail "pressing the drag source started no drag"
 # Each move over the folder box asks the box again whether it takes the drop.
-accepted=no
 for step in 100 150 200 201 202 203; do
   xdotool mousemove $((mx + step)) $((my + 36))
-  wait_until 5 drag_said accepted && { accepted=yes; break; }
+  within 5 drag_said accepted && break
 done
+# On a busy machine the last move's answer may come later still.
+wait_until drag_said accepted || { xdotool mouseup 1; fail "the folder box did not take the drag"; }
 xdotool mouseup 1
-[ "$accepted" = yes ] || fail "the folder box did not take the drag"
-wait_until 10 drag_said dropped || fail "the folder box refused the drop or took it as a move"
+wait_until drag_said dropped || fail "the folder box refused the drop or took it as a move"
 
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
 # Qt's dialog speaks Japanese whatever the locale; Wine's has its own title.
@@ -128,19 +130,22 @@ xdotool key Return
 done_box=$(window_named "報告") || fail "no message after the report"
 focus "$done_box" || fail "the message after the report took no keyboard"
 xdotool key Return
-wait_until 10 eval '! shown "$save_title" && ! shown 報告' || fail "the dialog or the box stayed up"
+wait_until eval '! shown "$save_title" && ! shown 報告' || fail "the dialog or the box stayed up"
 # On a busy machine Wine may leave the closed dialog's pixels on the screen for a while, and
 # two such pictures in a row are alike too: the frame check waits for the window to repaint.
 framed_picture() { steady_picture && "$screenshot" --frames "$out/main-window.png" 2>"$out/frames.log"; }
-wait_until 20 steady_picture || fail "no steady screenshot of the main window"
-wait_until 20 framed_picture || fail "a label runs over its box or a frame: $(cat "$out/frames.log")"
+wait_until steady_picture || fail "no steady screenshot of the main window"
+wait_until framed_picture || fail "a label runs over its box or a frame: $(cat "$out/frames.log")"
 if [ "$mode" = qt ]; then
   # Without a window manager the main window takes the activation back when a box or the
   # dialog goes: the keyboard works at once, with no click. Tab, Tab and Space press 開始.
   xdotool key Tab Tab space
   dialog=$(window_named "$save_title") || fail "the keyboard did nothing after the box went"
+  # The program gives the dialog the keyboard itself, once the server has shown it; a key sent
+  # before then goes to the main window, which the dialog blocks.
+  wait_until has_keyboard "$dialog" || fail "the dialog did not take the keyboard by itself"
   xdotool key Escape
-  wait_until 10 eval '! shown "$save_title"' || fail "a fresh Escape did not cancel the dialog"
+  wait_until eval '! shown "$save_title"' || fail "a fresh Escape did not cancel the dialog"
   # Return held down from before the dialog came up (through its auto-repeat) answers nothing;
   # the name typed afterwards does.
   xdotool keydown Return
@@ -158,11 +163,11 @@ if [ "$mode" = qt ]; then
   done_box=$(window_named "報告") || fail "no message after the second report"
   focus "$done_box" || fail "the message after the second report took no keyboard"
   xdotool key Return
-  wait_until 10 eval '! shown 報告' || fail "the box stayed up"
+  wait_until eval '! shown 報告' || fail "the box stayed up"
   cmp "$out/reports/gaps.txt" "$out/reports/held.txt" || fail "the second report differs"
 fi
 xdotool mousemove $((mx + 280 + 56)) $((my + 216 + 12)) click 1
-wait_until 20 ended "$app" || fail "the program did not end after 終了"
+wait_until ended "$app" || fail "the program did not end after 終了"
 wait "$app" || fail "the program ended with status $?"
 
 want="$out/want-report"

@@ -44,10 +44,10 @@ visible_window() {
   id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
   [ -n "$id" ] && echo "$id"
 }
-# The first visible window titled exactly $1, waiting up to 30 seconds.
-window_named() { wait_until 30 visible_window "$1"; }
+# The first visible window titled exactly $1, once it is shown.
+window_named() { wait_until visible_window "$1"; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-focus() { timeout 10 xdotool windowfocus --sync "$1"; }
+focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 
 (cd "$out/home" && exec wine "$program") >>"$out/quorvane.log" 2>&1 &
@@ -68,22 +68,22 @@ drop_on_folder_box() {
   pids+=($!)
   window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
   xdotool mousemove 60 30 mousedown 1
-  wait_until 10 drag_said dragging || fail "pressing the drag source started no drag"
+  wait_until drag_said dragging || fail "pressing the drag source started no drag"
   local step
   for step in 100 150 200 201 202 203; do
     xdotool mousemove $((mx + step)) $((my + 36))
-    wait_until 5 drag_said accepted && break
+    within 5 drag_said accepted && break
   done
   xdotool mouseup 1
-  wait_until 10 eval 'drag_said dropped || drag_said refused' || fail "the drag never ended"
+  wait_until eval 'drag_said dropped || drag_said refused' || fail "the drag never ended"
   kill "${pids[-1]}" 2>/dev/null || true
-  wait_until 10 eval '! shown qvn-drag-source' || fail "the drag source stayed up"
+  wait_until eval '! shown qvn-drag-source' || fail "the drag source stayed up"
 }
 
 # Quits with 終了 and checks that the program ended well.
 quit_and_check() {
   click_quit
-  wait_until 20 ended "$app" || fail "the program did not end after 終了"
+  wait_until ended "$app" || fail "the program did not end after 終了"
   wait "$app" || fail "the program ended with status $?"
 }
 
@@ -96,7 +96,7 @@ case $case_name in
     box=$(window_named "エラー") || fail "開始 after the link showed no 'no folder' box"
     focus "$box" || fail "the box took no keyboard"
     xdotool key Return
-    wait_until 10 eval '! shown エラー' || fail "the box stayed up"
+    wait_until eval '! shown エラー' || fail "the box stayed up"
     # Beside a link, a folder is taken: the check runs on it and asks where to save.
     mkdir -p "$out/scans"
     : >"$out/scans/scan1.tif"
@@ -106,7 +106,7 @@ case $case_name in
     dialog=$(window_named "Save As") || fail "no save dialog for the folder dropped beside a link"
     focus "$dialog" || fail "the save dialog took no keyboard"
     xdotool key Escape
-    wait_until 10 eval '! shown "Save As"' || fail "the save dialog stayed up"
+    wait_until eval '! shown "Save As"' || fail "the save dialog stayed up"
     quit_and_check
     ;;
   held-keys)
@@ -139,7 +139,7 @@ case $case_name in
       click_start
       focus "$done_box" || fail "the message went before Return was pressed again ($key)"
       xdotool key Return
-      wait_until 10 eval '! shown 報告' || fail "the message stayed up after Return"
+      wait_until eval '! shown 報告' || fail "the message stayed up after Return"
       [ -s "$out/reports/held-$key.txt" ] || fail "no report under the name typed with $key held"
     done
     if [ -e "$out/reports/LIST.TXT" ] || [ -e "$out/home/LIST.TXT" ]; then
@@ -169,13 +169,13 @@ for i in range(1, 1000001 + 1000000 // 96):
         "$(dirname "$0")/progress_painted.py" "$out/progress.png" >"$out/progress.log" &&
         { ! shown "Save As" || fail "the listing ended before the progress window was painted"; }
     }
-    wait_until 30 painted_during_listing ||
+    wait_until painted_during_listing ||
       fail "the progress window was not painted: $(cat "$out/progress.log")"
-    dialog=$(wait_until 200 visible_window "Save As") || fail "no save dialog after the listing"
+    dialog=$(wait_until visible_window "Save As") || fail "no save dialog after the listing"
     focus "$dialog" || fail "the save dialog took no keyboard"
     xdotool key Escape
-    wait_until 10 eval '! shown "Save As"' || fail "the save dialog stayed up"
-    wait_until 20 eval '! shown FORM2' || fail "the progress window stayed up"
+    wait_until eval '! shown "Save As"' || fail "the save dialog stayed up"
+    wait_until eval '! shown FORM2' || fail "the progress window stayed up"
     quit_and_check
     ;;
   long-path)
@@ -201,7 +201,7 @@ for i in range(1, 1000001 + 1000000 // 96):
       done_box=$(window_named "報告") || fail "no message after saving a path of ${#path}"
       focus "$done_box" || fail "the message took no keyboard"
       xdotool key Return
-      wait_until 10 eval '! shown 報告' || fail "the message stayed up"
+      wait_until eval '! shown 報告' || fail "the message stayed up"
       linux_path=${path#Z:}
       linux_path=${linux_path//\\//}
       cmp "$want" "$linux_path" || fail "no report, or another, at the path of ${#path}"

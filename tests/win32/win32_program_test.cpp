@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wait_deadline.h"
+
 namespace qvn {
 namespace {
+
+DWORD deadline_ms() {
+  return static_cast<DWORD>(test::wait_deadline().count() * 1000);
+}
 
 // The program under test, named by the test's environment.
 std::wstring program() {
@@ -83,16 +89,16 @@ class Started {
   ~Started() {
     if (info_.hProcess == nullptr) return;
     if (HWND w = main_window_of(info_.dwProcessId)) PostMessageW(w, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(info_.hProcess, 30000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(info_.hProcess, deadline_ms()) != WAIT_OBJECT_0) {
       TerminateProcess(info_.hProcess, 1);
     }
     CloseHandle(info_.hThread);
     CloseHandle(info_.hProcess);
   }
   bool running() const { return info_.hProcess != nullptr; }
-  // Its main window, waiting up to thirty seconds for it.
+  // Its main window, once it is there.
   HWND main_window() const {
-    const ULONGLONG deadline = GetTickCount64() + 30000;
+    const ULONGLONG deadline = GetTickCount64() + deadline_ms();
     while (GetTickCount64() < deadline) {
       if (HWND w = main_window_of(info_.dwProcessId)) return w;
       if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;

@@ -17,6 +17,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
 #include "tests/support/recorder.h"
+#include "tests/support/wait_deadline.h"
 #include "ui/forms.h"
 #include "ui/texts.h"
 
@@ -274,7 +275,8 @@ TEST_F(Win32FrontEnd, AMessageBoxIsFoundAndAnswered) {
   std::wstring seen;
   const DWORD main_thread = GetCurrentThreadId();
   std::thread user([&] {
-    const ULONGLONG deadline = GetTickCount64() + 10000;
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(test::wait_deadline().count()) * 1000;
     while (!returned) {
       if (HWND box = answered ? nullptr : FindWindowW(L"#32770", L"エラー")) {
         std::wstring text(256, L'\0');

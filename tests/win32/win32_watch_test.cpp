@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/win32_text.h"
+#include "tests/support/wait_deadline.h"
 
 namespace qvn {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(Win32Watch, TellsEntriesComingAndGoingRenamesIncluded) {
   // One step at a time, each told before the next, as the system may join a burst.
   const auto step = [&](const std::function<void()>& act, std::size_t told_by) {
     act();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + test::wait_deadline();
     while (changes.size() < told_by && std::chrono::steady_clock::now() < deadline) {
       ASSERT_NE(watch->wait(milliseconds(1000), changes, error), WatchWait::failed) << error.reason;
     }

@@ -1,11 +1,19 @@
 # shellcheck shell=bash
 # Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
-# by the Wine tests' prefix. Source it; it defines wait_until, start_xvfb, stop_xvfb,
+# by the Wine tests' prefix. Source it; it defines wait_until, within, start_xvfb, stop_xvfb,
 # use_wine_prefix and stop_wine.
 
-# Runs COMMAND every 50 ms until it succeeds; fails once SECONDS have passed.
-#   wait_until SECONDS COMMAND [ARGS...]
-wait_until() {
+# How long any wait for a window, a file or a program's end may take before the test fails: a
+# deadline catches a hang, so a loaded two-core machine must meet it with minutes to spare.
+QVN_WAIT_SECONDS=${QVN_WAIT_SECONDS:-180}
+
+# Runs COMMAND every 50 ms until it succeeds; fails once QVN_WAIT_SECONDS have passed.
+#   wait_until COMMAND [ARGS...]
+wait_until() { within "$QVN_WAIT_SECONDS" "$@"; }
+
+# The same for a try that another try follows when it fails, so it may give up sooner.
+#   within SECONDS COMMAND [ARGS...]
+within() {
   local deadline=$((SECONDS + $1))
   shift
   until "$@"; do
@@ -25,22 +33,22 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
   xvfb_pid=$!
   # The server writes its display number once it listens; end of file means it gave up.
-  read -r -t 20 number <"$fifo" || number=
+  read -r -t "$QVN_WAIT_SECONDS" number <"$fifo" || number=
   rm -f "$fifo"
   [ -n "$number" ] || { echo "FAIL: Xvfb did not start (log: $log)" >&2; return 1; }
   export DISPLAY=":$number"
-  wait_until 20 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+  wait_until xdotool getdisplaygeometry >/dev/null 2>&1 ||
     { echo "FAIL: Xvfb on $DISPLAY accepts no connection" >&2; return 1; }
 }
 
 # Whether the process PID has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# Ends the server started by start_xvfb and waits until it has gone, killing it after 10 s.
+# Ends the server started by start_xvfb and waits until it has gone, else kills it.
 stop_xvfb() {
   [ -n "${xvfb_pid:-}" ] || return 0
   kill "$xvfb_pid" 2>/dev/null || true
-  wait_until 10 ended "$xvfb_pid" || kill -KILL "$xvfb_pid" 2>/dev/null || true
+  wait_until ended "$xvfb_pid" || kill -KILL "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 }
@@ -60,8 +68,8 @@ use_wine_prefix() {
   wineserver -w
 }
 
-# Ends every Wine process of the prefix before its display goes, waiting at most 30 s.
+# Ends every Wine process of the prefix before its display goes, else kills them.
 stop_wine() {
   [ -n "${WINEPREFIX:-}" ] || return 0
-  timeout 30 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+  timeout "$QVN_WAIT_SECONDS" wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
 }
