@@ -268,8 +268,9 @@ TEST_F(Win32MadeFolders, AFileInAFolderThatTakesNoNewNameIsWrittenInPlace) {
   EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "qvn.ini"}));
 }
 
-// A file that cannot be replaced (immutable, made from Linux) fails the save and stays as it was,
-// with nothing beside it: neither the writer's temporary nor one that ReplaceFileW made.
+// A file that cannot be replaced (immutable, made from Linux) fails the save, where opening it
+// for writing fails, and stays as it was with nothing beside it: neither the writer's temporary
+// nor one that ReplaceFileW made.
 TEST_F(Win32MadeFolders, AFileThatCannotBeReplacedLeavesNothingBeside) {
   const wchar_t* fixed = made(L"QVN_FIXED_FOLDER");
   if (fixed == nullptr) {
@@ -280,11 +281,8 @@ TEST_F(Win32MadeFolders, AFileThatCannotBeReplacedLeavesNothingBeside) {
   const std::filesystem::path target = folder + L"\\LIST.TXT";
   const std::string before = bytes_of(target.native());
   std::unique_ptr<FileWriter> w;
-  const FsStatus opened = fs_.open_writer(target, w);
-  ASSERT_TRUE(opened.ok()) << opened.reason;
-  ASSERT_TRUE(w->write("the new report\r\n").ok());
-  EXPECT_FALSE(w->commit().ok());
-  w.reset();
+  EXPECT_FALSE(fs_.open_writer(target, w).ok());
+  EXPECT_EQ(w, nullptr);
   EXPECT_EQ(bytes_of(target.native()), before);
   EXPECT_EQ(sorted_names(folder), (std::vector<std::string>{".", "..", "LIST.TXT"}));
 }
