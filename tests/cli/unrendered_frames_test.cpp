@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@ using test::TempFolder;
 
 // done/ is a complete pass of frames 1-3, empty/ a pass that left nothing, logs/ one that left
 // only its log, passes/ a tree of one complete pass and one empty, render/ a few sequences,
-// all/ frames 1-9 where a stepped list expects every second one.
+// all/ frames 1-9 where a stepped list expects every second one; passes.lst lists a tree like
+// passes/ whose second pass left only its log.
 void make_passes(const TempFolder& root) {
+  std::ofstream(root.path() / "passes.lst")
+      << "passes/a\npasses/a/depth.0001.exr\npasses/a/depth.0002.exr\npasses/a/depth.0003.exr\n"
+         "passes/c\npasses/c/log.txt\n";
   fill(root, {"done/depth.0001.exr", "done/depth.0002.exr", "done/depth.0003.exr", "logs/log.txt",
               "passes/a/depth.0001.exr", "passes/a/depth.0002.exr", "passes/a/depth.0003.exr",
               "render/beauty.0001.exr", "render/beauty.0002.exr"});
@@ -68,6 +73,11 @@ TEST(UnrenderedFrames, ATreesEmptyPassIsMissingNotItsUpperFolder) {
       {{"--frame-list", "-r", "--frames", "1-3", "passes"}, "passes/b: 1-3\n", 1},
       {{"-r", "--sequences", "--ranges", "--frames", "1-3", "passes"},
        "passes/a:\ndepth.%04d.exr: 1 to 3, 3 entries, 0 missing\n\npasses/b:\n1-3\n",
+       1},
+      // A listing of the tree knows its upper folder by the paths under it.
+      {{"--frame-list", "--names", "passes.lst", "--frames", "1-3"}, "passes/c: 1-3\n", 1},
+      {{"--sequences", "--names", "passes.lst", "--frames", "1-3"},
+       "passes/a:\ndepth.%04d.exr: 1 to 3, 3 entries, 0 missing\n\npasses/c:\n1\n2\n3\n",
        1},
   });
 }
