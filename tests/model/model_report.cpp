@@ -446,9 +446,11 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
   std::vector<ModelSequence> out;
   const Expected ends = ends_of(o);
   for (const auto& [key, g] : by_key) {
-    if (g.entries.size() == 1 && !ends.first && !ends.last) {
-      const RunResult alone = check_run(g.entries, o.expected, o.duplicates, one_line_each(o));
-      if (alone.outcome != Outcome::too_large) {
+    if (g.entries.size() == 1) {
+      // A lone name is a pass of one frame only where it lies between the ends expected.
+      const RunResult alone = check_run(g.entries, ends, o.duplicates, one_line_each(o));
+      const bool expected = (ends.first || ends.last) && alone.outside_count == 0;
+      if (!expected && alone.outcome != Outcome::too_large) {
         singles.push_back(ModelSingle{g.entries.front().name, alone.smallest, alone.decimals});
         continue;
       }
