@@ -109,11 +109,12 @@ std::vector<Sequence> SequenceSplit::finish(const ExpectedRange& expected, Pacer
   for (auto it = open_.begin(); it != open_.end(); it = open_.erase(it)) {
     const std::string& key = it->first;
     Open& open = it->second;
-    // Alone in its pattern a name is no sequence (a readme1.txt beside the frames), unless the
-    // frames expected are given: then a pass of which one frame came is missing the others.
+    // Alone in its pattern a name is no sequence (a readme1.txt beside the frames), unless it
+    // is one of the frames expected: then a pass of which one frame came is missing the others.
     // One too large to hold is still refused as a run.
-    const bool alone = open.entries == 1 && !expected.first && !expected.last;
     RunCheck check = open.run.finish(expected, pacer);
+    const bool expects = expected.first || expected.last;
+    const bool alone = open.entries == 1 && (!expects || !check.outside.empty());
     if (alone && check.outcome != RunCheck::Outcome::too_large) {
       singles.push_back(Single{std::move(open.first_name), check.smallest});
       continue;

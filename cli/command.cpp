@@ -98,8 +98,10 @@ class Checker {
   void folder(const std::string& path, FolderCheck check, const Selection* selection = nullptr,
               ShardEntries* shard = nullptr, bool holds_folders = false) {
     sort_duplicate_names(check);
-    // A walk's folder that holds only folders is where renders are kept, not a render pass.
-    const bool branch = holds_folders && options_.recursive && check.serial_count == 0;
+    // A walk's folder that holds only folders is where renders are kept, not a render pass; a
+    // listing names the same tree.
+    const bool walked = options_.recursive || options_.names.has_value();
+    const bool branch = holds_folders && walked && check.serial_count == 0;
     if (!branch) {
       miss_unfound_frames(check, options_.settings, selection ? &selection->pattern : nullptr);
     }
@@ -369,7 +371,8 @@ void check_listed(ListedFolders& folders, std::string_view separators, Checker& 
   });
   for (const std::string& folder : order) {
     ListedFolder& listed = folders.at(folder);
-    checker.folder(listed.shown, listed.check.finish(), nullptr, listed.shard.get());
+    checker.folder(listed.shown, listed.check.finish(), nullptr, listed.shard.get(),
+                   listed.has_subfolders);
   }
 }
 

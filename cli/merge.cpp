@@ -432,14 +432,16 @@ void Merge::each_folder(const std::function<void(const std::string& shown, Folde
                                                  bool holds_folders)>& visit) {
   // Every folder a walk reached has its place in the documents, so a parent is one of them.
   std::unordered_set<std::string> parents;
+  // By their keys, in which a listing's current folder is "" and the root keeps its separator.
   for (const Folder& folder : folders_) {
-    const std::size_t cut = folder.shown.find_last_of("/\\");
-    if (cut != std::string::npos) parents.insert(folder.shown.substr(0, cut));
+    const std::size_t cut = folder.key.find_last_of("/\\");
+    parents.insert(cut == std::string::npos ? std::string()
+                                            : folder.key.substr(0, cut == 0 ? 1 : cut));
   }
   for (Folder& folder : folders_) {
     FolderCheck check = folder.check->finish();
     if (!folder.error.ok()) check = FolderCheck{{}, folder.error, {}, {}};
-    visit(folder.shown, std::move(check), parents.contains(folder.shown));
+    visit(folder.shown, std::move(check), parents.contains(folder.key));
   }
 }
 

@@ -208,7 +208,9 @@ PatternParse parse_sequence_pattern(std::string_view name) {
   return PatternParse{std::move(pattern), {}};
 }
 
-std::optional<Extracted> fit_pattern(const SequencePattern& pattern, std::string_view name) {
+namespace {
+
+std::optional<Extracted> fit_unmarked(const SequencePattern& pattern, std::string_view name) {
   const std::size_t ends = pattern.head.size() + pattern.tail.size();
   if (name.empty() || name.front() == '.' || name.size() <= ends) return std::nullopt;
   if (!name.starts_with(pattern.head) || !name.ends_with(pattern.tail)) return std::nullopt;
@@ -226,6 +228,25 @@ std::optional<Extracted> fit_pattern(const SequencePattern& pattern, std::string
   }
   e->begin += pattern.head.size();
   e->end += pattern.head.size();
+  return e;
+}
+
+}  // namespace
+
+std::optional<Extracted> fit_pattern(const SequencePattern& pattern, std::string_view name) {
+  if (std::optional<Extracted> e = fit_unmarked(pattern, name)) return e;
+  // A second copy, "shot.0012 (1).exr", belongs to its sequence, as --sequences counts it.
+  Extracted mark;
+  mark.end = pattern.head.size();
+  find_copy_mark(name, mark);
+  if (mark.mark_end == 0) return std::nullopt;
+  const std::string unmarked =
+      std::string(name.substr(0, mark.mark_begin)).append(name.substr(mark.mark_end));
+  std::optional<Extracted> e = fit_unmarked(pattern, unmarked);
+  if (e) {
+    e->mark_begin = mark.mark_begin;
+    e->mark_end = mark.mark_end;
+  }
   return e;
 }
 

@@ -2,6 +2,7 @@
 // its messages and reports translated, never their data nor the JSON document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,51 @@ TEST_F(JapaneseCommand, MessagesAndReportWordsFollowTheLanguage) {
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << shown;
     EXPECT_EQ(r.err, c.err) << shown;
+  }
+}
+
+// Every refusal speaks politely (です・ます), each of its sentences and the reason it gives.
+TEST_F(JapaneseCommand, RefusalsSpeakPolitely) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"-r", "f/a.%04d.exr"},
+      {"f/a.##.exr"},
+      {"f/a.#@.exr"},
+      {"f/a.%4d.exr"},
+      {"f/a.%04d.%04d.exr"},
+      {"f/a.%.exr"},
+      {"--output", "x", "f/a.%04d.exr"},
+      {"--frames", "1-3", "f/a.1-3#.exr"},
+      {"f/a.1-3#.exr", "f/a.1-4#.exr"},
+      {"--json", "--shard", "--watch", "f"},
+      {"--shard", "f"},
+      {"--json", "--shard", "--empty", "f"},
+      {"--json", "--shard", "f/a.%04d.exr"},
+      {"--watch", "--output", "x", "f"},
+      {"--idle", "1", "f"},
+      {"--merge"},
+      {"--merge", "--output", "x", "y"},
+      {"--merge", "--sequences", "y"},
+  };
+  const std::vector<std::string> polite = {"ます", "ません", "です", "ください"};
+  for (const std::vector<std::string>& args : refused) {
+    const CommandResult r = run(kJapanese, args);
+    EXPECT_EQ(r.status, 2) << args.front() << "\n" << r.err;
+    std::string said = r.err.substr(0, r.err.find('\n'));
+    said.erase(0, said.find(": ") + 2);
+    // Asides in brackets are no sentences; sentences end at "。", and a reason follows ": ".
+    for (std::size_t open = said.find(" ("); open != std::string::npos; open = said.find(" (")) {
+      said.erase(open, said.find(')', open) + 1 - open);
+    }
+    for (std::size_t at = 0; at < said.size();) {
+      std::size_t end = std::min(said.find("。", at), said.find(": ", at));
+      if (end == std::string::npos) end = said.size();
+      const std::string sentence = said.substr(at, end - at);
+      EXPECT_TRUE(std::any_of(polite.begin(), polite.end(),
+                              [&](const std::string& p) { return sentence.ends_with(p); }))
+          << sentence << "\n"
+          << r.err;
+      at = end == said.size() ? end : end + (said.compare(end, 2, ": ") == 0 ? 2 : 3);
+    }
   }
 }
 

@@ -306,6 +306,24 @@ TEST(Merge, ATreesUpperFolderIsNoPassThatRenderedNothing) {
   }
 }
 
+// A listing's current folder and its folders that hold only passes are no passes either.
+TEST(Merge, AListingsUpperFoldersAreNoPassesThatRenderedNothing) {
+  const std::vector<std::string> lines = {
+      "shots", "shots/0",      "shots/0/beauty.0001.exr", "shots/1", "shots/1/beauty.0001.exr",
+      "notes", "notes/log.txt"};
+  const Arguments check = {"--sequences", "--frames", "1-2"};
+  const TempFolder scratch;
+  const std::vector<std::string> files = shard_files(scratch, lines, {3}, check);
+  for (const Arguments& form : {Arguments{"--json"}, Arguments{"--frame-list"}}) {
+    const CommandResult whole =
+        qvn_check_reading(check + form + Arguments{"--names", "-"}, joined(lines, 0, lines.size()));
+    const CommandResult merged = qvn_check(Arguments{"--merge"} + form + files);
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(merged.status, whole.status);
+    EXPECT_EQ(merged.out, whole.out);
+  }
+}
+
 // A part's findings are the merge's to judge: a shard fails only where it could not be made,
 // so that a pipeline (set -e, GNU parallel) goes on to the merge.
 TEST(Merge, AShardExitsZeroUnlessItFailed) {

@@ -120,11 +120,12 @@ TEST(PatternArgument, AnLssLineOnlyWhereNoEntryHasItsName) {
 // Each pattern --sequences shows, given back, selects that sequence: the same lines.
 TEST(PatternArgument, EveryPatternShownSelectsItsSequence) {
   const TempFolder root;
-  fill(root, {"f/a#b.0001.exr", "f/a#b.0003.exr", "f/icon@2x.001.png", "f/icon@2x.003.png",
-              "f/100%_0001.png", "f/100%_0004.png", "f/cost$F.0001.exr", "f/cost$F.0003.exr",
+  fill(root, {"f/a#b.0001.exr",   "f/a#b.0003.exr",   "f/icon@2x.001.png",  "f/icon@2x.003.png",
+              "f/100%_0001.png",  "f/100%_0004.png",  "f/cost$F.0001.exr",  "f/cost$F.0003.exr",
               "f/sh010-0001.exr", "f/sh010-0003.exr", "f/take1-2.0001.exr", "f/take1-2.0003.exr",
-              "f/shot.-005.exr", "f/shot.-003.exr", "f/x@@.1.tif", "f/x@@.3.tif", "f/a1-2x0001.exr",
-              "f/a1-2x0003.exr"});
+              "f/shot.-005.exr",  "f/shot.-003.exr",  "f/x@@.1.tif",        "f/x@@.3.tif",
+              "f/a1-2x0001.exr",  "f/a1-2x0003.exr",  "f/copy.0001.exr",    "f/copy.0002 (1).exr",
+              "f/copy.0004.exr"});
   const CommandResult all = qvn_check({"--sequences", "f"}, root.str());
   ASSERT_EQ(all.status, 1) << all.err;
   std::istringstream lines(all.out);
@@ -137,7 +138,7 @@ TEST(PatternArgument, EveryPatternShownSelectsItsSequence) {
       blocks.push_back(line + "\n");
     }
   }
-  ASSERT_EQ(blocks.size(), 9U) << all.out;
+  ASSERT_EQ(blocks.size(), 10U) << all.out;
   for (const std::string& block : blocks) {
     const std::string pattern = block.substr(0, block.find(": "));
     const CommandResult one = qvn_check({"f/" + pattern}, root.str());

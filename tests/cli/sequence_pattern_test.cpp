@@ -134,10 +134,13 @@ void expect_fits(const char* pattern_text, const std::vector<Fit>& cases) {
     ASSERT_EQ(e.has_value(), c.number.has_value()) << pattern_text << " " << c.name;
     if (!e) continue;
     EXPECT_EQ(e->number, serial_of(*c.number)) << pattern_text << " " << c.name;
-    // The span is the digits between the head and the tail, which name the sequence.
+    // The span is the digits between the head and the tail, which name the sequence; a copy
+    // mark is left out of the tail.
     const std::string_view name(c.name);
+    std::string tail(name.substr(e->end));
+    if (e->mark_end != 0) tail.erase(e->mark_begin - e->end, e->mark_end - e->mark_begin);
     EXPECT_EQ(name.substr(0, e->begin), pattern->head) << c.name;
-    EXPECT_EQ(name.substr(e->end), pattern->tail) << c.name;
+    EXPECT_EQ(tail, pattern->tail) << c.name;
   }
 }
 
@@ -155,7 +158,11 @@ TEST(SequencePattern, NamesFitTheirPaddingOrWiderWhereTheNumberNeedsIt) {
                                    {"shot.0001_v2.exr", std::nullopt},
                                    {"shot.00a1.exr", std::nullopt},
                                    {"beauty.0001.exr", std::nullopt},
-                                   {"shot.0001 (1).exr", std::nullopt},
+                                   // a second copy, as --sequences counts it
+                                   {"shot.0001 (1).exr", 1},
+                                   {"shot.-005 (2).exr", -5},
+                                   {"shot.0001 (1).exr.gz", std::nullopt},
+                                   {"shot.0001 ().exr", std::nullopt},
                                    // printf's %04d of -5 and -1000
                                    {"shot.-005.exr", -5},
                                    {"shot.-1000.exr", -1000},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,17 @@ using test::TempFolder;
 
 // done/ is a complete pass of frames 1-3, empty/ a pass that left nothing, logs/ one that left
 // only its log, passes/ a tree of one complete pass and one empty, render/ a few sequences,
-// all/ frames 1-9 where a stepped list expects every second one.
+// all/ frames 1-9 where a stepped list expects every second one, noted/ a pass with a note beside
+// it, lone/ a pass of which one frame came; passes.lst lists a tree like
+// passes/ whose second pass left only its log.
 void make_passes(const TempFolder& root) {
+  std::ofstream(root.path() / "passes.lst")
+      << "passes/a\npasses/a/depth.0001.exr\npasses/a/depth.0002.exr\npasses/a/depth.0003.exr\n"
+         "passes/c\npasses/c/log.txt\n";
   fill(root, {"done/depth.0001.exr", "done/depth.0002.exr", "done/depth.0003.exr", "logs/log.txt",
               "passes/a/depth.0001.exr", "passes/a/depth.0002.exr", "passes/a/depth.0003.exr",
-              "render/beauty.0001.exr", "render/beauty.0002.exr"});
+              "render/beauty.0001.exr", "render/beauty.0002.exr", "noted/depth.0001.exr",
+              "noted/depth.0002.exr", "noted/readme1000.txt", "lone/depth.0002.exr"});
   for (int f = 1; f <= 9; ++f) fill(root, {"all/depth.000" + std::to_string(f) + ".exr"});
   std::filesystem::create_directories(root.path() / "empty");
   std::filesystem::create_directories(root.path() / "passes/b");
@@ -69,6 +76,27 @@ TEST(UnrenderedFrames, ATreesEmptyPassIsMissingNotItsUpperFolder) {
       {{"-r", "--sequences", "--ranges", "--frames", "1-3", "passes"},
        "passes/a:\ndepth.%04d.exr: 1 to 3, 3 entries, 0 missing\n\npasses/b:\n1-3\n",
        1},
+      // A listing of the tree knows its upper folder by the paths under it.
+      {{"--frame-list", "--names", "passes.lst", "--frames", "1-3"}, "passes/c: 1-3\n", 1},
+      {{"--sequences", "--names", "passes.lst", "--frames", "1-3"},
+       "passes/a:\ndepth.%04d.exr: 1 to 3, 3 entries, 0 missing\n\npasses/c:\n1\n2\n3\n",
+       1},
+  });
+}
+
+// A name alone in its pattern is a pass of one frame where it is one of the frames expected, and
+// a note beside the frames where it is none of them.
+TEST(UnrenderedFrames, ALoneNameIsAPassOnlyWithinTheFramesExpected) {
+  check_cases({
+      {{"--sequences", "--frames", "1-2", "noted"},
+       "depth.%04d.exr: 1 to 2, 2 entries, 0 missing\nsingle 1000: \"readme1000.txt\"\n",
+       0},
+      {{"--sequences", "--frame-list", "--first", "1", "--last", "9", "noted"}, "3-9\n", 1},
+      {{"--sequences", "--frame-list", "--first", "1", "--last", "1000", "noted"},
+       "depth.%04d.exr: 3-1000\nreadme%d.txt: 1-999\n",
+       1},
+      {{"--sequences", "--frame-list", "--frames", "1-3", "lone"}, "1,3\n", 1},
+      {{"--frame-list", "lone/depth.1-3#.exr"}, "1,3\n", 1},
   });
 }
 

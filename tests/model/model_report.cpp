@@ -442,9 +442,11 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
   std::vector<ModelSequence> out;
   const Expected ends = ends_of(o);
   for (const auto& [key, g] : by_key) {
-    if (g.entries.size() == 1 && !ends.first && !ends.last) {
-      const RunResult alone = check_run(g.entries, o.expected, o.duplicates, one_line_each(o));
-      if (alone.outcome != Outcome::too_large) {
+    if (g.entries.size() == 1) {
+      // A lone name is a pass of one frame only where it lies between the ends expected.
+      const RunResult alone = check_run(g.entries, ends, o.duplicates, one_line_each(o));
+      const bool expected = (ends.first || ends.last) && alone.outside_count == 0;
+      if (!expected && alone.outcome != Outcome::too_large) {
         singles.push_back(ModelSingle{g.entries.front().name, alone.smallest, alone.decimals});
         continue;
       }
@@ -463,7 +465,7 @@ std::vector<ModelSequence> split(const Folder& folder, const Options& o, Positio
 // Frames are files: under the frame rule, or sequence by sequence, a folder gives no number.
 Folder frames_only(const Folder& folder, const Options& o) {
   if (o.rule != Rule::frame && !o.sequences) return folder;
-  Folder out{folder.path, {}};
+  Folder out{folder.path, {}, folder.holds_folders};
   for (const Name& n : folder.names) {
     if (!n.is_folder) out.names.push_back(n);
   }
@@ -480,8 +482,9 @@ FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
               [](const ModelSingle& a, const ModelSingle& b) { return a.name < b.name; });
     if (!r.singles.empty()) r.status = 0;
     for (const ModelSequence& s : r.sequences) r.status = more_serious(r.status, s.run.status());
-    const bool branch = o.recursive && std::any_of(given.names.begin(), given.names.end(),
-                                                   [](const Name& n) { return n.is_folder; });
+    const bool branch = given.holds_folders ||
+                        (o.recursive && std::any_of(given.names.begin(), given.names.end(),
+                                                    [](const Name& n) { return n.is_folder; }));
     if (!told_by_sequences(r, o) && !branch && ends_of(o).first && ends_of(o).last) {
       r.run = run_of({}, o);
       r.status = r.run.status();
@@ -494,9 +497,10 @@ FolderResult check_folder(const Folder& given, const Options& o, Positions p) {
       entries.push_back(RunEntry{f->value, n.utf8, n.empty});
     }
   }
-  const bool branch = o.recursive && entries.empty() &&
-                      std::any_of(given.names.begin(), given.names.end(),
-                                  [](const Name& n) { return n.is_folder; });
+  const bool branch =
+      entries.empty() && (given.holds_folders ||
+                          (o.recursive && std::any_of(given.names.begin(), given.names.end(),
+                                                      [](const Name& n) { return n.is_folder; })));
   r.run = branch ? RunResult{} : run_of(entries, o);
   r.status = r.run.status();
   return r;
@@ -604,6 +608,19 @@ std::vector<bool> listed_as_folders(const std::vector<std::pair<std::string, Nam
   return out;
 }
 
+namespace {
+
+// The folder that holds a folder named as folder_named names it; none above the root, the
+// current folder and a leading "..".
+std::optional<std::string> parent_folder(const std::string& folder) {
+  if (folder.empty() || folder == "/" || folder == "..") return std::nullopt;
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return folder.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
 std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name>>& listing) {
   // Each folder under the one text its spellings share; it is shown as first listed (a bare
   // name's as "."), and the folders come in the order a walk reaches them.
@@ -615,6 +632,14 @@ std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name
     if (fresh) at->second.path = spelling.empty() ? "." : spelling;
     at->second.names.push_back(name);
     at->second.names.back().is_folder = name.is_folder || is_folder[i];
+  }
+  for (auto& [key, folder] : by_folder) {
+    folder.holds_folders = std::any_of(by_folder.begin(), by_folder.end(), [&](const auto& other) {
+      for (auto up = parent_folder(other.first); up; up = parent_folder(*up)) {
+        if (*up == key) return true;
+      }
+      return false;
+    });
   }
   std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
   std::sort(ordered.begin(), ordered.end(),

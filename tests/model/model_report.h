@@ -40,6 +40,7 @@ struct Options {
 struct Folder {
   std::string path;
   std::vector<Name> names;
+  bool holds_folders = false;  // of a listing: a listed folder lies under it, as in a walk
 };
 
 struct ModelSequence {
