@@ -178,11 +178,18 @@ class Checker {
     }
     const std::optional<std::uint64_t> distinct = few_numbers(run);
     if (!distinct) return;
+    const std::string count = std::to_string(run.serial_count);
+    // "carry 1 different numbers" reads badly: one number has words of its own.
     err_ << "qvn-check: "
-         << trf("%1: %2 entries carry %3 different numbers under the leading rule, which reads "
-                "a name's first digits (a version such as v002); --rule frame or --sequences "
-                "reads the frame number before the extension",
-                {what, std::to_string(run.serial_count), std::to_string(*distinct)})
+         << (*distinct == 1
+                 ? trf("%1: all %2 entries carry one number under the leading rule, which reads "
+                       "a name's first digits (a version such as v002); --rule frame or "
+                       "--sequences reads the frame number before the extension",
+                       {what, count})
+                 : trf("%1: %2 entries carry %3 different numbers under the leading rule, which "
+                       "reads a name's first digits (a version such as v002); --rule frame or "
+                       "--sequences reads the frame number before the extension",
+                       {what, count, std::to_string(*distinct)}))
          << '\n';
   }
 

@@ -14,17 +14,6 @@ bool is_under(std::string_view folder, std::string_view path, std::string_view s
           separators.find(folder[path.size()]) != std::string_view::npos);
 }
 
-// The folder that holds `folder`; none for the root, the current folder and "..".
-std::optional<std::string> parent_of(std::string_view folder, std::string_view separators) {
-  const std::size_t last = folder.find_last_of(separators);
-  if (last == std::string_view::npos) {
-    if (folder.empty() || folder == "..") return std::nullopt;
-    return std::string();
-  }
-  if (last + 1 == folder.size()) return std::nullopt;
-  return std::string(folder.substr(0, last == 0 ? 1 : last));
-}
-
 }  // namespace
 
 ListingFolders::ListingFolders(const CheckOptions& o, FileSystem& fs, Pacer& pacer,

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "check/entry_names.h"
 #include "check/name_feed.h"
 #include "cli/json_reader.h"
 #include "cli/json_report.h"
@@ -22,6 +23,7 @@
 namespace qvn::cli {
 
 using Kind = JsonValue::Kind;
+using Names = std::unordered_set<std::string>;
 
 namespace {
 
@@ -148,7 +150,8 @@ class MergeReader {
   MergeReader(const CheckOptions& o, System& system, Output& err)
       : o_(o), system_(system), err_(err) {}
 
-  // Each document is taken in and let go before the next is read.
+  // Each document is taken in and let go before the next is read, but for the entries that
+  // wait until every folder is known.
   std::optional<Merge> run() {
     for (const std::string& file : o_.folders) {
       std::optional<JsonValue> doc = read_document(file);
@@ -157,6 +160,7 @@ class MergeReader {
       if (!first_) first_ = header_of(*doc);
       if (!take_folders(*doc, file)) return std::nullopt;
     }
+    if (!take_held()) return std::nullopt;
     order_folders(first_->find("names") != nullptr);
     return std::move(merge_);
   }
@@ -261,6 +265,10 @@ class MergeReader {
   }
 
   bool take_folders(const JsonValue& doc, const std::string& file) {
+    // A part of a listing may end at a folder's own line and the next begin with its contents
+    // (or the other way round, as find -depth lists), so its entries wait for every part's
+    // folders, among which a folder is passed over as one run over the whole listing does.
+    const bool wait = first_->find("names") != nullptr && feed_->passes_over(true);
     for (const JsonValue& folder : doc.find("folders")->items) {
       const std::optional<std::string> shown = text_of(folder, "path");
       const JsonValue* entries = member(folder, "entries", Kind::object);
@@ -276,11 +284,50 @@ class MergeReader {
       Merge::Folder& into = folder_of(*key, *shown);
       if (error != nullptr && into.error.ok()) into.error = FsStatus{FsCode::other, error->text};
       // Entries as many as the findings count, so that no range runs beyond what was listed.
-      if (entries != nullptr && (!listed(*entries) || counted(folder) != listed(*entries) ||
-                                 !take_entries(*entries, *into.check))) {
-        return refuse(file, std::string(tr("a folder's entries are not as --shard writes them")));
+      if (entries == nullptr) continue;
+      if (!listed(*entries) || counted(folder) != listed(*entries)) return refuse_entries(file);
+      if (wait) {
+        held_.push_back(Held{index_.at(*key), file, *entries});
+      } else if (!take_entries(*entries, *into.check, nullptr)) {
+        return refuse_entries(file);
       }
     }
+    return true;
+  }
+
+  bool refuse_entries(const std::string& file) {
+    return refuse(file, std::string(tr("a folder's entries are not as --shard writes them")));
+  }
+
+  // The names in each folder that are folders of some document, or hold one: paths lie under
+  // them. By the folder's key.
+  std::unordered_map<std::string, Names> folder_names() const {
+    std::unordered_map<std::string, Names> names;
+    std::unordered_set<std::string> seen;
+    const std::string_view separators = system_.path_separators();
+    for (const Merge::Folder& folder : merge_.folders_) {
+      std::string path = folder.key;
+      while (seen.insert(path).second) {
+        std::optional<std::string> parent = parent_of(path, separators);
+        if (!parent) break;
+        names[*parent].insert(path.substr(parent->empty() ? 0 : path.find_last_of(separators) + 1));
+        path = std::move(*parent);
+      }
+    }
+    return names;
+  }
+
+  bool take_held() {
+    if (held_.empty()) return true;
+    const std::unordered_map<std::string, Names> folders = folder_names();
+    for (const Held& held : held_) {
+      Merge::Folder& into = merge_.folders_[held.folder];
+      const auto at = folders.find(into.key);
+      if (!take_entries(held.entries, *into.check, at == folders.end() ? nullptr : &at->second)) {
+        return refuse_entries(held.file);
+      }
+    }
+    held_.clear();
     return true;
   }
 
@@ -331,22 +378,29 @@ class MergeReader {
     return total;
   }
 
-  bool take_entries(const JsonValue& entries, NameCheck& check) {
+  struct Form {
+    std::string head;
+    std::string tail;
+    std::size_t width;
+  };
+
+  // The entries but those in `folders`, names that are folders.
+  bool take_entries(const JsonValue& entries, NameCheck& check, const Names* folders) {
     const JsonValue* forms = member(entries, "forms", Kind::array);
     const JsonValue* names = member(entries, "names", Kind::array);
     if (forms == nullptr || names == nullptr) return false;
     for (const JsonValue& form : forms->items) {
-      if (!take_form(form, check)) return false;
+      if (!take_form(form, check, folders)) return false;
     }
     for (const JsonValue& name : names->items) {
       const std::optional<std::string> text = text_of(name, "name");
       if (!text) return false;
-      feed_->add(check, *text);
+      if (folders == nullptr || !folders->contains(*text)) feed_->add(check, *text);
     }
     return true;
   }
 
-  bool take_form(const JsonValue& form, NameCheck& check) {
+  bool take_form(const JsonValue& form, NameCheck& check, const Names* folders) {
     const std::optional<std::string> head = text_of(form, "head");
     const std::optional<std::string> tail = text_of(form, "tail");
     const JsonValue* width = member(form, "width", Kind::integer);
@@ -356,16 +410,46 @@ class MergeReader {
       return false;
     }
     const Form f{*head, *tail, static_cast<std::size_t>(width->integer)};
+    const std::vector<std::int64_t> passed = folder_numbers(f, folders);
     const std::vector<std::int64_t>& ends = numbers->wholes;
-    for (std::size_t i = 0; i < ends.size(); i += 2) take_range(f, ends[i], ends[i + 1], check);
+    for (std::size_t i = 0; i < ends.size(); i += 2) {
+      take_range_but(f, ends[i], ends[i + 1], passed, check);
+    }
     return true;
   }
 
-  struct Form {
-    std::string head;
-    std::string tail;
-    std::size_t width;
-  };
+  // The numbers whose names of `form` are folders, ascending.
+  static std::vector<std::int64_t> folder_numbers(const Form& form, const Names* folders) {
+    std::vector<std::int64_t> numbers;
+    if (folders == nullptr) return numbers;
+    for (const std::string& name : *folders) {
+      if (name.size() <= form.head.size() + form.tail.size() || !name.starts_with(form.head) ||
+          !name.ends_with(form.tail)) {
+        continue;
+      }
+      const std::string_view span = std::string_view(name).substr(
+          form.head.size(), name.size() - form.head.size() - form.tail.size());
+      std::int64_t n = 0;
+      const auto [end, error] = std::from_chars(span.data(), span.data() + span.size(), n);
+      if (error == std::errc{} && end == span.data() + span.size() && spells(span, n, form.width)) {
+        numbers.push_back(n);
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  }
+
+  // `low` to `high` but the numbers in `passed`.
+  void take_range_but(const Form& form, std::int64_t low, std::int64_t high,
+                      const std::vector<std::int64_t>& passed, NameCheck& check) {
+    for (auto at = std::lower_bound(passed.begin(), passed.end(), low);
+         at != passed.end() && *at <= high; ++at) {
+      if (*at > low) take_range(form, low, *at - 1, check);
+      if (*at == high) return;
+      low = *at + 1;
+    }
+    take_range(form, low, high, check);
+  }
 
   // The names of a form carrying `low` to `high`, in pieces whose numbers have as many digits.
   void take_range(const Form& form, std::int64_t low, std::int64_t high, NameCheck& check) {
@@ -426,6 +510,13 @@ class MergeReader {
   std::optional<JsonValue> first_;  // the first document's header
   std::optional<NameFeed> feed_;
   std::unordered_map<std::string, std::size_t> index_;  // by key, into merge_.folders_
+  // A folder's entries from one document, to be taken once every document is read.
+  struct Held {
+    std::size_t folder;  // into merge_.folders_
+    std::string file;
+    JsonValue entries;
+  };
+  std::vector<Held> held_;
 };
 
 void Merge::each_folder(const std::function<void(const std::string& shown, FolderCheck check,

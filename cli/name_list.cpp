@@ -185,4 +185,14 @@ bool walk_order(std::string_view a, std::string_view b, std::string_view separat
                                       [&](char x, char y) { return key(x) < key(y); });
 }
 
+std::optional<std::string> parent_of(std::string_view folder, std::string_view separators) {
+  const std::size_t last = folder.find_last_of(separators);
+  if (last == std::string_view::npos) {
+    if (folder.empty() || folder == "..") return std::nullopt;
+    return std::string();
+  }
+  if (last + 1 == folder.size()) return std::nullopt;
+  return std::string(folder.substr(0, last == 0 ? 1 : last));
+}
+
 }  // namespace qvn::cli

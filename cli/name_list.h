@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,5 +54,9 @@ std::string_view normal_folder(std::string_view folder, std::string_view separat
 
 // Folder paths in the order a walk reaches them: a separator sorts before every other byte.
 bool walk_order(std::string_view a, std::string_view b, std::string_view separators);
+
+// The folder that holds `folder`, in its one spelling; none for the root, the current folder
+// and "..".
+std::optional<std::string> parent_of(std::string_view folder, std::string_view separators);
 
 }  // namespace qvn::cli

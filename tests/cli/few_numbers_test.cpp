@@ -28,8 +28,8 @@ std::vector<std::string> versions(const std::vector<int>& counts) {
 }
 
 const std::string hint =
-    " different numbers under the leading rule, which reads a name's first digits (a version "
-    "such as v002); --rule frame or --sequences reads the frame number before the extension\n";
+    " under the leading rule, which reads a name's first digits (a version such as v002); --rule "
+    "frame or --sequences reads the frame number before the extension\n";
 
 TEST(FewNumbers, TheLeadingRuleReadingAVersionIsTold) {
   struct Case {
@@ -41,11 +41,21 @@ TEST(FewNumbers, TheLeadingRuleReadingAVersionIsTold) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"one version", versions({12}), {}, "12 entries carry 1" + hint, "", 0},
+      {"one version", versions({12}), {}, "all 12 entries carry one number" + hint, "", 0},
       {"too few entries to tell", versions({9}), {}, "", "", 0},
-      {"ten entries a number", versions({10, 10}), {}, "20 entries carry 2" + hint, "", 0},
+      {"ten entries a number",
+       versions({10, 10}),
+       {},
+       "20 entries carry 2 different numbers" + hint,
+       "",
+       0},
       {"fewer than ten a number", versions({10, 9}), {}, "", "", 0},
-      {"a version missing", versions({10, 0, 10}), {}, "20 entries carry 2" + hint, "2\n", 1},
+      {"a version missing",
+       versions({10, 0, 10}),
+       {},
+       "20 entries carry 2 different numbers" + hint,
+       "2\n",
+       1},
       {"copies of a few scans",
        {"a1", "a1 (1)", "a2", "a2 (1)", "a3", "a3 (1)", "a5"},
        {},
@@ -83,7 +93,7 @@ TEST(FewNumbers, EachFolderOfATreeIsToldUnderItsPath) {
   test::fill(tree, names);
   const CommandResult r = qvn_check({"-r", "--json", tree.str()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "qvn-check: " + tree.str() + "/a: 12 entries carry 1" + hint);
+  EXPECT_EQ(r.err, "qvn-check: " + tree.str() + "/a: all 12 entries carry one number" + hint);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ using Arguments = std::vector<std::string>;
 // Listings of the kinds of names that make merging hard: sequences padded and not, widths that
 // change within a sequence, copies, names alone in their pattern, repeated lines, fractions
 // under the position rule, numbers too large to hold, bytes that are not UTF-8, names without
-// a number, folders as entries, and one folder spelled in several ways.
+// a number, folders as entries, one folder spelled in several ways, and a tree whose folders
+// are listed too, before their contents as find lists them or after as find -depth does.
 class ListingGenerator {
  public:
   explicit ListingGenerator(std::uint64_t seed) : rng_(seed) {}
@@ -37,13 +38,18 @@ class ListingGenerator {
     for (int i = 0; i < series; ++i) add_series(lines);
     for (int i = 0; i < 6; ++i) add_odd_name(lines);
     std::shuffle(lines.begin(), lines.end(), rng_);
+    add_tree(lines);
     return lines;
   }
 
-  // `count` places to cut `size` lines at, ascending; parts may be empty.
+  // `count` places to cut `size` lines at, ascending; parts may be empty. Half of them fall
+  // right before or after a folder's own line of the last listing's tree.
   std::vector<std::size_t> cuts(std::size_t size, std::size_t count) {
     std::vector<std::size_t> at(count);
-    for (std::size_t& c : at) c = below(size + 1);
+    for (std::size_t& c : at) {
+      const std::size_t folder_line = folder_lines_[below(folder_lines_.size())];
+      c = below(2) == 0 ? below(size + 1) : folder_line + below(2);
+    }
     std::sort(at.begin(), at.end());
     return at;
   }
@@ -100,7 +106,32 @@ class ListingGenerator {
     lines.push_back(folder() + pick(kNames));
   }
 
+  // Numbered folders of numbered frames, each folder's line among its contents' lines.
+  void add_tree(std::vector<std::string>& lines) {
+    const bool depth_first = below(2) == 0;
+    std::vector<std::string> tree;
+    folder_lines_.clear();
+    const auto add_folder = [&](const std::string& folder) {
+      folder_lines_.push_back(tree.size());
+      tree.push_back(folder);
+    };
+    if (!depth_first) add_folder("t");
+    const int folders = 1 + static_cast<int>(below(4));
+    for (int f = 0; f < folders; ++f) {
+      const std::string folder = "t/" + std::to_string(f);
+      if (!depth_first) add_folder(folder);
+      const int frames = static_cast<int>(below(4));
+      for (int n = 1; n <= frames; ++n) tree.push_back(folder + "/b.000" + std::to_string(n));
+      if (depth_first) add_folder(folder);
+    }
+    if (depth_first) add_folder("t");
+    const std::size_t at = below(lines.size() + 1);
+    for (std::size_t& line : folder_lines_) line += at;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), tree.begin(), tree.end());
+  }
+
   std::mt19937_64 rng_;
+  std::vector<std::size_t> folder_lines_;  // where the tree's folders are listed
 };
 
 std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
@@ -215,6 +246,18 @@ TEST(Merge, WhatOnlyBothPartsTogetherShow) {
        {"s/abcd1.5.dat", "s/abcd99999999999999999.dat"},
        1},
       {"a folder spelled two ways is shown as first listed", {}, {"./s/x1", "s/x3", "s//x5"}, 1},
+      {"a folder's own line ends one part and its contents begin the next",
+       {"--sequences"},
+       {"shots", "shots/0", "shots/0/b.0001.exr", "shots/0/b.0002.exr"},
+       2},
+      {"a folder's contents end one part and its own line begins the next (find -depth)",
+       {"--sequences"},
+       {"shots/0/b.0001.exr", "shots/0/b.0002.exr", "shots/0", "shots"},
+       2},
+      {"a folder's line alone in a part, under the frame rule",
+       {"--rule", "frame"},
+       {"s/7", "s/7/f.0001.exr", "s/f.0008.exr"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
