@@ -18,6 +18,7 @@
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "ui/fatal_error.h"
+#include "ui/steps.h"
 #include "ui/texts.h"
 
 namespace qvn {
@@ -142,7 +143,9 @@ TEST_F(Shell, DamagedOrMissingSettingsEndTheProgramAtStartUp) {
     int step;
     int code;
   };
-  const Case cases[] = {{"", 30, 63}, {" 3 ,\"C:\\x\\\"", 31, 54}, {"x,\"\",5,5", 31, 58}};
+  const Case cases[] = {{"", steps::kOpenSettings, 63},
+                        {" 3 ,\"C:\\x\\\"", steps::kReadSettings, 54},
+                        {"x,\"\",5,5", steps::kReadSettings, 58}};
   for (const Case& c : cases) {
     std::filesystem::remove(home_.path() / "qvn.ini");
     if (!c.ini.empty()) ini(c.ini);
@@ -217,10 +220,10 @@ TEST_F(Shell, RunningOutOfMemoryEndsInTheFatalReport) {
     int step;  // where the sequence that ran out begins
   };
   const Case cases[] = {
-      {"read", [](HeadlessToolkit& tk) { tk.ok(); }, 20},
+      {"read", [](HeadlessToolkit& tk) { tk.ok(); }, steps::kStartUp},
       {"list", [&](HeadlessToolkit& tk) { tk.drop("EDIT1", {run_folder}).click("BUTTON1").ok(); },
-       50},
-      {"write", [](HeadlessToolkit& tk) { tk.click("BUTTON2").ok(); }, 54},
+       steps::kEventLoop},
+      {"write", [](HeadlessToolkit& tk) { tk.click("BUTTON2").ok(); }, steps::kShutDown},
   };
   for (const Case& c : cases) {
     ini(kRule3Ini);
@@ -268,7 +271,7 @@ TEST_F(Shell, ADropWithoutItemsIsFatal) {
   ini(kRule3Ini);
   tk_.drop("EDIT1", {}).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(68, 5)}));
+  EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(steps::kTakeDroppedItem, 5)}));
   EXPECT_EQ(ini(), kRule3Ini);
 }
 
@@ -453,7 +456,7 @@ TEST_F(Shell, ClosingTheMainWindowDuringAnyBoxEndsTheProgramThere) {
        },
        "box quorvane.EXE|" + std::string(texts::kSystemFault) + "|error by MAINFORM", kExitOk},
       {"fatal", [](HeadlessToolkit& tk) { tk.drop("EDIT1", {}).click("BUTTON2").idle(); },
-       fatal(68, 5), kExitFatal},
+       fatal(steps::kTakeDroppedItem, 5), kExitFatal},
   };
   for (const Case& c : cases) {
     ini(" 1 ,\"\", 5 , 5 ,");
@@ -556,7 +559,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(locked).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(122, 75));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kOpenReport, 75));
   EXPECT_EQ(read_bytes(locked), "old");
   EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,");
 
@@ -566,7 +569,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(full).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(123, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteFolderLine, 67));
   EXPECT_TRUE(std::filesystem::is_character_file(full));
 
   // The end-of-file byte that cannot be written is a failure like any other, not a success.
@@ -578,7 +581,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
     tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(out + "/LIST.TXT").ok();
     ASSERT_EQ(::chdir(home_.str().c_str()), 0);
     EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
-    EXPECT_EQ(tk_.log().back(), fatal(127, 67));
+    EXPECT_EQ(tk_.log().back(), fatal(steps::kCloseReport, 67));
     EXPECT_EQ(read_bytes(out + "/LIST.TXT"), "old");
     EXPECT_EQ(test::listing(out), "LIST.TXT\n");
   }
@@ -590,7 +593,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {wide}).click("BUTTON1").save_as(disk.str() + "/LIST.TXT").ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(125, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteNumberLine, 67));
   EXPECT_EQ(test::listing(disk.str()), "");
 }
 
