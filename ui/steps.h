@@ -27,10 +27,11 @@ inline constexpr int kWriteNumberLine = 125;  // writing one line of missing num
 inline constexpr int kCloseReport = 127;      // closing the report file
 }  // namespace steps
 
+// The program's own codes beside the file system's; users and their scripts know them too.
 namespace codes {
-inline constexpr int kBadCall = 5;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kCannotOpen = 27;
+inline constexpr int kBadCall = 5;      // a call was given something it cannot take
+inline constexpr int kOutOfMemory = 7;  // the system could not give the memory asked for
+inline constexpr int kCannotOpen = 27;  // a form or control could not be made
 }  // namespace codes
 
 }  // namespace qvn

@@ -96,6 +96,7 @@ class Shell : public ::testing::Test {
     return "box quorvane.EXE|\nqvn [" + std::to_string(step) + "行]:エラー[" +
            std::to_string(code) + "]|warning by MAINFORM";
   }
+  static std::string fatal(int step, FsCode code) { return fatal(step, static_cast<int>(code)); }
 
   TempFolder home_;
   HeadlessToolkit tk_;
@@ -143,9 +144,9 @@ TEST_F(Shell, DamagedOrMissingSettingsEndTheProgramAtStartUp) {
     int step;
     int code;
   };
-  const Case cases[] = {{"", steps::kOpenSettings, 63},
-                        {" 3 ,\"C:\\x\\\"", steps::kReadSettings, 54},
-                        {"x,\"\",5,5", steps::kReadSettings, 58}};
+  const Case cases[] = {{"", steps::kOpenSettings, static_cast<int>(FsCode::not_found)},
+                        {" 3 ,\"C:\\x\\\"", steps::kReadSettings, kSettingsEndOfData},
+                        {"x,\"\",5,5", steps::kReadSettings, kSettingsBadField}};
   for (const Case& c : cases) {
     std::filesystem::remove(home_.path() / "qvn.ini");
     if (!c.ini.empty()) ini(c.ini);
@@ -232,7 +233,8 @@ TEST_F(Shell, RunningOutOfMemoryEndsInTheFatalReport) {
     ASSERT_EQ(::chdir(home_.str().c_str()), 0);
     OutOfMemoryIn fs(c.op);
     EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
-    EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(c.step, 7)})) << c.op;
+    EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(c.step, codes::kOutOfMemory)}))
+        << c.op;
     EXPECT_EQ(ini(), kRule3Ini);
   }
 }
@@ -271,7 +273,8 @@ TEST_F(Shell, ADropWithoutItemsIsFatal) {
   ini(kRule3Ini);
   tk_.drop("EDIT1", {}).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(steps::kTakeDroppedItem, 5)}));
+  EXPECT_EQ(log_from("box"),
+            (std::vector<std::string>{fatal(steps::kTakeDroppedItem, codes::kBadCall)}));
   EXPECT_EQ(ini(), kRule3Ini);
 }
 
@@ -456,7 +459,7 @@ TEST_F(Shell, ClosingTheMainWindowDuringAnyBoxEndsTheProgramThere) {
        },
        "box quorvane.EXE|" + std::string(texts::kSystemFault) + "|error by MAINFORM", kExitOk},
       {"fatal", [](HeadlessToolkit& tk) { tk.drop("EDIT1", {}).click("BUTTON2").idle(); },
-       fatal(steps::kTakeDroppedItem, 5), kExitFatal},
+       fatal(steps::kTakeDroppedItem, codes::kBadCall), kExitFatal},
   };
   for (const Case& c : cases) {
     ini(" 1 ,\"\", 5 , 5 ,");
@@ -559,7 +562,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(locked).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(steps::kOpenReport, 75));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kOpenReport, FsCode::access_denied));
   EXPECT_EQ(read_bytes(locked), "old");
   EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,");
 
@@ -569,7 +572,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(full).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteFolderLine, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteFolderLine, FsCode::disk_full));
   EXPECT_TRUE(std::filesystem::is_character_file(full));
 
   // The end-of-file byte that cannot be written is a failure like any other, not a success.
@@ -581,7 +584,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
     tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(out + "/LIST.TXT").ok();
     ASSERT_EQ(::chdir(home_.str().c_str()), 0);
     EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
-    EXPECT_EQ(tk_.log().back(), fatal(steps::kCloseReport, 67));
+    EXPECT_EQ(tk_.log().back(), fatal(steps::kCloseReport, FsCode::disk_full));
     EXPECT_EQ(read_bytes(out + "/LIST.TXT"), "old");
     EXPECT_EQ(test::listing(out), "LIST.TXT\n");
   }
@@ -593,7 +596,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {wide}).click("BUTTON1").save_as(disk.str() + "/LIST.TXT").ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteNumberLine, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteNumberLine, FsCode::disk_full));
   EXPECT_EQ(test::listing(disk.str()), "");
 }
 
