@@ -13,9 +13,10 @@ namespace qvn {
 
 inline constexpr std::string_view kSettingsFileName = "qvn.ini";
 
-// The error codes of a record that cannot be read.
-inline constexpr int kSettingsEndOfData = 54;
-inline constexpr int kSettingsBadField = 58;
+// The error codes of a record that cannot be read; the fatal report shows them to users and
+// their scripts, so they stay.
+inline constexpr int kSettingsEndOfData = 54;  // the record ends before its last field
+inline constexpr int kSettingsBadField = 58;   // a field is not a number where one belongs
 
 struct [[nodiscard]] SettingsStatus {
   // What failed: opening the file to read it, reading its record, creating the new file,

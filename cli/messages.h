@@ -31,11 +31,6 @@ inline std::string trf(std::string_view english, std::initializer_list<std::stri
   return format(tr(english), args);
 }
 
-// Marks a text kept in a table for the catalog's extraction; it is translated where it is shown.
-constexpr std::string_view marked(std::string_view english) {
-  return english;
-}
-
 // A catalog compiled into the program: pairs of English and translated text.
 struct CatalogEntry {
   std::string_view english;

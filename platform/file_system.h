@@ -15,14 +15,16 @@
 namespace qvn {
 
 // The program's error codes for file-system failures.
+// The window program's fatal report shows these numbers, and users and their scripts know
+// them, so each one stays as it is.
 enum class FsCode : int {
-  ok = 0,
-  out_of_memory = 7,
-  other = 27,
-  not_found = 63,
-  disk_full = 67,
-  not_ready = 72,
-  access_denied = 75,
+  ok = 0,              // nothing failed
+  out_of_memory = 7,   // the system could not give the memory asked for
+  other = 27,          // any failure without a number of its own
+  not_found = 63,      // the file or folder is not there
+  disk_full = 67,      // no room left on the disk
+  not_ready = 72,      // the drive or device is not ready
+  access_denied = 75,  // no permission, or the path is not a file that can be used
 };
 
 struct [[nodiscard]] FsStatus {

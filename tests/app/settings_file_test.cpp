@@ -18,6 +18,11 @@ using test::read_bytes;
 using test::TempFolder;
 using Phase = SettingsStatus::Phase;
 
+// The number a file-system failure is reported with.
+int code(FsCode c) {
+  return static_cast<int>(c);
+}
+
 // What a read or a write failed at, and with which code; {none, 0} when it worked.
 std::pair<Phase, int> failure(const SettingsStatus& s) {
   return {s.phase, s.code};
@@ -71,20 +76,21 @@ TEST(SettingsParse, DamagedFilesFailWithTheirCode) {
     int code;
   };
   const Case cases[] = {
-      {"", 54},
-      {"\x1A", 54},
-      {" 3 ,\"C:\\x\\\"", 54},
-      {" 3 ,\"C:\\x\\\",", 54},
-      {" 3 ,\"C:\\x\\\", 5 ,\x1A", 54},
-      {" 3 ,\"C:\\x\\\", 5 ,   ", 58},
-      {"x,\"\",5,5", 58},
-      {",\"\",5,5", 58},
-      {"\"3\",\"\",5,5", 58},
-      {"3,\"\",,5", 58},
-      {"3,\"\",5,1e39", 58},
+      {"", kSettingsEndOfData},
+      {"\x1A", kSettingsEndOfData},
+      {" 3 ,\"C:\\x\\\"", kSettingsEndOfData},
+      {" 3 ,\"C:\\x\\\",", kSettingsEndOfData},
+      {" 3 ,\"C:\\x\\\", 5 ,\x1A", kSettingsEndOfData},
+      {" 3 ,\"C:\\x\\\", 5 ,   ", kSettingsBadField},
+      {"x,\"\",5,5", kSettingsBadField},
+      {",\"\",5,5", kSettingsBadField},
+      {"\"3\",\"\",5,5", kSettingsBadField},
+      {"3,\"\",,5", kSettingsBadField},
+      {"3,\"\",5,1e39", kSettingsBadField},
       {"3,\"\",5," + std::string(400, '9'), 58},
-      {"3x,\"\",5,5", 58},
-      {"2,C:\\x,7,9", 58},  // unquoted text stops at ":", so "\x" is read as a number
+      {"3x,\"\",5,5", kSettingsBadField},
+      {"2,C:\\x,7,9",
+       kSettingsBadField},  // unquoted text stops at ":", so "\x" is read as a number
   };
   for (const Case& c : cases) {
     Settings s;
@@ -146,10 +152,12 @@ TEST_F(SettingsFile, ReadsBackWhatItWrote) {
 
 TEST_F(SettingsFile, OpeningFailures) {
   const TempFolder folder;
-  EXPECT_EQ(failure(read(ini_in(folder.str()))), std::make_pair(Phase::open, 63));
+  EXPECT_EQ(failure(read(ini_in(folder.str()))),
+            std::make_pair(Phase::open, code(FsCode::not_found)));
   EXPECT_EQ(test::listing(folder.path()), "");  // nothing is created at start-up
   std::filesystem::create_directory(folder.path() / "qvn.ini");
-  EXPECT_EQ(failure(read(ini_in(folder.str()))), std::make_pair(Phase::open, 75));
+  EXPECT_EQ(failure(read(ini_in(folder.str()))),
+            std::make_pair(Phase::open, code(FsCode::access_denied)));
 }
 
 TEST_F(SettingsFile, SettingsThatAreNoFileAreRefusedWithoutWaiting) {
@@ -159,7 +167,8 @@ TEST_F(SettingsFile, SettingsThatAreNoFileAreRefusedWithoutWaiting) {
   const TempFolder endless;
   std::filesystem::create_symlink("/dev/zero", endless.path() / "qvn.ini");
   for (const TempFolder* folder : {&fifo, &endless}) {
-    EXPECT_EQ(failure(read(ini_in(folder->str()))), std::make_pair(Phase::open, 75))
+    EXPECT_EQ(failure(read(ini_in(folder->str()))),
+              std::make_pair(Phase::open, code(FsCode::access_denied)))
         << folder->str();
   }
 }
@@ -179,10 +188,11 @@ TEST_F(SettingsFile, UnreadableFileIsAccessDenied) {
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::none);
   const std::filesystem::path ini = ini_in(folder.str());
-  const int status = test::run_as_nobody(
-      [&] { return failure(read(ini)) == std::make_pair(Phase::open, 75) ? 0 : 1; });
+  const int status = test::run_as_nobody([&] {
+    return failure(read(ini)) == std::make_pair(Phase::open, code(FsCode::access_denied)) ? 0 : 1;
+  });
   if (status == -1) {
-    EXPECT_EQ(failure(read(ini)), std::make_pair(Phase::open, 75));
+    EXPECT_EQ(failure(read(ini)), std::make_pair(Phase::open, code(FsCode::access_denied)));
   } else {
     EXPECT_EQ(status, 0);
   }
@@ -193,7 +203,7 @@ TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
   folder.touch("qvn.ini", kFreshFile);
   std::filesystem::permissions(folder.path() / "qvn.ini", std::filesystem::perms::owner_read);
   EXPECT_EQ(failure(write_settings(fs_, ini_in(folder.str()), {3, "", 5, 5})),
-            std::make_pair(Phase::create, 75));
+            std::make_pair(Phase::create, code(FsCode::access_denied)));
   EXPECT_EQ(read_bytes(folder.path() / "qvn.ini"), kFreshFile);
 }
 
@@ -204,7 +214,7 @@ TEST_F(SettingsFile, DiskFullKeepsTheEarlierFile) {
   write(ini, {1, "", 5, 10});
   // A folder text larger than the disk cannot be written.
   EXPECT_EQ(failure(write_settings(fs_, ini, {3, std::string(8192, 'd'), 5, 5})),
-            std::make_pair(Phase::write, 67));
+            std::make_pair(Phase::write, code(FsCode::disk_full)));
   EXPECT_EQ(read_bytes(std::filesystem::path(disk.str()) / "qvn.ini"), kFreshFile);
   EXPECT_EQ(test::listing(disk.str()), "qvn.ini\n");
 }

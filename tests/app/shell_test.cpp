@@ -18,6 +18,7 @@
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_folder.h"
 #include "ui/fatal_error.h"
+#include "ui/steps.h"
 #include "ui/texts.h"
 
 namespace qvn {
@@ -95,6 +96,7 @@ class Shell : public ::testing::Test {
     return "box quorvane.EXE|\nqvn [" + std::to_string(step) + "行]:エラー[" +
            std::to_string(code) + "]|warning by MAINFORM";
   }
+  static std::string fatal(int step, FsCode code) { return fatal(step, static_cast<int>(code)); }
 
   TempFolder home_;
   HeadlessToolkit tk_;
@@ -142,7 +144,9 @@ TEST_F(Shell, DamagedOrMissingSettingsEndTheProgramAtStartUp) {
     int step;
     int code;
   };
-  const Case cases[] = {{"", 30, 63}, {" 3 ,\"C:\\x\\\"", 31, 54}, {"x,\"\",5,5", 31, 58}};
+  const Case cases[] = {{"", steps::kOpenSettings, static_cast<int>(FsCode::not_found)},
+                        {" 3 ,\"C:\\x\\\"", steps::kReadSettings, kSettingsEndOfData},
+                        {"x,\"\",5,5", steps::kReadSettings, kSettingsBadField}};
   for (const Case& c : cases) {
     std::filesystem::remove(home_.path() / "qvn.ini");
     if (!c.ini.empty()) ini(c.ini);
@@ -217,10 +221,10 @@ TEST_F(Shell, RunningOutOfMemoryEndsInTheFatalReport) {
     int step;  // where the sequence that ran out begins
   };
   const Case cases[] = {
-      {"read", [](HeadlessToolkit& tk) { tk.ok(); }, 20},
+      {"read", [](HeadlessToolkit& tk) { tk.ok(); }, steps::kStartUp},
       {"list", [&](HeadlessToolkit& tk) { tk.drop("EDIT1", {run_folder}).click("BUTTON1").ok(); },
-       50},
-      {"write", [](HeadlessToolkit& tk) { tk.click("BUTTON2").ok(); }, 54},
+       steps::kEventLoop},
+      {"write", [](HeadlessToolkit& tk) { tk.click("BUTTON2").ok(); }, steps::kShutDown},
   };
   for (const Case& c : cases) {
     ini(kRule3Ini);
@@ -229,7 +233,8 @@ TEST_F(Shell, RunningOutOfMemoryEndsInTheFatalReport) {
     ASSERT_EQ(::chdir(home_.str().c_str()), 0);
     OutOfMemoryIn fs(c.op);
     EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
-    EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(c.step, 7)})) << c.op;
+    EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(c.step, codes::kOutOfMemory)}))
+        << c.op;
     EXPECT_EQ(ini(), kRule3Ini);
   }
 }
@@ -268,7 +273,8 @@ TEST_F(Shell, ADropWithoutItemsIsFatal) {
   ini(kRule3Ini);
   tk_.drop("EDIT1", {}).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(log_from("box"), (std::vector<std::string>{fatal(68, 5)}));
+  EXPECT_EQ(log_from("box"),
+            (std::vector<std::string>{fatal(steps::kTakeDroppedItem, codes::kBadCall)}));
   EXPECT_EQ(ini(), kRule3Ini);
 }
 
@@ -453,7 +459,7 @@ TEST_F(Shell, ClosingTheMainWindowDuringAnyBoxEndsTheProgramThere) {
        },
        "box quorvane.EXE|" + std::string(texts::kSystemFault) + "|error by MAINFORM", kExitOk},
       {"fatal", [](HeadlessToolkit& tk) { tk.drop("EDIT1", {}).click("BUTTON2").idle(); },
-       fatal(68, 5), kExitFatal},
+       fatal(steps::kTakeDroppedItem, codes::kBadCall), kExitFatal},
   };
   for (const Case& c : cases) {
     ini(" 1 ,\"\", 5 , 5 ,");
@@ -556,7 +562,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(locked).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(122, 75));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kOpenReport, FsCode::access_denied));
   EXPECT_EQ(read_bytes(locked), "old");
   EXPECT_EQ(ini(), " 1 ,\"\", 5 , 5 ,");
 
@@ -566,7 +572,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(full).ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(123, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteFolderLine, FsCode::disk_full));
   EXPECT_TRUE(std::filesystem::is_character_file(full));
 
   // The end-of-file byte that cannot be written is a failure like any other, not a success.
@@ -578,7 +584,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
     tk_.drop("EDIT1", {a}).click("BUTTON1").save_as(out + "/LIST.TXT").ok();
     ASSERT_EQ(::chdir(home_.str().c_str()), 0);
     EXPECT_EQ(run_program(tk_, fs, {"quorvane.EXE", std::chrono::milliseconds(10)}), kExitFatal);
-    EXPECT_EQ(tk_.log().back(), fatal(127, 67));
+    EXPECT_EQ(tk_.log().back(), fatal(steps::kCloseReport, FsCode::disk_full));
     EXPECT_EQ(read_bytes(out + "/LIST.TXT"), "old");
     EXPECT_EQ(test::listing(out), "LIST.TXT\n");
   }
@@ -590,7 +596,7 @@ TEST_F(Shell, FailuresDuringARunAreFatal) {
   tk_ = HeadlessToolkit();
   tk_.drop("EDIT1", {wide}).click("BUTTON1").save_as(disk.str() + "/LIST.TXT").ok();
   EXPECT_EQ(run(), kExitFatal);
-  EXPECT_EQ(tk_.log().back(), fatal(125, 67));
+  EXPECT_EQ(tk_.log().back(), fatal(steps::kWriteNumberLine, FsCode::disk_full));
   EXPECT_EQ(test::listing(disk.str()), "");
 }
 
