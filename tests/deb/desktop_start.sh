@@ -18,14 +18,6 @@ stop_all() {
   stop_xvfb
 }
 
-visible_window() {
-  local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] && echo "$id"
-}
-window_named() { wait_until visible_window "$1"; }
-focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 drag_said() { grep -qx "$1" "$scratch/drag.log"; }
 click_at() { xdotool mousemove $((mx + $1)) $((my + $2)) click 1; }
 

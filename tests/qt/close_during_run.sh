@@ -41,13 +41,6 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 
-visible_window() {
-  local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] && echo "$id"
-}
-window_named() { wait_until visible_window "$1"; }
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 box_said() { grep -qx "$1" "$out/close-box.log"; }
 

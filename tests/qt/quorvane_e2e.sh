@@ -51,22 +51,10 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 
-# Prints the first visible window whose title is exactly $1, if there is one.
-visible_window() {
-  local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] && echo "$id"
-}
-# The first visible window whose title is exactly $1, once it is shown.
-window_named() { wait_until visible_window "$1"; }
-# Gives window $1 the keyboard.
-focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
 # Whether window $1 has the keyboard.
 has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # Whether the drag source has reported the line $1.
 drag_said() { grep -qx "$1" "$out/drag.log"; }
-# Whether the box titled $1 is still shown.
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Takes a picture of the main window into $1.
 picture() { "$screenshot" "$1" "$mx" "$my" 399 247; }
 # Whether two pictures taken one after the other are the same: the window has repainted.

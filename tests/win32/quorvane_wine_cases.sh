@@ -39,15 +39,6 @@ trap cleanup EXIT
 start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 use_wine_prefix "$prefix"
 
-visible_window() {
-  local id
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] && echo "$id"
-}
-# The first visible window titled exactly $1, once it is shown.
-window_named() { wait_until visible_window "$1"; }
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 
 (cd "$out/home" && exec wine "$program") >>"$out/quorvane.log" 2>&1 &

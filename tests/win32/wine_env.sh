@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
 # by the Wine tests' prefix. Source it; it defines wait_until, within, start_xvfb, stop_xvfb,
-# use_wine_prefix and stop_wine.
+# the window helpers (visible_window, window_named, shown, focus), use_wine_prefix and stop_wine.
 
 # How long any wait for a window, a file or a program's end may take before the test fails: a
 # deadline catches a hang, so a loaded two-core machine must meet it with minutes to spare.
@@ -40,6 +40,19 @@ start_xvfb() {
   wait_until xdotool getdisplaygeometry >/dev/null 2>&1 ||
     { echo "FAIL: Xvfb on $DISPLAY accepts no connection" >&2; return 1; }
 }
+
+# Prints the first visible window whose title is exactly $1, if there is one.
+visible_window() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] && echo "$id"
+}
+# The first visible window whose title is exactly $1, once it is shown.
+window_named() { wait_until visible_window "$1"; }
+# Whether a window titled exactly $1 is shown.
+shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# Gives window $1 the keyboard.
+focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
 
 # Whether the process PID has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
