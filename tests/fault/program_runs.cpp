@@ -48,8 +48,8 @@ const char* variant_name(Variant v) {
 
 Scratch::Scratch(Variant variant) : variant_(variant) {
   if (drops_root(variant)) {
-    copies_.emplace(std::vector<std::filesystem::path>{QVN_CHECK_PATH, QVN_QUIT_TOOL,
-                                                       QVN_FAULT_LIB, QVN_JOURNAL_LIB});
+    copies_.emplace(std::vector<std::filesystem::path>{QVN_CHECK_PATH, QVN_QUIT_TOOL, QVN_FAULT_LIB,
+                                                       QVN_JOURNAL_LIB});
   }
   ::chmod(root_.str().c_str(), 0755);
   std::filesystem::create_directory(input());
@@ -100,10 +100,13 @@ Invocation run_of(Program p, Variant v, const Scratch& s) {
                                                    : std::string("the old report\r\n");
   switch (p) {
     case Program::report:
-      return {"LIST.TXT", {s.built(QVN_CHECK_PATH), "--output", target, s.input().string()}, 1, old};
-    case Program::json:
       return {
-          "LIST.TXT", {s.built(QVN_CHECK_PATH), "--json", "--output", target, s.input().string()}, 1, old};
+          "LIST.TXT", {s.built(QVN_CHECK_PATH), "--output", target, s.input().string()}, 1, old};
+    case Program::json:
+      return {"LIST.TXT",
+              {s.built(QVN_CHECK_PATH), "--json", "--output", target, s.input().string()},
+              1,
+              old};
     case Program::settings:
       return {"qvn.ini", {s.built(QVN_QUIT_TOOL)}, 0, old};
   }

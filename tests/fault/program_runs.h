@@ -15,7 +15,6 @@
 
 namespace qvn::test {
 
-
 enum class Program { report, json, settings };
 enum class Variant {
   plain,       // O_TMPFILE where the file system has it
@@ -76,7 +75,6 @@ struct Ending {
   std::string out;
   std::string err;
 };
-
 
 // Runs the program in the report's folder, as "nobody" where the folder's permissions must
 // hold against root (the in-place variant run as root).

@@ -633,13 +633,15 @@ std::vector<Folder> listed_folders(const std::vector<std::pair<std::string, Name
     at->second.names.push_back(name);
     at->second.names.back().is_folder = name.is_folder || is_folder[i];
   }
-  for (auto& [key, folder] : by_folder) {
-    folder.holds_folders = std::any_of(by_folder.begin(), by_folder.end(), [&](const auto& other) {
-      for (auto up = parent_folder(other.first); up; up = parent_folder(*up)) {
-        if (*up == key) return true;
-      }
-      return false;
-    });
+  for (auto& entry : by_folder) {
+    const std::string& key = entry.first;
+    entry.second.holds_folders =
+        std::any_of(by_folder.begin(), by_folder.end(), [&](const auto& other) {
+          for (auto up = parent_folder(other.first); up; up = parent_folder(*up)) {
+            if (*up == key) return true;
+          }
+          return false;
+        });
   }
   std::vector<std::pair<std::string, Folder>> ordered(by_folder.begin(), by_folder.end());
   std::sort(ordered.begin(), ordered.end(),
