@@ -44,7 +44,10 @@ start_xvfb "$out/xvfb.log" || fail "no display: $(cat "$out/xvfb.log")"
 drag_said() { grep -qx "$1" "$out/drag.log"; }
 box_said() { grep -qx "$1" "$out/close-box.log"; }
 
-(cd "$out/home" && exec "$program") >"$out/quorvane.log" 2>&1 &
+# On an idle machine a million names are listed before a click can land, so the program shares
+# one processor, at the lowest priority, with a busy loop started just before the run.
+cpu=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+(cd "$out/home" && exec taskset -c "$cpu" nice -n 19 "$program") >"$out/quorvane.log" 2>&1 &
 app=$!
 pids+=("$app")
 main=$(window_named "Quorvane Ver2.00") || fail "the main window did not appear"
@@ -68,6 +71,8 @@ pids+=($!)
 wait_until box_said ready || fail "the close box did not appear"
 eval "$(xdotool getdisplaygeometry --shell)"
 
+taskset -c "$cpu" sh -c 'while :; do :; done' &
+pids+=($!)
 xdotool mousemove $((mx + 168 + 56)) $((my + 216 + 12)) click 1
 window_named FORM2 >/dev/null || fail "no progress window after 開始"
 xdotool mousemove $((WIDTH - 20)) 20 click 1
