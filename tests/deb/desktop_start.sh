@@ -53,16 +53,12 @@ screen_still() {
 # "開始", and answers the save dialog as a user does: types NAME into it and presses Enter.
 # With PICTURE, leaves a picture of the screen with the dialog as it opened there.
 check_and_save() {
-  local step dialog box
+  local dialog box
   "$drag_source" "$scans" >"$scratch/drag.log" 2>&1 &
   pids+=($!)
   window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
-  xdotool mousemove 60 30 mousedown 1
-  wait_until drag_said dragging || fail "pressing the drag source started no drag"
-  for step in 0 10 20 21 22 23; do
-    xdotool mousemove $((mx + folder_box[0] + step)) $((my + folder_box[1]))
-    within 5 drag_said accepted && break
-  done
+  drag_over $((mx + folder_box[0])) $((my + folder_box[1])) ||
+    fail "pressing the drag source started no drag"
   # On a busy machine the last move's answer may come later still.
   wait_until drag_said accepted || { xdotool mouseup 1; fail "the folder box did not take the drag"; }
   xdotool mouseup 1

@@ -94,13 +94,8 @@ mx=$X my=$Y
 "$drag_source" "$scans" >"$out/drag.log" &
 pids+=($!)
 window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
-xdotool mousemove 60 30 mousedown 1
-wait_until drag_said dragging || fail "pressing the drag source started no drag"
 # Each move over the folder box asks the box again whether it takes the drop.
-for step in 100 150 200 201 202 203; do
-  xdotool mousemove $((mx + step)) $((my + 36))
-  within 5 drag_said accepted && break
-done
+drag_over $((mx + 100)) $((my + 36)) || fail "pressing the drag source started no drag"
 # On a busy machine the last move's answer may come later still.
 wait_until drag_said accepted || { xdotool mouseup 1; fail "the folder box did not take the drag"; }
 xdotool mouseup 1

@@ -58,13 +58,7 @@ drop_on_folder_box() {
   "$drag_source" "$@" >"$out/drag.log" &
   pids+=($!)
   window_named qvn-drag-source >/dev/null || fail "the drag source did not appear"
-  xdotool mousemove 60 30 mousedown 1
-  wait_until drag_said dragging || fail "pressing the drag source started no drag"
-  local step
-  for step in 100 150 200 201 202 203; do
-    xdotool mousemove $((mx + step)) $((my + 36))
-    within 5 drag_said accepted && break
-  done
+  drag_over $((mx + 100)) $((my + 36)) || fail "pressing the drag source started no drag"
   xdotool mouseup 1
   wait_until eval 'drag_said dropped || drag_said refused' || fail "the drag never ended"
   kill "${pids[-1]}" 2>/dev/null || true

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Shared by the tests that need a display (the Qt program, the Windows program under Wine) and
 # by the Wine tests' prefix. Source it; it defines wait_until, within, start_xvfb, stop_xvfb,
-# the window helpers (visible_window, window_named, shown, focus), use_wine_prefix and stop_wine.
+# the window helpers (visible_window, window_named, shown, focus, drag_over), use_wine_prefix and
+# stop_wine.
 
 # How long any wait for a window, a file or a program's end may take before the test fails: a
 # deadline catches a hang, so a loaded two-core machine must meet it with minutes to spare.
@@ -53,6 +54,21 @@ window_named() { wait_until visible_window "$1"; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Gives window $1 the keyboard.
 focus() { timeout "$QVN_WAIT_SECONDS" xdotool windowfocus --sync "$1"; }
+
+# Presses on the drag source (shown, and answering through drag_said) and moves the drag over the
+# point X,Y and a few pixels to its right until the window there takes it, or the moves run out.
+# Fails only where pressing starts no drag.
+#   drag_over X Y
+drag_over() {
+  xdotool mousemove 60 30 mousedown 1
+  wait_until drag_said dragging || return 1
+  local step
+  for step in 0 50 100 101 102 103; do
+    xdotool mousemove $(($1 + step)) "$2"
+    within 5 drag_said accepted && return 0
+  done
+  return 0
+}
 
 # Whether the process PID has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
